@@ -1,0 +1,28 @@
+#pragma once
+// The reference star's position and its place in the polar finder.
+#include <cstdint>
+
+#include "astro/ActiveSite.h"
+#include "astro/FinderState.h"
+#include "astro/TimeState.h"
+#include "reticle/ReticleGeometry.h"
+
+namespace kov {
+
+struct ReferenceStar {
+  float raAtEpoch, decAtEpoch, epochMjd;
+};
+// Index: ActiveSite::southern.
+extern const ReferenceStar kReferenceStars[2];
+
+struct Sexagesimal {
+  std::int16_t whole = 0, minutes = 0, seconds = 0;
+};
+Sexagesimal splitSexagesimal(float x);
+
+// The star part of the daily computation.
+void computeDailyStar(const ActiveSite& site, const TimeState& time, FinderState& finder);
+// Every cycle step, after computeCycleTimes; also splits the local sidereal time.
+void computeFinder(const ActiveSite& site, const ReticleGeometry& geometry, TimeState& time, FinderState& finder);
+
+}  // namespace kov

@@ -1,0 +1,108 @@
+#include "astro/StarPosition.h"
+#include "astro/TimeScales.h"
+#include "control/Program.h"
+#include "display/Panels.h"
+#include "hardcopy/Hardcopy.h"
+#include "platform/Keyboard.h"
+#include "platform/ProgramEnd.h"
+#include "platform/ShiftJis.h"
+
+namespace kov {
+
+namespace {
+constexpr std::uint8_t kHardcopyShift = shiftKey::ctrl;  // CTRL alone, no lock keys
+constexpr std::uint8_t kHardcopyScan = scan::p;
+
+PanelInputs panelInputs(const Program& p) {
+  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates};
+}
+}  // namespace
+
+void dailyComputation(Program& p, Platform& platform) {
+  Console& console = platform.console;
+  // Date and hour come from one reading, so that a computation across midnight never
+  // mixes two days.
+  const ClockReading now = platform.clock.read();
+  computeDailyTime(p.site, now, p.time);
+  computeDailyStar(p.site, p.time, p.finder);
+  console.clearScreen();
+  Printer& printer = platform.printer;
+  console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });
+  console.enableTrap();
+  const PanelInputs in = panelInputs(p);
+  if (p.settings.numbersOnly == 1) {
+    writeNumbersOnlyPanel(console, in);
+  } else {
+    writeGraphicPanel(console, in);
+    drawReticle(console, p.site.southern, p.geometry, p.scheme);
+  }
+}
+
+bool checkDayChange(Program& p, Platform& platform) {
+  const ClockReading now = platform.clock.read();
+  if (static_cast<float>(now.day) != p.time.day) p.time.dayRecomputed = 0;
+  if (now.hour == p.time.utMidnightHour && p.time.dayRecomputed == 0) {
+    p.time.dayRecomputed = 1;
+    return true;
+  }
+  return false;
+}
+
+void pollKeys(Program&, Platform& platform) {
+  Console& console = platform.console;
+  const std::uint8_t code = console.latestKeyCode();
+  console.takeTypeAhead();  // keeps the buffer from filling; the character is not used
+  if (code == scan::esc || code == scan::q) endProgram(platform);
+}
+
+void endProgram(Platform& platform) {
+  Console& console = platform.console;
+  console.gfxSelectPages(1, 0);
+  console.clearScreen();
+  console.gfxSelectPages(0, 1);
+  console.clearScreen();
+  console.writeLine(sj(" KOV.EXE  ver. 1.41"));
+  console.writeLine("");
+  endWithStatus(0);
+}
+
+bool graphicCycleStep(Program& p, Platform& platform) {
+  Console& console = platform.console;
+  if (checkDayChange(p, platform)) return false;
+  setReticleView(console);
+  computeCycleTimes(p.site, platform.clock.read(), p.time);
+  computeFinder(p.site, p.geometry, p.time, p.finder);
+  drawStarMarker(console, p.markers, p.finder, p.site, p.geometry, p.settings, p.scheme);
+  writeGraphicValues(console, panelInputs(p));
+  pollKeys(p, platform);
+  return true;
+}
+
+bool numbersOnlyCycleStep(Program& p, Platform& platform) {
+  if (checkDayChange(p, platform)) return false;
+  computeCycleTimes(p.site, platform.clock.read(), p.time);
+  computeFinder(p.site, p.geometry, p.time, p.finder);
+  writeNumbersOnlyValues(platform.console, panelInputs(p));
+  pollKeys(p, platform);
+  return true;
+}
+
+void runCycles(Program& p, Platform& platform) {
+  Console& console = platform.console;
+  for (;;) {
+    dailyComputation(p, platform);
+    if (p.settings.numbersOnly == 1) {
+      while (numbersOnlyCycleStep(p, platform)) {
+      }
+    } else {
+      for (;;) {
+        console.gfxSelectPages(0, 1);
+        if (!graphicCycleStep(p, platform)) break;
+        console.gfxSelectPages(1, 0);
+        if (!graphicCycleStep(p, platform)) break;
+      }
+    }
+  }
+}
+
+}  // namespace kov

@@ -1,0 +1,50 @@
+#pragma once
+// The records of one run of the program and its spine: start-up, the daily
+// computation, the two main cycles and the end.
+#include <memory>
+#include <string_view>
+
+#include "astro/ActiveSite.h"
+#include "astro/FinderState.h"
+#include "astro/TimeState.h"
+#include "control/Settings.h"
+#include "display/ColourScheme.h"
+#include "display/Templates.h"
+#include "platform/Platform.h"
+#include "reticle/ReticleDrawing.h"
+#include "reticle/ReticleGeometry.h"
+#include "sites/SiteRecord.h"
+
+namespace kov {
+
+struct Program {
+  Settings settings;
+  SiteTable sites;
+  ActiveSite site;
+  TimeState time;
+  FinderState finder;
+  ReticleGeometry geometry;
+  ColourScheme scheme;
+  TextColours colours;
+  MarkerSlots markers;
+  Templates templates;
+};
+
+// Start-up up to the first daily computation; ProgramEnd ends the run.
+void startUp(Program& program, Platform& platform, std::string_view commandTail);
+// The daily computation: date-dependent values, static panel, reticle, trap key.
+void dailyComputation(Program& program, Platform& platform);
+// True when the UT day has changed and the daily computation must run again.
+bool checkDayChange(Program& program, Platform& platform);
+// Ends the program on ESC or Q.
+void pollKeys(Program& program, Platform& platform);
+[[noreturn]] void endProgram(Platform& platform);
+// One step of each cycle; false when the daily computation must run again.
+bool graphicCycleStep(Program& program, Platform& platform);
+bool numbersOnlyCycleStep(Program& program, Platform& platform);
+// The daily computation and the cycle, forever (until ProgramEnd).
+[[noreturn]] void runCycles(Program& program, Platform& platform);
+// The whole program: start-up, then the cycles.
+[[noreturn]] void runProgram(Platform& platform, std::string_view commandTail);
+
+}  // namespace kov

@@ -1,0 +1,53 @@
+#include <exception>
+
+#include "astro/Refraction.h"
+#include "astro/TimeScales.h"
+#include "control/CommandLine.h"
+#include "control/Program.h"
+#include "display/ScreenSetUp.h"
+#include "sites/SiteLoader.h"
+#include "sites/SiteSelection.h"
+
+namespace kov {
+
+void startUp(Program& p, Platform& platform, std::string_view commandTail) {
+  Console& console = platform.console;
+  p.templates = makeTemplates();
+  parseCommandLine(prepareCommandText(commandTail), p.settings, console);
+
+  // Any failure in the request for colour mode 3 or in the colour set-up leads to the
+  // monochrome set-up, run from its first step.
+  bool colourDone = false;
+  try {
+    console.requestScreen(3);
+    if (p.settings.monochrome != 1) {
+      setUpColourScreen(console, p.scheme, p.colours);
+      colourDone = true;
+    }
+  } catch (const std::exception&) {
+    colourDone = false;
+  }
+  if (!colourDone) setUpMonochromeScreen(console, p.scheme, p.colours);
+
+  p.geometry = buildReticleGeometry();
+  loadSiteTable(p.sites, p.settings, console, platform.files, platform.environment);
+  if (p.sites.usingDefault == 1)
+    p.sites.selected = 0;
+  else
+    selectSite(p.sites, console, p.colours);
+  p.site = takeOverSite(p.sites.sites[static_cast<std::size_t>(p.sites.selected)], p.settings);
+  if (p.settings.refraction == 1)
+    p.finder.poleRefraction =
+        lookUpRefraction(p.settings, p.site, platform.files, dataDirectoryPrefix(platform.environment));
+  else
+    p.finder.poleRefraction = 0;
+}
+
+void runProgram(Platform& platform, std::string_view commandTail) {
+  // The site table alone holds 301 records: keep the records off the stack.
+  auto program = std::make_unique<Program>();
+  startUp(*program, platform, commandTail);
+  runCycles(*program, platform);
+}
+
+}  // namespace kov

@@ -1,0 +1,30 @@
+#pragma once
+// The status panels of the numbers-only and the graphic layouts.
+#include "astro/ActiveSite.h"
+#include "astro/FinderState.h"
+#include "astro/TimeState.h"
+#include "control/Settings.h"
+#include "display/ColourScheme.h"
+#include "display/Templates.h"
+
+namespace kov {
+
+class Console;
+
+struct PanelInputs {
+  const Settings& settings;
+  const ActiveSite& site;
+  const TimeState& time;
+  const FinderState& finder;
+  const ColourScheme& scheme;
+  const TextColours& colours;
+  const Templates& templates;
+};
+
+void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);
+void writeNumbersOnlyValues(Console& console, const PanelInputs& in);
+// Ends with drawReticleLabels.
+void writeGraphicPanel(Console& console, const PanelInputs& in);
+void writeGraphicValues(Console& console, const PanelInputs& in);
+
+}  // namespace kov

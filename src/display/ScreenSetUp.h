@@ -1,0 +1,12 @@
+#pragma once
+// The start-up screen set-ups with their title screens.
+#include "display/ColourScheme.h"
+
+namespace kov {
+
+class Console;
+
+void setUpColourScreen(Console& console, ColourScheme& scheme, TextColours& colours);
+void setUpMonochromeScreen(Console& console, ColourScheme& scheme, TextColours& colours);
+
+}  // namespace kov

@@ -1,0 +1,24 @@
+#pragma once
+// What shows the emulated console to a person and feeds it keys: the terminal, the
+// window, or the scripted platform of the tests.
+namespace kov {
+
+class Console;
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // The graphics screen is requested: take over the display (alternate screen, window).
+  // Called again on later requests; only the first one matters.
+  virtual void openScreen(Console& console) = 0;
+  // Whether colour mode 3 (the 4096-colour palette) can be shown.
+  virtual bool hasColourMode3() const { return true; }
+  // Shows what changed, waits for the next display refresh and delivers the key events
+  // that arrived (Console::keyEvent, typed, trapKeyStruck). Called by every read of the
+  // latest key code.
+  virtual void refresh(Console& console) = 0;
+  // Gives the display back (normal screen, window closed). Safe to call twice.
+  virtual void close() = 0;
+};
+
+}  // namespace kov

@@ -1,0 +1,33 @@
+#pragma once
+// Reticle drawing, its labels and the moving star marker.
+#include <array>
+#include <cstdint>
+
+#include "astro/ActiveSite.h"
+#include "astro/FinderState.h"
+#include "control/Settings.h"
+#include "display/ColourScheme.h"
+#include "platform/Graphics.h"
+#include "reticle/ReticleGeometry.h"
+
+namespace kov {
+
+class Console;
+
+struct MarkerSlot {
+  std::int16_t drawn = 0;
+  std::int16_t saveX = 0, saveY = 0;
+  float markX = 0, markY = 0;
+  GfxImage saveImage;
+};
+using MarkerSlots = std::array<MarkerSlot, 2>;  // one per graphics page
+
+inline constexpr float markerRadiusFactor = 1.2f;
+
+void setReticleView(Console& console);
+void drawReticleLabels(Console& console, std::int16_t southern, const ColourScheme& scheme);
+void drawReticle(Console& console, std::int16_t southern, const ReticleGeometry& geometry, const ColourScheme& scheme);
+void drawStarMarker(Console& console, MarkerSlots& slots, const FinderState& finder, const ActiveSite& site,
+                    const ReticleGeometry& geometry, const Settings& settings, const ColourScheme& scheme);
+
+}  // namespace kov

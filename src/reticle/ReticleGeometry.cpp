@@ -1,0 +1,5 @@
+#include "reticle/ReticleGeometry.h"
+
+namespace kov {
+ReticleGeometry buildReticleGeometry() { return {}; }
+}  // namespace kov
