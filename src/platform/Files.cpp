@@ -20,9 +20,11 @@ void TextFile::skipLineEnd() {
   if (endAt(pos_)) return;
   if (bytes_[pos_] == '\r') {
     ++pos_;
+    ++line_;
     if (!endAt(pos_) && bytes_[pos_] == '\n') ++pos_;
   } else if (bytes_[pos_] == '\n') {
     ++pos_;
+    ++line_;
   }
 }
 

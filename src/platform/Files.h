@@ -26,12 +26,15 @@ class TextFile {
 
   std::int64_t bytesConsumed() const { return static_cast<std::int64_t>(pos_); }
   std::int64_t length() const { return static_cast<std::int64_t>(bytes_.size()); }
+  // 1-based number of the line the next read starts in.
+  int lineNumber() const { return line_; }
 
  private:
   bool endAt(std::size_t p) const;
   void skipLineEnd();
   std::string bytes_;
   std::size_t pos_ = 0;
+  int line_ = 1;
 };
 
 class FileSystem {
