@@ -1,0 +1,14 @@
+#pragma once
+// PNG pictures of the screen and of printed pages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kov {
+
+// 8-bit RGB pixels, row by row, width * height * 3 bytes.
+std::string encodePng(int width, int height, const std::vector<std::uint8_t>& rgb);
+// Writes the picture to a file; false when it cannot be written completely.
+bool writePngFile(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb);
+
+}  // namespace kov
