@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# End-to-end checks of the built kov in a real terminal (tmux) with a fixed clock.
+# Usage: e2e.sh path/to/kov source-dir
+set -u
+KOV_BIN=$(readlink -f "$1")
+SRC=$(readlink -f "$2")
+SOCK="kov-e2e-$$"
+WORK=$(mktemp -d)
+trap 'tmux -L "$SOCK" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+passed=0
+failed=0
+
+t() { tmux -L "$SOCK" "$@"; }
+ok() { passed=$((passed + 1)); echo "ok - $1"; }
+bad() { failed=$((failed + 1)); echo "FAILED - $1"; t capture-pane -p -t k 2>/dev/null | sed 's/^/    | /'; }
+screen() { t capture-pane -p -t k; }
+# Waits up to $2 seconds (default 5) until the pane shows the text $1.
+wait_for() {
+  local i
+  for i in $(seq 1 $(( ${2:-5} * 10 ))); do
+    screen 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Starts kov in a fresh 80x25 pane: start "env assignments" "arguments".
+start() {
+  t kill-server 2>/dev/null
+  printf '%s\n' "$1" > "$WORK/env"
+  cat > "$WORK/run.sh" <<RUN
+#!/usr/bin/env bash
+cd "$WORK"
+stty sane
+echo "stty-before: \$(stty -g)" > "$WORK/stty.before"
+env $1 faketime -f "@2026-12-20 22:00:00" "$KOV_BIN" $2
+echo "exit=\$?" > "$WORK/status"
+stty -g > "$WORK/stty.after"
+exec sleep 600
+RUN
+  chmod +x "$WORK/run.sh"
+  rm -f "$WORK/status" "$WORK/stty.after"
+  t -f /dev/null new-session -d -s k -x 80 -y 25 "$WORK/run.sh"
+}
+wait_exit() {
+  local i
+  for i in $(seq 1 50); do [ -f "$WORK/status" ] && return 0; sleep 0.1; done
+  return 1
+}
+status() { cat "$WORK/status" 2>/dev/null; }
+stty_restored() { [ -f "$WORK/stty.after" ] && [ "$(cut -d' ' -f2 "$WORK/stty.before")" = "$(cat "$WORK/stty.after")" ]; }
+
+FAKE="TZ=Asia/Tokyo KOV_SCREEN=terminal LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0"
+
+# 1. The numbers-only clock with the default site at a fixed instant.
+start "$FAKE" "-n"
+if wait_for "KOV" 3 || wait_for "MJD" 5; then :; fi
+if wait_for "MJD" 5 && screen | grep -qF "61394"; then ok "numbers-only panel shows the MJD of 2026-12-20"; else bad "numbers-only panel"; fi
+if screen | grep -qF "福島の裏磐梯の浄土平の東端です"; then ok "default site in use"; else bad "default site"; fi
+t send-keys -t k q
+if wait_exit && [ "$(status)" = "exit=0" ] && wait_for "KOV.EXE  ver. 1.41" 2; then ok "Q ends with the closing banner and status 0"; else bad "Q ends"; fi
+if stty_restored; then ok "terminal modes restored after Q"; else bad "terminal modes after Q"; fi
+
+# 2. ESC in the graphic layout.
+start "$FAKE" ""
+wait_for "MJD" 5
+t send-keys -t k Escape
+if wait_exit && [ "$(status)" = "exit=0" ]; then ok "ESC ends the graphic layout"; else bad "ESC ends"; fi
+
+# 3. Ctrl+C, SIGTERM and SIGHUP give the terminal back.
+for how in C-c TERM HUP; do
+  start "$FAKE" "-n"
+  wait_for "MJD" 5
+  if [ "$how" = C-c ]; then t send-keys -t k C-c; else pkill -"$how" -f "^$KOV_BIN" ; fi
+  if wait_exit && [ "$(status)" != "exit=0" ] && stty_restored; then ok "$how restores the terminal ($(status))"; else bad "$how restores the terminal"; fi
+done
+
+# 4. A terminal closed under the program leaves no process behind.
+start "$FAKE" "-n"
+wait_for "MJD" 5
+pid=$(pgrep -f "^$KOV_BIN" | head -1)
+t kill-server
+sleep 1
+if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then ok "closed terminal ends kov"; else bad "closed terminal ends kov"; kill -9 "$pid" 2>/dev/null; fi
+
+# 5. A terminal too small, then large enough again.
+start "$FAKE" "-n"
+wait_for "MJD" 5
+t resize-window -t k -x 60 -y 20 2>/dev/null || t resize-pane -t k -x 60 -y 20
+if wait_for "80 x 25" 3; then ok "small terminal gets a message"; else bad "small terminal message"; fi
+t resize-window -t k -x 80 -y 25 2>/dev/null || t resize-pane -t k -x 80 -y 25
+if wait_for "MJD" 3; then ok "enlarged terminal is redrawn"; else bad "enlarged terminal redraw"; fi
+t send-keys -t k q; wait_exit
+
+# 6. The usage screen stays on the normal screen.
+start "$FAKE" "-h"
+if wait_exit && [ "$(status)" = "exit=0" ] && wait_for "Option Switch List" 2; then ok "usage screen"; else bad "usage screen"; fi
+
+# 7. Site selection with real keys.
+start "$FAKE KOV=$SRC/data" "-n"
+if wait_for "RETURN" 5; then ok "selection screen shown with KOV=data"; else bad "selection screen"; fi
+t send-keys -t k Down Down Enter
+if wait_for "MJD" 5; then ok "RETURN takes the site"; else bad "RETURN takes the site"; fi
+t send-keys -t k q; wait_exit
+
+# 8. The window front end through SDL's offscreen driver.
+if "$KOV_BIN" -h >/dev/null 2>&1; then
+  ( cd "$WORK" && SDL_VIDEODRIVER=offscreen KOV_SCREEN=window timeout -s TERM 3 "$KOV_BIN" -n >/dev/null 2>&1 ); rc=$?
+  if [ $rc -eq 124 ] || [ $rc -eq 143 ]; then ok "window front end runs (offscreen)"; else bad "window front end (status $rc)"; fi
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
