@@ -18,7 +18,8 @@ struct ColourScheme {
 // Text colour numbers, entries 1 to 20 (index 0 unused).
 struct TextColours {
   std::array<std::int16_t, 21> entry{};
-  std::int16_t operator[](int n) const { return entry[static_cast<std::size_t>(n)]; }
+  // An entry outside 1..20 reads as white.
+  std::int16_t operator[](int n) const { return n >= 1 && n <= 20 ? entry[static_cast<std::size_t>(n)] : 7; }
 };
 
 }  // namespace kov

@@ -1,10 +1,152 @@
 #include "display/Panels.h"
 
+#include <string>
+
 #include "platform/Console.h"
+#include "platform/ShiftJis.h"
+#include "reticle/ReticleDrawing.h"
 
 namespace kov {
-void writeNumbersOnlyPanel(Console&, const PanelInputs&) {}
-void writeNumbersOnlyValues(Console&, const PanelInputs&) {}
-void writeGraphicPanel(Console&, const PanelInputs&) {}
-void writeGraphicValues(Console&, const PanelInputs&) {}
+
+namespace {
+
+// The templates that only the panels use.
+struct PanelTemplates {
+  std::string siteAngle = sj(" ! ###ﾟ ##' ##\"");
+  std::string elevation = sj("     #### m");
+  std::string distance = sj("  ##.# '");
+  std::string date = sj("#### / ## / ##");
+};
+
+void textAt(Console& console, int row, int column, std::string_view text) {
+  console.setCursor(row, column);
+  console.writeText(text);
+}
+
+void lineAt(Console& console, int row, int column, std::string_view text) {
+  console.setCursor(row, column);
+  console.writeLine(text);
+}
+
+void formattedAt(Console& console, int row, int column, std::string_view tmpl, std::initializer_list<FormatItem> items) {
+  console.setCursor(row, column);
+  writeFormatted(console, tmpl, items);
+}
+
+// "+9" as "＋９", "-5" as "－５", "0" as an ideographic space and "０".
+std::string utOffsetText(std::int16_t utOffset) {
+  if (utOffset > 0) return toFullWidth("+" + trimLeft(integerText(utOffset)));
+  return toFullWidth(integerText(utOffset));
+}
+
+// At most `limit` bytes of a Shift-JIS text, never half of a double-byte character.
+std::string firstBytes(const std::string& s, std::size_t limit) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    const std::size_t n = isLeadByte(b) && i + 1 < s.size() ? 2 : 1;
+    if (i + n > limit) break;
+    i += n;
+  }
+  return s.substr(0, i);
+}
+
+}  // namespace
+
+void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
+  const PanelTemplates t;
+  const ActiveSite& site = in.site;
+  const int label = in.colours[2];
+
+  console.setTextColour(in.colours[3]);
+  textAt(console, 2, 25, site.name);
+  console.setTextColour(label);
+  textAt(console, 2, 10, sj("観測地点名"));
+  textAt(console, 6, 10, sj("経度"));
+  textAt(console, 8, 10, sj("緯度"));
+  textAt(console, 10, 10, sj("標高"));
+  textAt(console, 15, 10, sj("準ユリウス日 ( MJD )"));
+  if (in.settings.fixedJst == 1) {
+    textAt(console, 6, 40, sj("日付 ( JST )"));
+    textAt(console, 8, 40, sj("時刻 ( JST )"));
+  } else {
+    textAt(console, 6, 40, sj("日付 ( 現地 )"));
+    textAt(console, 8, 40, sj("時刻 ( 現地 )"));
+    textAt(console, 12, 10, sj("対 UT 時差        時間"));
+    console.setTextColour(7);
+    textAt(console, 12, 22, utOffsetText(site.utOffset));
+  }
+  console.setTextColour(label);
+  textAt(console, 18, 10, sj("視恒星時 ( UT 00h )"));
+  textAt(console, 10, 40, sj("地方恒星時"));
+  lineAt(console, 15, 40, sj("離角"));
+  textAt(console, 13, 40, sj("極望内時角"));
+  textAt(console, 17, 40, sj("方位角(N0ﾟE90ﾟ)"));
+  textAt(console, 19, 40, sj("高度(仰角)"));
+
+  console.setTextColour(7);
+  formattedAt(console, 10, 15, t.elevation, {site.elevation});
+  formattedAt(console, 6, 15, t.siteAngle, {site.lonLetter, site.lonDeg, site.lonMin, site.lonSec});
+  formattedAt(console, 8, 15, t.siteAngle, {site.latLetter, site.latDeg, site.latMin, site.latSec});
+  textAt(console, 16, 20, in.time.mjdText);
+  formattedAt(console, 19, 15, in.templates.clock, {in.time.sidereal0hH, in.time.sidereal0hM, in.time.sidereal0hS});
+  formattedAt(console, 15, 60, t.distance, {in.finder.polarDistanceArcmin});
+  formattedAt(console, 6, 56, t.date, {in.time.year, in.time.month, in.time.day});
+  if (in.settings.refraction == 1) {
+    console.setTextColour(in.scheme.labelColour);
+    textAt(console, 20, 40, sj("(大気差補正)"));
+    console.setTextColour(7);
+  }
+}
+
+void writeNumbersOnlyValues(Console& console, const PanelInputs& in) {
+  const TimeState& time = in.time;
+  const FinderState& finder = in.finder;
+  const std::string& clock = in.templates.clock;
+  formattedAt(console, 10, 58, clock, {time.localSiderealH, time.localSiderealM, time.localSiderealS});
+  formattedAt(console, 13, 58, clock, {finder.finderHourAngleH, finder.finderHourAngleM, finder.finderHourAngleS});
+  formattedAt(console, 8, 58, clock, {time.clockHour, time.clockMinute, time.clockSecond});
+  formattedAt(console, 17, 55, in.templates.angle, {finder.azimuthD, finder.azimuthM, finder.azimuthS});
+  formattedAt(console, 19, 55, in.templates.angle, {finder.altitudeD, finder.altitudeM, finder.altitudeS});
+}
+
+void writeGraphicPanel(Console& console, const PanelInputs& in) {
+  const PanelTemplates t;
+  const ActiveSite& site = in.site;
+
+  console.setTextColour(in.colours[3]);
+  textAt(console, 1, 47, firstBytes(site.name, 30));
+  console.setTextColour(in.colours[2]);
+  textAt(console, 5, 56, sj("準ユリウス日 ( MJD ) "));
+  textAt(console, 8, 56, sj("地方恒星時"));
+  lineAt(console, 19, 56, sj("離角"));
+  textAt(console, 21, 56, sj("極望内時角"));
+  textAt(console, 11, 56, sj("方位角(N0ﾟE90ﾟ)"));
+  textAt(console, 14, 56, sj("高度(仰角)"));
+  if (in.settings.refraction == 1) {
+    console.setTextColour(in.scheme.labelColour);
+    textAt(console, 25, 1, sj("大気差補正"));
+  }
+
+  console.setTextColour(7);
+  formattedAt(console, 2, 56, in.templates.angle, {site.lonDeg, site.lonMin, site.lonSec});
+  formattedAt(console, 3, 56, in.templates.angle, {site.latDeg, site.latMin, site.latSec});
+  const bool western = site.lonLetter == "w" || site.lonLetter == "W";
+  textAt(console, 2, 52, sj(western ? "西経" : "東経"));
+  textAt(console, 3, 52, sj(site.southern == 1 ? "南緯" : "北緯"));
+  textAt(console, 6, 58, in.time.mjdText);
+  formattedAt(console, 19, 60, t.distance, {in.finder.polarDistanceArcmin});
+  drawReticleLabels(console, site.southern, in.scheme);
+}
+
+void writeGraphicValues(Console& console, const PanelInputs& in) {
+  const TimeState& time = in.time;
+  const FinderState& finder = in.finder;
+  formattedAt(console, 9, 58, in.templates.hour, {time.localSiderealH, time.localSiderealM, time.localSiderealS});
+  formattedAt(console, 23, 58, in.templates.clock,
+              {finder.finderHourAngleH, finder.finderHourAngleM, finder.finderHourAngleS});
+  formattedAt(console, 12, 55, in.templates.angle, {finder.azimuthD, finder.azimuthM, finder.azimuthS});
+  formattedAt(console, 15, 55, in.templates.angle, {finder.altitudeD, finder.altitudeM, finder.altitudeS});
+}
+
 }  // namespace kov
