@@ -1,15 +1,109 @@
 #include "astro/TimeScales.h"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "astro/Reduce.h"
+
 namespace kov {
-ActiveSite takeOverSite(const SiteRecord& r, const Settings&) {
+
+namespace {
+
+// Days of the months, January to December, after a leading 0.
+constexpr std::array<int, 13> kMonthTable = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr std::int64_t kMjdBefore1992 = 48621;  // 1991-12-31
+
+constexpr float kMjdOrigin = -40000.0f;
+constexpr double kSiderealGainPerDay = 0.06570982167;
+constexpr double kSiderealAtOrigin = 40.11030556;
+constexpr double kSiderealDegPerUtHour = 15.04106863875;
+constexpr double kLstOffset = 360.0;
+
+bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// Days before 1 January of year y, counted so that differences between years are exact.
+std::int64_t daysBeforeYear(std::int64_t y) {
+  const std::int64_t p = y - 1;
+  auto floorDiv = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  return 365 * p + floorDiv(p, 4) - floorDiv(p, 100) + floorDiv(p, 400);
+}
+
+}  // namespace
+
+ActiveSite takeOverSite(const SiteRecord& record, const Settings& settings) {
   ActiveSite s;
-  s.name = r.name;
-  s.utOffset = r.utOffset;
+  s.name = record.name;
+  s.lonLetter = record.lonLetter;
+  s.lonDeg = record.lonDeg;
+  s.lonMin = record.lonMin;
+  s.lonSec = record.lonSec;
+  s.latLetter = record.latLetter;
+  s.latDeg = record.latDeg;
+  s.latMin = record.latMin;
+  s.latSec = record.latSec;
+  s.elevation = record.elevation;
+  s.utOffset = record.utOffset;
+
+  s.latitude = static_cast<float>(record.latDeg) + static_cast<float>(record.latMin) / 60.0f +
+               static_cast<float>(record.latSec) / 3600.0f;
+  s.southern = (record.latLetter == "S" || record.latLetter == "s") ? 1 : 0;
+  s.longitude = static_cast<float>(record.lonDeg) + static_cast<float>(record.lonMin) / 60.0f +
+                static_cast<float>(record.lonSec) / 3600.0f;
+  if (record.lonLetter == "W" || record.lonLetter == "w") s.longitude = s.longitude * -1.0f;
+  if (settings.fixedJst == 1) s.utOffset = 9;
   return s;
 }
-float mjdOfDate(int, int, int) { return 0; }
-void computeDailyTime(const ActiveSite&, const ClockReading& c, TimeState& t) {
-  t.year = static_cast<float>(c.year), t.month = static_cast<float>(c.month), t.day = static_cast<float>(c.day);
+
+float mjdOfDate(int year, int month, int day) {
+  const std::int64_t y = year;
+  const int m = month < 1 ? 1 : (month > 12 ? 12 : month);
+  std::int64_t monthSum = 0;
+  for (int i = 0; i < m; ++i) monthSum += (i == 2 && isLeapYear(y)) ? 29 : kMonthTable[static_cast<std::size_t>(i)];
+  const std::int64_t yearSum = kMjdBefore1992 + (daysBeforeYear(y) - daysBeforeYear(1992));
+  return static_cast<float>(yearSum + monthSum + day);
 }
-void computeCycleTimes(const ActiveSite&, const ClockReading&, TimeState&) {}
+
+void computeDailyTime(const ActiveSite& site, const ClockReading& clock, TimeState& time) {
+  time.year = static_cast<float>(clock.year);
+  time.month = static_cast<float>(clock.month);
+  time.day = static_cast<float>(clock.day);
+  const int hour = clock.hour;
+
+  float mjd = mjdOfDate(clock.year, clock.month, clock.day);
+  const int offset = site.utOffset;
+  if (offset < 0 && hour + (-offset) >= 24)
+    mjd = mjd + 1.0f;
+  else if (offset > 0 && offset > hour)
+    mjd = mjd - 1.0f;
+  time.mjd = mjd;
+
+  time.utMidnightHour = static_cast<std::int16_t>(((offset + 24) % 24 + 24) % 24);
+  time.mjdText = " " + std::to_string(static_cast<long long>(mjd));
+
+  const float x = static_cast<float>(static_cast<double>(mjd + kMjdOrigin) * kSiderealGainPerDay + kSiderealAtOrigin);
+  // Before 1966 x is negative; floor keeps it in [0, 24) where trunc would not.
+  time.sidereal0h = reduceInto(x, 24.0f);
+  time.sidereal0hDeg = time.sidereal0h * 15.0f;
+
+  const float s = time.sidereal0h;
+  time.sidereal0hH = std::trunc(s);
+  time.sidereal0hM = std::trunc((s - time.sidereal0hH) * 60.0f);
+  time.sidereal0hS = std::trunc((s - time.sidereal0hH - time.sidereal0hM / 60.0f) * 3600.0f);
+}
+
+void computeCycleTimes(const ActiveSite& site, const ClockReading& clock, TimeState& time) {
+  time.clockHour = static_cast<float>(clock.hour);
+  time.clockMinute = static_cast<float>(clock.minute);
+  time.clockSecond = static_cast<float>(clock.second);
+  const float t = clock.secondsSinceMidnight;
+
+  time.utHours = reduceInto(t / 3600.0f + 24.0f - static_cast<float>(site.utOffset), 24.0f);
+  const float lst = static_cast<float>(static_cast<double>(site.longitude + time.sidereal0hDeg) +
+                                       static_cast<double>(time.utHours) * kSiderealDegPerUtHour + kLstOffset);
+  time.localSiderealDeg = reduceInto(lst, 360.0f);
+  time.localSidereal = reduceInto(time.localSiderealDeg / 15.0f + 24.0f, 24.0f);
+}
+
 }  // namespace kov
