@@ -23,7 +23,11 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ClockReading now = platform.clock.read();
+  // The day-change flag belongs to the cycle: whatever the time computation does with
+  // the record, the flag must survive it or the computation would repeat all hour.
+  const std::int16_t dayRecomputed = p.time.dayRecomputed;
   computeDailyTime(p.site, now, p.time);
+  p.time.dayRecomputed = dayRecomputed;
   computeDailyStar(p.site, p.time, p.finder);
   console.clearScreen();
   Printer& printer = platform.printer;
@@ -36,6 +40,7 @@ void dailyComputation(Program& p, Platform& platform) {
     writeGraphicPanel(console, in);
     drawReticle(console, p.site.southern, p.geometry, p.scheme);
   }
+  if (p.dailyComputationDone) p.dailyComputationDone(p, now);
 }
 
 bool checkDayChange(Program& p, Platform& platform) {
@@ -48,11 +53,11 @@ bool checkDayChange(Program& p, Platform& platform) {
   return false;
 }
 
-void pollKeys(Program&, Platform& platform) {
+void pollKeys(Program& p, Platform& platform) {
   Console& console = platform.console;
-  const std::uint8_t code = console.latestKeyCode();
+  p.keyCode = console.latestKeyCode();
   console.takeTypeAhead();  // keeps the buffer from filling; the character is not used
-  if (code == scan::esc || code == scan::q) endProgram(platform);
+  if (p.keyCode == scan::esc || p.keyCode == scan::q) endProgram(platform);
 }
 
 void endProgram(Platform& platform) {

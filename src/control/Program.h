@@ -1,6 +1,8 @@
 #pragma once
 // The records of one run of the program and its spine: start-up, the daily
 // computation, the two main cycles and the end.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -28,6 +30,10 @@ struct Program {
   TextColours colours;
   MarkerSlots markers;
   Templates templates;
+  std::int16_t keyCode = 0;  // the key code read by the latest poll
+  // Told of every daily computation with the clock reading it used; empty in the
+  // program itself, set by tests and tools that follow the day changes.
+  std::function<void(const Program&, const ClockReading&)> dailyComputationDone;
 };
 
 // Start-up up to the first daily computation; ProgramEnd ends the run.

@@ -35,7 +35,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail) {
     p.sites.selected = 0;
   else
     selectSite(p.sites, console, p.colours);
-  p.site = takeOverSite(p.sites.sites[static_cast<std::size_t>(p.sites.selected)], p.settings);
+  p.site = takeOverSite(p.sites.sites.at(static_cast<std::size_t>(p.sites.selected)), p.settings);
   if (p.settings.refraction == 1)
     p.finder.poleRefraction =
         lookUpRefraction(p.settings, p.site, platform.files, dataDirectoryPrefix(platform.environment));
