@@ -1,5 +1,6 @@
 #include "display/Templates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -56,6 +57,11 @@ bool fieldAt(std::string_view t, std::size_t i, Field& f) {
 std::string roundedDigits(float value, int decimals, bool& negative) {
   negative = false;
   if (value == 0) return "0";
+  // Whole numbers below 10^7 are their own 7-digit form (most of the panel's values).
+  if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+    negative = value < 0;
+    return std::to_string(static_cast<long>(std::fabs(value))) + std::string(static_cast<std::size_t>(std::max(decimals, 0)), '0');
+  }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(value));
   std::string_view s(buf);

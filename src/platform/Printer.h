@@ -1,7 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 
 namespace kov {
+
+// A printer sink that cannot be opened or written; the job is abandoned and nothing
+// half-written is left behind.
+class PrinterError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The parallel printer port.
 class Printer {

@@ -1,12 +1,245 @@
-// Placeholder until the printer port lands.
 #include "platform/posix/PosixPrinter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "hardcopy/PrintPreview.h"
+#include "platform/Png.h"
+
 namespace kov {
+
 namespace {
-class NullPrinter : public Printer {
- public:
-  void sendByte(std::uint8_t) override {}
-};
+
+constexpr std::size_t kFlushSize = 4096;
+constexpr auto kBusyPause = std::chrono::milliseconds(20);
+
+std::string reasonOf(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
+bool busy(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EBUSY; }
+
+// Writes everything, waiting while the sink is busy; the errno of a failure, or 0.
+int writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (busy(errno)) {
+        std::this_thread::sleep_for(kBusyPause);
+        continue;
+      }
+      return errno;
+    }
+    if (n == 0) return EIO;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+mode_t creationMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Moves a file to a name that must not exist yet; false with errno EEXIST when it does.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  // File systems without renameat2: a hard link cannot replace either.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Creates a new temporary file "<stem>-XXXXXX.part"; its name goes to path.
+int makeTemporary(const std::string& stem, std::string& path) {
+  std::string name = stem + "-XXXXXX.part";
+  const int fd = ::mkstemps(name.data(), 5);
+  if (fd >= 0) {
+    ::fchmod(fd, creationMode());
+    path = name;
+  }
+  return fd;
+}
+
+// Writes a complete temporary file; the errno of a failure, or 0.
+int writeTemporary(const std::string& stem, const std::string& bytes, std::string& path) {
+  const int fd = makeTemporary(stem, path);
+  if (fd < 0) return errno;
+  int error = writeAll(fd, bytes.data(), bytes.size());
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 }  // namespace
-std::unique_ptr<Printer> makePrinter(const Environment&) { return std::make_unique<NullPrinter>(); }
+
+// --- a named sink -------------------------------------------------------------------
+
+PathPrinter::PathPrinter(std::string path) : path_(std::move(path)) {}
+
+PathPrinter::~PathPrinter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void PathPrinter::fail(int error) {
+  if (fd_ >= 0) {
+    if (regular_) (void)::ftruncate(fd_, 0);  // half a page is no use to anyone
+    ::close(fd_);
+    fd_ = -1;
+  }
+  buffer_.clear();
+  throw PrinterError(reasonOf(path_, error));
+}
+
+void PathPrinter::beginJob() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  buffer_.clear();
+  struct stat st;
+  const bool present = ::stat(path_.c_str(), &st) == 0;
+  regular_ = !present || S_ISREG(st.st_mode);
+  if (!present && path_.starts_with("/dev/")) fail(ENOENT);  // an unplugged printer, not a file to create
+  for (;;) {
+    fd_ = regular_ ? ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666)
+                   : ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ >= 0) return;
+    if (errno == EINTR) continue;
+    if (!regular_ && busy(errno)) {
+      std::this_thread::sleep_for(kBusyPause);
+      continue;
+    }
+    fail(errno);
+  }
+}
+
+void PathPrinter::sendByte(std::uint8_t byte) {
+  if (fd_ < 0) beginJob();
+  buffer_.push_back(static_cast<char>(byte));
+  if (buffer_.size() >= kFlushSize) flush();
+}
+
+void PathPrinter::flush() {
+  if (const int error = writeAll(fd_, buffer_.data(), buffer_.size())) fail(error);
+  buffer_.clear();
+}
+
+void PathPrinter::endJob() {
+  if (fd_ < 0) return;
+  flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) throw PrinterError(reasonOf(path_, errno));
+}
+
+// --- one file per job ---------------------------------------------------------------
+
+JobFilePrinter::JobFilePrinter(std::string directory, std::function<std::time_t()> now)
+    : directory_(std::move(directory)), now_(std::move(now)) {}
+
+JobFilePrinter::~JobFilePrinter() { discard(); }
+
+void JobFilePrinter::discard() {
+  if (!streamTemp_.empty()) ::unlink(streamTemp_.c_str());
+  if (!pictureTemp_.empty()) ::unlink(pictureTemp_.c_str());
+  streamTemp_.clear();
+  pictureTemp_.clear();
+  bytes_.clear();
+  open_ = false;
+}
+
+void JobFilePrinter::beginJob() {
+  discard();
+  const std::time_t t = now_();
+  std::tm local{};
+  localtime_r(&t, &local);
+  char name[80];
+  std::snprintf(name, sizeof name, "kov-%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  stamp_ = directory_ + "/" + name;
+  // The temporary file is made now, so that a directory without room or permission is
+  // found before the page is printed.
+  const int fd = makeTemporary(stamp_, streamTemp_);
+  if (fd < 0) throw PrinterError(reasonOf(directory_, errno));
+  ::close(fd);
+  open_ = true;
+}
+
+void JobFilePrinter::sendByte(std::uint8_t byte) {
+  if (!open_) beginJob();
+  bytes_.push_back(static_cast<char>(byte));
+}
+
+void JobFilePrinter::endJob() {
+  if (!open_) return;
+  std::string failedFile;
+  int error = 0;
+  {
+    const int fd = ::open(streamTemp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+      error = errno;
+    } else {
+      error = writeAll(fd, bytes_.data(), bytes_.size());
+      if (::close(fd) != 0 && error == 0) error = errno;
+    }
+    failedFile = streamTemp_;
+  }
+  if (error == 0) {
+    const PrintedPage page = decodePrinterStream(bytes_);
+    const std::string png = encodePng(page.width, page.height, pageRgb(page));
+    error = writeTemporary(stamp_, png, pictureTemp_);
+    failedFile = pictureTemp_.empty() ? directory_ : pictureTemp_;
+  }
+  if (error != 0) {
+    discard();
+    throw PrinterError(reasonOf(failedFile, error));
+  }
+  constexpr int kMaxSuffix = 9999;
+  for (int n = 0;; ++n) {
+    if (n > kMaxSuffix) {
+      discard();
+      throw PrinterError(reasonOf(stamp_ + ".prn", EEXIST));
+    }
+    const std::string stem = n == 0 ? stamp_ : stamp_ + "-" + std::to_string(n);
+    if (exists(stem + ".prn") || exists(stem + ".png")) continue;
+    if (!renameNoReplace(streamTemp_, stem + ".prn")) {
+      if (errno == EEXIST) continue;
+      const int e = errno;
+      discard();
+      throw PrinterError(reasonOf(stem + ".prn", e));
+    }
+    streamTemp_.clear();
+    lastJob_ = stem + ".prn";
+    // The picture only illustrates the stream: a name taken meanwhile costs the picture.
+    if (renameNoReplace(pictureTemp_, stem + ".png")) pictureTemp_.clear();
+    break;
+  }
+  discard();
+}
+
+std::unique_ptr<Printer> makePrinter(const Environment& env) {
+  const std::string path = env.get("KOV_PRINTER");
+  if (!path.empty()) return std::make_unique<PathPrinter>(path);
+  return std::make_unique<JobFilePrinter>(".");
+}
+
 }  // namespace kov

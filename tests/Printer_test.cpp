@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "fixtures/hardcopy/ScreenPicture.h"
+#include "hardcopy/Hardcopy.h"
+#include "platform/posix/PosixPrinter.h"
+#include "support/ScriptedPlatform.h"
+
+namespace kov::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string name = (fs::temp_directory_path() / "kov-printer-XXXXXX").string();
+    path = ::mkdtemp(name.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::set<std::string> names() const {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(path)) out.insert(e.path().filename().string());
+    return out;
+  }
+};
+
+std::string contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void sendJob(Printer& printer, const std::string& bytes) {
+  printer.beginJob();
+  sendPrinterBytes(printer, bytes);
+  printer.endJob();
+}
+
+std::string hardcopyStream() {
+  Console console;
+  console.clearScreen();
+  RecordingPrinter recorder;
+  printScreen(console, recorder, 1, 0);
+  return recorder.bytes;
+}
+
+// 2026-12-20 22:00:00 local time.
+std::time_t fixedTime() {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 11;
+  t.tm_mday = 20;
+  t.tm_hour = 22;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+TEST(JobFilePrinter, EveryJobGetsANewNameAndAPicture) {
+  TempDir dir;
+  std::ofstream(dir.path / "kov-20261220-220000-2.png") << "someone else's";
+  JobFilePrinter printer(dir.path.string(), fixedTime);
+  const std::string stream = hardcopyStream();
+  for (int i = 0; i < 3; ++i) sendJob(printer, stream);
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"kov-20261220-220000.prn", "kov-20261220-220000.png",
+                                                 "kov-20261220-220000-1.prn", "kov-20261220-220000-1.png",
+                                                 "kov-20261220-220000-2.png", "kov-20261220-220000-3.prn",
+                                                 "kov-20261220-220000-3.png"}));
+  EXPECT_EQ(printer.lastJobFile(), (dir.path / "kov-20261220-220000-3.prn").string());
+  EXPECT_EQ(contents(dir.path / "kov-20261220-220000.prn"), stream);
+  EXPECT_EQ(contents(dir.path / "kov-20261220-220000-2.png"), "someone else's");
+  const std::string png = contents(dir.path / "kov-20261220-220000-1.png");
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x90\0\0\x02\x80", 8));  // 400 x 640, as the paper shows it
+  struct stat st;
+  ASSERT_EQ(::stat((dir.path / "kov-20261220-220000.prn").c_str(), &st), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(JobFilePrinter, UnfinishedOrFailedJobLeavesNothing) {
+  TempDir dir;
+  {
+    JobFilePrinter printer(dir.path.string(), fixedTime);
+    printer.beginJob();
+    sendPrinterBytes(printer, "\r\n\x1bH");
+    EXPECT_EQ(dir.names().size(), 1u);  // the temporary file only
+    EXPECT_TRUE(dir.names().begin()->ends_with(".part"));
+  }
+  EXPECT_TRUE(dir.names().empty());
+
+  for (const char* where : {"/nonexistent-kov-dir", "/proc"}) {
+    JobFilePrinter printer(where, fixedTime);
+    try {
+      printer.beginJob();
+      ADD_FAILURE() << where;
+    } catch (const PrinterError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(where, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(PathPrinter, RegularFileHoldsTheLastJob) {
+  TempDir dir;
+  const fs::path file = dir.path / "out.prn";
+  PathPrinter printer(file.string());
+  const std::string stream = hardcopyStream();
+  sendJob(printer, stream);
+  EXPECT_EQ(contents(file), stream);
+  sendJob(printer, "second");
+  EXPECT_EQ(contents(file), "second");
+}
+
+TEST(PathPrinter, DevicesAreOpenedAsTheyAre) {
+  PathPrinter null("/dev/null");
+  EXPECT_NO_THROW(sendJob(null, hardcopyStream()));
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  struct Case {
+    const char* path;
+    const char* reason;
+  };
+  for (const Case& k : {Case{"/dev/full", "No space left on device"}, Case{"/dev/kov-no-such-printer", "No such file"},
+                        Case{"/nonexistent-kov-dir/x.prn", "No such file"}}) {
+    PathPrinter printer(k.path);
+    try {
+      sendJob(printer, hardcopyStream());
+      ADD_FAILURE() << k.path;
+    } catch (const PrinterError& e) {
+      EXPECT_NE(std::string(e.what()).find(k.path), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(k.reason), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists("/dev/kov-no-such-printer"));
+  }
+}
+
+TEST(MakePrinter, KovPrinterNamesTheSinkOtherwiseFilesInTheCurrentDirectory) {
+  TempDir dir;
+  MapEnvironment env;
+  env.values["KOV_PRINTER"] = (dir.path / "named.prn").string();
+  sendJob(*makePrinter(env), "abc");
+  EXPECT_EQ(contents(dir.path / "named.prn"), "abc");
+
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path);
+  env.values.clear();
+  sendJob(*makePrinter(env), hardcopyStream());
+  fs::current_path(before);
+  int streams = 0, pictures = 0;
+  for (const std::string& name : dir.names()) {
+    streams += name.starts_with("kov-") && name.ends_with(".prn");
+    pictures += name.starts_with("kov-") && name.ends_with(".png");
+  }
+  EXPECT_EQ(streams, 1);
+  EXPECT_EQ(pictures, 1);
+}
+
+}  // namespace
+}  // namespace kov::test
