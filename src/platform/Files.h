@@ -18,13 +18,15 @@ class TextFile {
   std::string readLine();
   // A text item: leading blanks skipped, up to the next comma or line end (consumed),
   // inner and trailing blanks kept; an item that begins with a double quote runs to the
-  // next double quote and may hold commas.
+  // next double quote and may hold commas (what follows the closing quote up to the
+  // separator is dropped).
   std::string readTextItem();
   // A numeric item: leading blanks skipped, up to a blank, comma or line end; the
   // separator after it (and blanks before a comma or line end) is consumed.
   std::string readNumberItem();
 
   std::int64_t bytesConsumed() const { return static_cast<std::int64_t>(pos_); }
+  // The physical length in bytes, a Ctrl-Z and what follows it included.
   std::int64_t length() const { return static_cast<std::int64_t>(bytes_.size()); }
   // 1-based number of the line the next read starts in.
   int lineNumber() const { return line_; }
@@ -46,7 +48,10 @@ class FileSystem {
 };
 
 // The number read from the start of a text: optional blanks, sign, digits, point,
-// digits, exponent; 0 when the text does not begin with a number.
+// digits, exponent (E or D); 0 when the text does not begin with a number. Overflow
+// gives an infinity. readNumber reads it in double, readSingle in single precision
+// (each rounded once from the decimal text).
 double readNumber(std::string_view text);
+float readSingle(std::string_view text);
 
 }  // namespace kov

@@ -1,19 +1,230 @@
 #include "sites/SiteLoader.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "astro/StarPosition.h"
+#include "display/Templates.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
+#include "platform/ShiftJis.h"
 
 namespace kov {
+
+namespace {
+
+constexpr std::size_t kNameBytes = 30;
+constexpr std::size_t kFixedLineBytes = 69;
+constexpr std::size_t kNameColumnBytes = 40;
+constexpr std::size_t kFieldSlots = 10;
+
+bool isSeparator(char c) { return c == ',' || c == ' ' || c == '\t'; }
+
+// A real into a 16-bit field: nearest, halves to even; false when it does not fit.
+bool toInt16(double value, std::int16_t& out) {
+  const double r = std::nearbyint(value);
+  if (!(r >= -32768.0 && r <= 32767.0)) return false;
+  out = static_cast<std::int16_t>(r);
+  return true;
+}
+
+// A line-form position field: the value with its hemisphere letter as the last byte.
+bool readPosition(std::string_view field, std::string& letter, float& decimal, std::int16_t& deg,
+                  std::int16_t& min, std::int16_t& sec) {
+  if (field.empty()) return false;
+  letter = std::string(1, field.back());
+  decimal = readSingle(field.substr(0, field.size() - 1));
+  // Whole degrees must fit their 16-bit field (this also turns away infinities).
+  if (!(decimal > -32768.0f && decimal < 32768.0f)) return false;
+  const Sexagesimal s = splitSexagesimal(decimal);
+  deg = s.whole;
+  min = s.minutes;
+  sec = s.seconds;
+  return true;
+}
+
+bool readNumericItem(TextFile& file, std::int16_t& out) {
+  if (file.atEnd()) return false;
+  return toInt16(readNumber(file.readNumberItem()), out);
+}
+
+bool readTextItem(TextFile& file, std::string& out) {
+  if (file.atEnd()) return false;
+  out = file.readTextItem();
+  return true;
+}
+
+bool isWest(const std::string& letter) { return letter == "W" || letter == "w"; }
+
+// Classifies the first line of an opened file and reads the file in the form found.
+void classifyAndRead(SiteTable& table, std::unique_ptr<TextFile> file, const std::string& path, Console& console,
+                     FileSystem& files) {
+  if (file->atEnd()) {
+    file.reset();
+    useDefaultSite(table);
+    return;
+  }
+  const SiteForm form = classifySiteFile(file->readLine());
+  file.reset();
+  readSiteFile(table, path, form, console, files);
+}
+
+bool namesListFile(const std::string& name) {
+  if (name.size() < 6) return false;
+  const std::string_view tail = std::string_view(name).substr(name.size() - 6);
+  return tail == "LG.DAT" || tail == "lg.dat";
+}
+
+}  // namespace
+
+std::string defaultSiteText() {
+  return sj("デフォルト観測地点＝福島の裏磐梯の浄土平の東端です           140.258E 37.720N 1580 +09.00  です.");
+}
+
 std::string dataDirectoryPrefix(const Environment& env) {
   const std::string dir = env.get("KOV");
   return dir.empty() ? std::string() : dir + "\\";
 }
-void loadSiteTable(SiteTable& table, const Settings&, Console&, FileSystem&, const Environment&) { useDefaultSite(table); }
-SiteForm classifySiteFile(std::string_view) { return SiteForm::line; }
-bool parseSiteLine(std::string_view, SiteRecord&) { return false; }
-bool readSiteItems(TextFile&, SiteRecord&) { return false; }
-void useDefaultSite(SiteTable& table) {
+
+void loadSiteTable(SiteTable& table, const Settings& settings, Console& console, FileSystem& files,
+                   const Environment& env) {
+  const std::string prefix = dataDirectoryPrefix(env);
+  table.usingDefault = 0;
+  if (settings.dataFile.empty()) {
+    if (auto file = files.open(prefix + "lg.dat")) {
+      classifyAndRead(table, std::move(file), prefix + "lg.dat", console, files);
+      return;
+    }
+    for (const char* name : {"japan.obs", "world.obs"}) {
+      const std::string path = prefix + name;
+      if (files.open(path)) {
+        readSiteFile(table, path, SiteForm::line, console, files);
+        return;
+      }
+    }
+    useDefaultSite(table);
+    return;
+  }
+  const std::string path = prefix + settings.dataFile;
+  if (namesListFile(settings.dataFile)) {
+    auto file = files.open(path);
+    if (!file) {
+      useDefaultSite(table);
+      return;
+    }
+    classifyAndRead(table, std::move(file), path, console, files);
+    return;
+  }
+  readSiteFile(table, path, SiteForm::line, console, files);
+}
+
+SiteForm classifySiteFile(std::string_view line) {
+  int runs = 0;
+  bool inRun = false;
+  for (char c : line) {
+    if (isSeparator(c)) {
+      if (!inRun) ++runs;
+      inRun = true;
+    } else {
+      inRun = false;
+    }
+  }
+  return runs == 9 ? SiteForm::list : SiteForm::line;
+}
+
+float remainingPercent(std::int64_t bytesConsumed, std::int64_t length) {
+  const std::int64_t blocks = bytesConsumed == 0 ? 1 : (bytesConsumed + 127) / 128;
+  const std::int64_t total = length / 128;
+  return 100.0f - 100.0f * static_cast<float>(blocks) / static_cast<float>(total + 1);
+}
+
+void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Console& console, FileSystem& files) {
   table.count = 0;
+  console.setCursor(21, 25);
+  console.writeText(sj("観測地点データ読み込み中"));
+  console.setCursor(23, 30);
+  console.writeText(sj("残り     % です."));
+  std::unique_ptr<TextFile> file = files.open(path);
+  if (!file) {
+    useDefaultSite(table);
+    return;
+  }
+  while (!file->atEnd()) {
+    ++table.count;
+    console.setCursor(23, 35);
+    writeFormatted(console, "###", {remainingPercent(file->bytesConsumed(), file->length())});
+    SiteRecord& record = table.sites[static_cast<std::size_t>(table.count)];
+    const bool ok = form == SiteForm::list ? readSiteItems(*file, record) : parseSiteLine(file->readLine(), record);
+    if (!ok) {
+      file.reset();
+      useDefaultSite(table);
+      return;
+    }
+    if (table.count >= kSiteLimit) break;
+  }
+  file.reset();
+  table.pageRows = std::min<std::int16_t>(table.count, 20);
+}
+
+bool parseSiteLine(std::string_view line, SiteRecord& record) {
+  // Field slots 1 to 10 as parts of the line: a field is the bytes between two runs.
+  std::array<std::string_view, kFieldSlots + 1> field{};
+  std::size_t number = 1, i = 0;
+  if (line.size() == kFixedLineBytes) {
+    field[1] = line.substr(0, kNameColumnBytes);
+    number = 2;
+    i = kNameColumnBytes;
+    while (i < line.size() && isSeparator(line[i])) ++i;
+  }
+  while (i < line.size()) {
+    std::size_t end = i;
+    while (end < line.size() && !isSeparator(line[end])) ++end;
+    field[number] = line.substr(i, end - i);
+    i = end;
+    while (i < line.size() && isSeparator(line[i])) ++i;
+    if (i == line.size() || ++number > kFieldSlots) break;
+  }
+
+  SiteRecord r;
+  r.name = std::string(field[1].substr(0, std::min(field[1].size(), kNameBytes)));
+  if (!readPosition(field[2], r.lonLetter, r.lonDecimal, r.lonDeg, r.lonMin, r.lonSec)) return false;
+  if (!readPosition(field[3], r.latLetter, r.latDecimal, r.latDeg, r.latMin, r.latSec)) return false;
+  if (!toInt16(readNumber(field[4]), r.elevation)) return false;
+  if (!toInt16(readNumber(field[5]), r.utOffset)) return false;
+  record = std::move(r);
+  return true;
+}
+
+bool readSiteItems(TextFile& file, SiteRecord& record) {
+  SiteRecord r;
+  if (!readTextItem(file, r.name)) return false;
+  if (r.name.size() > kNameBytes) r.name.resize(kNameBytes);
+  if (!readTextItem(file, r.lonLetter) || !readNumericItem(file, r.lonDeg) || !readNumericItem(file, r.lonMin) ||
+      !readNumericItem(file, r.lonSec))
+    return false;
+  if (!readTextItem(file, r.latLetter) || !readNumericItem(file, r.latDeg) || !readNumericItem(file, r.latMin) ||
+      !readNumericItem(file, r.latSec))
+    return false;
+  if (!readNumericItem(file, r.elevation)) return false;
+  r.lonDecimal = static_cast<float>(r.lonDeg) + static_cast<float>(r.lonMin) / 60.0f +
+                 static_cast<float>(r.lonSec) / 3600.0f;
+  r.latDecimal = static_cast<float>(r.latDeg) + static_cast<float>(r.latMin) / 60.0f +
+                 static_cast<float>(r.latSec) / 3600.0f;
+  r.utOffset = static_cast<std::int16_t>(std::trunc((r.lonDecimal + 7.5f) / 15.0f));
+  if (isWest(r.lonLetter)) r.utOffset = static_cast<std::int16_t>(-r.utOffset);
+  record = std::move(r);
+  return true;
+}
+
+void useDefaultSite(SiteTable& table) {
+  // Whatever a failed file gave before the failure is not offered.
+  for (std::size_t i = 1; i < table.sites.size(); ++i) table.sites[i] = SiteRecord{};
+  table.count = 0;
+  table.pageRows = 0;
+  const std::string text = defaultSiteText();
+  parseSiteLine(std::string_view(text).substr(20, kFixedLineBytes), table.sites[0]);
   table.usingDefault = 1;
 }
+
 }  // namespace kov

@@ -6,12 +6,16 @@
 namespace kov {
 
 // DOS names on a POSIX file system: "\" separates folders, and a name that does not
-// exist as written is looked up without regard to case, one component at a time.
+// exist as written is looked up without regard to case, one component at a time. A
+// component with Shift-JIS characters also finds its UTF-8 spelling. Only regular files
+// are opened; a directory, a FIFO or a device counts as a file that cannot be opened.
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<TextFile> open(const std::string& dosName) override;
   // The POSIX path a DOS name resolves to (the name as written when nothing matches).
   static std::string resolve(const std::string& dosName);
+  // Larger files count as unreadable: no data file of the program comes near this.
+  static constexpr std::size_t kMaxFileBytes = 64u << 20;
 };
 
 }  // namespace kov
