@@ -173,8 +173,7 @@ void JobFilePrinter::beginJob() {
   std::tm local{};
   localtime_r(&t, &local);
   char name[80];
-  std::snprintf(name, sizeof name, "kov-%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::strftime(name, sizeof name, "kov-%Y%m%d-%H%M%S", &local);
   stamp_ = directory_ + "/" + name;
   // The temporary file is made now, so that a directory without room or permission is
   // found before the page is printed.
