@@ -1,0 +1,14 @@
+// The print-preview decoder on any printer stream.
+#include <cstdint>
+#include <string_view>
+
+#include "hardcopy/PrintPreview.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const kov::PrintedPage page = kov::decodePrinterStream(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (page.dots.size() != static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height)) __builtin_trap();
+  const kov::PrintedPage upright = kov::turnUpright(page);
+  if (upright.width != page.height || upright.height != page.width) __builtin_trap();
+  (void)kov::pageRgb(upright);
+  return 0;
+}
