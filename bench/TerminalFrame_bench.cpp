@@ -1,0 +1,83 @@
+// One terminal frame: the bytes that bring the terminal up to date after a cycle step,
+// timed on their own (the step itself runs outside the measured time).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "control/Program.h"
+#include "platform/terminal/TerminalRenderer.h"
+#include "support/ScriptedPlatform.h"
+
+namespace {
+
+struct FrameRig {
+  explicit FrameRig(const char* options, double secondsPerStep) {
+    sp.clock.set(2024, 3, 10, 21, 0, 0);
+    sp.frontEnd.clock = &sp.clock;
+    program = std::make_unique<kov::Program>();
+    kov::startUp(*program, sp.platform, options);
+    kov::dailyComputation(*program, sp.platform);
+    sp.frontEnd.secondsPerRefresh = secondsPerStep;
+    sp.frontEnd.refreshLimit = 1L << 60;
+    sp.frontEnd.onRefresh = [this](kov::Console& console, long) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::string frame = renderer.render(console, kov::TerminalSize{});
+      lastSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      lastBytes = frame.size();
+      benchmark::DoNotOptimize(frame.data());
+    };
+    renderer.render(sp.console, kov::TerminalSize{});  // the first, full frame
+  }
+  kov::test::ScriptedPlatform sp;
+  std::unique_ptr<kov::Program> program;
+  kov::TerminalRenderer renderer;
+  double lastSeconds = 0;
+  std::size_t lastBytes = 0;
+};
+
+// The graphic layout, ten minutes of clock per step so that the marker moves every frame.
+void TerminalFrameGraphicMarkerMoved(benchmark::State& state) {
+  FrameRig rig("", 600);
+  int page = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    rig.sp.console.gfxSelectPages(page, 1 - page);
+    page = 1 - page;
+    kov::graphicCycleStep(*rig.program, rig.sp.platform);
+    state.SetIterationTime(rig.lastSeconds);
+    bytes += rig.lastBytes;
+  }
+  state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(TerminalFrameGraphicMarkerMoved)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The numbers-only panel, one second of clock per step.
+void TerminalFrameNumbersOnlyClock(benchmark::State& state) {
+  FrameRig rig("-n", 1);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    kov::numbersOnlyCycleStep(*rig.program, rig.sp.platform);
+    state.SetIterationTime(rig.lastSeconds);
+    bytes += rig.lastBytes;
+  }
+  state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(TerminalFrameNumbersOnlyClock)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The first frame of the graphic layout: every cell, the whole reticle.
+void TerminalFrameGraphicFull(benchmark::State& state) {
+  FrameRig rig("", 0);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    rig.renderer.invalidate();
+    const std::string frame = rig.renderer.render(rig.sp.console, kov::TerminalSize{});
+    bytes += frame.size();
+    benchmark::DoNotOptimize(frame.data());
+  }
+  state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(TerminalFrameGraphicFull)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,402 @@
+#include "platform/terminal/TerminalRenderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/ShiftJis.h"
+
+namespace kov {
+
+namespace {
+
+// Colours of a shown cell: an 8-colour text colour, a 24-bit colour, or "any" for a
+// blank whose foreground is never seen.
+constexpr std::uint32_t kTextColourTag = 1u << 24;
+constexpr std::uint32_t kRgbTag = 2u << 24;
+constexpr std::uint32_t kAnyColour = 0;
+constexpr std::uint32_t textColour(int n) { return kTextColourTag | static_cast<std::uint32_t>(n & 7); }
+constexpr std::uint32_t rgbColour(Rgb c) {
+  return kRgbTag | static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+}
+
+namespace flag {
+constexpr std::uint8_t reverse = 1, blink = 2, wideLeft = 4, wideRight = 8;
+}
+
+constexpr int kCellWidth = kGfxWidth / kTextColumns;  // 8 pixels
+constexpr int kCellHeight = kGfxHeight / kTextRows;   // 16 pixels
+
+// Characters that every terminal draws two columns wide (East Asian Wide and Fullwidth).
+bool alwaysWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+}
+// Characters that every terminal draws one column wide.
+bool alwaysNarrow(char32_t c) {
+  return c < 0x80 || (c >= 0x2800 && c <= 0x28FF) || (c >= 0xFF61 && c <= 0xFFDC);
+}
+
+// A two-cell box piece in a terminal that draws it one column wide: the piece and a
+// line piece, placed so that the box stays closed.
+const char* narrowBoxPiece(char32_t c) {
+  switch (c) {
+    case 0x250F: return " \u250F";        // top left
+    case 0x2501: return "\u2501\u2501";  // horizontal
+    case 0x2513: return "\u2501\u2513";  // top right
+    case 0x2503: return " \u2503";        // vertical
+    case 0x2517: return " \u2517";        // bottom left
+    case 0x251B: return "\u2501\u251B";  // bottom right
+    default: return nullptr;
+  }
+}
+
+// Nearest colour of the xterm 256-colour set (cube 16..231, greys 232..255).
+int xterm256(std::uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+  auto nearestLevel = [&](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+      if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
+    return best;
+  };
+  const int ri = nearestLevel(r), gi = nearestLevel(g), bi = nearestLevel(b);
+  auto dist = [&](int cr, int cg, int cb) { return (cr - r) * (cr - r) + (cg - g) * (cg - g) + (cb - b) * (cb - b); };
+  const int cubeDist = dist(levels[ri], levels[gi], levels[bi]);
+  const int grey = std::clamp(((r + g + b) / 3 - 8 + 5) / 10, 0, 23);
+  const int greyLevel = 8 + 10 * grey;
+  if (dist(greyLevel, greyLevel, greyLevel) < cubeDist) return 232 + grey;
+  return 16 + 36 * ri + 6 * gi + bi;
+}
+
+void appendNumber(std::string& out, int n) {
+  char buf[12];
+  int len = 0;
+  do {
+    buf[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out += buf[--len];
+}
+
+void appendCursorPosition(std::string& out, int row, int column) {
+  out += "\x1b[";
+  appendNumber(out, row);
+  out += ';';
+  appendNumber(out, column);
+  out += 'H';
+}
+
+// The SGR state of the terminal during a frame.
+struct Pen {
+  bool known = false;
+  std::uint32_t fg = kAnyColour, bg = kAnyColour;
+  bool reverse = false, blink = false;
+};
+
+void appendColour(std::string& out, std::uint32_t colour, bool background, bool trueColour) {
+  if ((colour & 0xFF000000u) == kTextColourTag) {
+    // Text colours have blue in bit 0 and red in bit 2; ANSI colours the other way round.
+    const int n = static_cast<int>(colour & 7);
+    appendNumber(out, (background ? 40 : 30) + (((n & 1) << 2) | (n & 2) | ((n >> 2) & 1)));
+    return;
+  }
+  out += background ? "48;" : "38;";
+  if (trueColour) {
+    out += "2;";
+    appendNumber(out, (colour >> 16) & 0xFF);
+    out += ';';
+    appendNumber(out, (colour >> 8) & 0xFF);
+    out += ';';
+    appendNumber(out, colour & 0xFF);
+  } else {
+    out += "5;";
+    appendNumber(out, xterm256(colour));
+  }
+}
+
+void setPen(Pen& pen, const ShownCell& cell, bool trueColour, std::string& out) {
+  const bool reverse = (cell.flags & flag::reverse) != 0, blink = (cell.flags & flag::blink) != 0;
+  const bool fgMatters = cell.fg != kAnyColour;
+  std::string params;
+  auto add = [&](auto&& writer) {
+    if (!params.empty()) params += ';';
+    writer();
+  };
+  if (!pen.known) {
+    params = "0";
+    pen = Pen{.known = true};
+  }
+  if (reverse != pen.reverse) add([&] { params += reverse ? "7" : "27"; });
+  if (blink != pen.blink) add([&] { params += blink ? "5" : "25"; });
+  if (fgMatters && cell.fg != pen.fg) add([&] { appendColour(params, cell.fg, false, trueColour); });
+  if (cell.bg != pen.bg) add([&] { appendColour(params, cell.bg, true, trueColour); });
+  pen.reverse = reverse;
+  pen.blink = blink;
+  if (fgMatters) pen.fg = cell.fg;
+  pen.bg = cell.bg;
+  if (params.empty()) return;
+  out += "\x1b[";
+  out += params;
+  out += 'm';
+}
+
+}  // namespace
+
+void TerminalRenderer::setOptions(RenderOptions options) {
+  if (options.trueColour != options_.trueColour || options.wideAmbiguous != options_.wideAmbiguous) sentValid_ = false;
+  options_ = options;
+}
+
+// --- the graphics page, cell by cell ---------------------------------------------------
+
+void TerminalRenderer::countCell(const GfxPage& page, int row, int column) {
+  CellCount& count = counts_[row][column];
+  for (int c = 0; c < 16; ++c) pageTotals_[c] -= count.pixels[c];
+  count = CellCount{};
+  const int x0 = column * kCellWidth, y0 = row * kCellHeight;
+  for (int y = 0; y < kCellHeight; ++y) {
+    const std::uint8_t* p = &page[static_cast<std::size_t>((y0 + y) * kGfxWidth + x0)];
+    for (int x = 0; x < kCellWidth; ++x) {
+      const int c = p[x] & 15;
+      ++count.pixels[c];
+      count.blocks[(y / 4) * 2 + x / 4] |= static_cast<std::uint16_t>(1u << c);
+    }
+  }
+  for (int c = 0; c < 16; ++c) pageTotals_[c] += count.pixels[c];
+}
+
+// The background is the colour that covers most of the cell. The dots show the next
+// colour; where a cell holds more than two, the one that is rarest on the page wins, so
+// that a marker of a few pixels stays visible over the lines it crosses.
+void TerminalRenderer::decideCell(int row, int column) {
+  const CellCount& count = counts_[row][column];
+  int total[16] = {};  // by the first drawing colour of each shown colour
+  for (int c = 0; c < 16; ++c)
+    if (count.pixels[c] != 0) total[firstOfShown_[c]] += count.pixels[c];
+  int bg = -1;
+  for (int c = 0; c < 16; ++c)
+    if (total[c] != 0 && (bg < 0 || total[c] > total[bg])) bg = c;
+  int fg = -1;
+  for (int c = 0; c < 16; ++c) {
+    if (total[c] == 0 || c == bg) continue;
+    if (fg < 0 || rarity_[c] < rarity_[fg] || (rarity_[c] == rarity_[fg] && total[c] > total[fg])) fg = c;
+  }
+  GfxCell& cell = gfxCells_[row][column];
+  cell.bg = shown_[bg];
+  cell.fg = fg < 0 ? cell.bg : shown_[fg];
+  cell.dots = 0;
+  if (fg < 0) return;
+  std::uint16_t fgColours = 0;
+  for (int c = 0; c < 16; ++c)
+    if (firstOfShown_[c] == fg) fgColours |= static_cast<std::uint16_t>(1u << c);
+  // Braille dot bits by block: left column 0, 1, 2, 6; right column 3, 4, 5, 7.
+  constexpr std::uint8_t kDotBit[8] = {0x01, 0x08, 0x02, 0x10, 0x04, 0x20, 0x40, 0x80};
+  for (int b = 0; b < 8; ++b)
+    if (count.blocks[static_cast<std::size_t>(b)] & fgColours) cell.dots |= kDotBit[b];
+}
+
+void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
+  const GfxPage& page = g.pages[static_cast<std::size_t>(g.displayPage & 1)];
+  const bool paletteChanged = g.colourMode != analysedColourMode_ || g.palette != analysedPalette_;
+  if (paletteChanged) {
+    for (int c = 0; c < 16; ++c) shown_[c] = rgbColour(shownColour(g, c));
+    // Drawing colours that are shown alike count as one colour.
+    for (int c = 0; c < 16; ++c) {
+      firstOfShown_[c] = c;
+      for (int d = 0; d < c; ++d)
+        if (shown_[d] == shown_[c]) {
+          firstOfShown_[c] = d;
+          break;
+        }
+    }
+    analysedColourMode_ = g.colourMode;
+    analysedPalette_ = g.palette;
+  }
+  const bool firstTime = analysedPixels_.size() != page.size();
+  if (firstTime) analysedPixels_.assign(page.size(), 0xFF);
+  bool countsChanged = firstTime;
+  std::array<std::array<bool, kTextColumns>, kTextRows> recount{};
+  const std::size_t bandBytes = static_cast<std::size_t>(kGfxWidth) * kCellHeight;
+  for (int row = 0; row < kTextRows; ++row) {
+    const std::uint8_t* now = page.data() + row * bandBytes;
+    std::uint8_t* before = analysedPixels_.data() + row * bandBytes;
+    if (!firstTime && std::memcmp(now, before, bandBytes) == 0) continue;
+    for (int column = 0; column < kTextColumns; ++column) {
+      bool same = !firstTime;
+      for (int y = 0; y < kCellHeight && same; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y * kGfxWidth + column * kCellWidth);
+        same = std::memcmp(now + at, before + at, kCellWidth) == 0;
+      }
+      if (same) continue;
+      countCell(page, row, column);
+      recount[row][column] = true;
+      countsChanged = true;
+    }
+    std::memcpy(before, now, bandBytes);
+  }
+  // Rank the shown colours by their share of the page, rarest first.
+  std::array<int, 16> rarity{};
+  if (countsChanged || paletteChanged) {
+    long byShown[16] = {};
+    for (int c = 0; c < 16; ++c) byShown[firstOfShown_[c]] += pageTotals_[c];
+    for (int c = 0; c < 16; ++c) {
+      int rank = 0;
+      for (int d = 0; d < 16; ++d)
+        if (byShown[d] < byShown[c] || (byShown[d] == byShown[c] && d < c)) ++rank;
+      rarity[c] = rank;
+    }
+  } else {
+    rarity = rarity_;
+  }
+  const bool all = paletteChanged || rarity != rarity_;
+  rarity_ = rarity;
+  for (int row = 0; row < kTextRows; ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      if (all || recount[row][column]) {
+        decideCell(row, column);
+        gfxRowsChanged_[row] = true;
+      }
+}
+
+// --- composing the frame -------------------------------------------------------------------
+
+void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
+  Grid& grid = next_;
+  for (int r = 0; r < kTextRows; ++r) {
+    if (!rows[r]) continue;
+    for (int c = 0; c < kTextColumns; ++c) {
+      const TextCell& t = text.cells[r][c];
+      const GfxCell& g = gfxCells_[r][c];
+      ShownCell& s = grid[r][c];
+      if (t.transparent()) {
+        s = g.dots == 0 ? ShownCell{' ', kAnyColour, g.bg, 0} : ShownCell{0x2800u + g.dots, g.fg, g.bg, 0};
+        continue;
+      }
+      const std::uint8_t attributes = static_cast<std::uint8_t>((t.reversed() ? flag::reverse : 0) |
+                                                                (t.blinking() ? flag::blink : 0));
+      s = ShownCell{' ', textColour(colourOfAttribute(t.attribute)), g.bg, attributes};
+      if (!t.fullWidth()) {
+        s.ch = unicodeOfHalfWidth(t.code);
+        continue;
+      }
+      // A full-width character: its left half followed by its right half. A half left
+      // alone by a later write shows as a blank.
+      const bool pairStart = !t.rightHalf() && c + 1 < kTextColumns && text.cells[r][c + 1].rightHalf() &&
+                             text.cells[r][c + 1].jis() == t.jis();
+      const bool pairEnd = t.rightHalf() && c > 0 && !text.cells[r][c - 1].rightHalf() &&
+                           text.cells[r][c - 1].fullWidth() && text.cells[r][c - 1].jis() == t.jis();
+      if (pairStart) {
+        s.ch = unicodeOfJis(t.jis());
+        s.flags |= flag::wideLeft;
+      } else if (pairEnd) {
+        s = grid[r][c - 1];
+        s.flags = static_cast<std::uint8_t>((s.flags & ~flag::wideLeft) | flag::wideRight);
+      }
+    }
+  }
+}
+
+void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
+  const Grid& grid = next_;
+  Pen pen;
+  bool cursorKnown = false;
+  int cursorRow = 0, cursorColumn = 0;
+  for (int r = 0; r < kTextRows; ++r) {
+    if (!rows[r]) continue;
+    bool dirty[kTextColumns];
+    for (int c = 0; c < kTextColumns; ++c) dirty[c] = !sentValid_ || !(grid[r][c] == sent_[r][c]);
+    // Writing over one half of a two-column character blanks the other half, and a
+    // character of uncertain width may spill into the next column: send those too.
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int c = 0; c < kTextColumns; ++c) {
+        if (!dirty[c]) continue;
+        const std::uint8_t was = sent_[r][c].flags, now = grid[r][c].flags;
+        const bool spills = !alwaysNarrow(grid[r][c].ch) && !(now & (flag::wideLeft | flag::wideRight));
+        const bool right = c + 1 < kTextColumns && ((was | now) & flag::wideLeft || spills);
+        const bool left = c > 0 && ((was | now) & flag::wideRight);
+        if (right && !dirty[c + 1]) dirty[c + 1] = changed = true;
+        if (left && !dirty[c - 1]) dirty[c - 1] = changed = true;
+      }
+    }
+    for (int c = 0; c < kTextColumns; ++c) {
+      if (!dirty[c]) continue;
+      const ShownCell& cell = grid[r][c];
+      if (cell.flags & flag::wideRight) continue;  // sent with its left half
+      if (!cursorKnown || cursorRow != r || cursorColumn != c) appendCursorPosition(out, r + 1, c + 1);
+      setPen(pen, cell, options_.trueColour, out);
+      cursorKnown = cell.ch < 0x80;
+      cursorRow = r;
+      cursorColumn = c + 1;
+      if (cell.ch < 0x80) {
+        out += static_cast<char>(cell.ch);
+        continue;
+      }
+      // After anything beyond ASCII the next cell is placed explicitly, whatever width
+      // the terminal gave the character.
+      if ((cell.flags & flag::wideLeft) && !options_.wideAmbiguous && !alwaysWide(cell.ch)) {
+        // Drawn one column wide: fill the second column of its two.
+        if (const char* narrowForm = narrowBoxPiece(cell.ch)) {
+          out += narrowForm;
+        } else {
+          appendUtf8(out, cell.ch);
+          out += ' ';
+        }
+        continue;
+      }
+      appendUtf8(out, cell.ch);
+    }
+    sent_[r] = grid[r];
+  }
+  sentValid_ = true;
+}
+
+void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out) const {
+  std::string message = "kov needs a terminal of at least 80 x 25 (now " + std::to_string(size.columns) + " x " +
+                        std::to_string(size.rows) + ")";
+  const int width = std::max(size.columns, 1);
+  if (static_cast<int>(message.size()) > width) message.resize(static_cast<std::size_t>(width));
+  const int row = std::max(size.rows, 1) / 2 + 1;
+  const int column = (width - static_cast<int>(message.size())) / 2 + 1;
+  out += "\x1b[0m\x1b[H\x1b[2J";
+  appendCursorPosition(out, std::min(row, std::max(size.rows, 1)), column);
+  out += message;
+}
+
+std::string TerminalRenderer::render(const Console& console, TerminalSize size) {
+  std::string out;
+  if (size.columns < kTextColumns || size.rows < kTextRows) {
+    if (!smallShown_ || !(size == smallSize_)) smallTerminalMessage(size, out);
+    smallShown_ = true;
+    smallSize_ = size;
+    sentValid_ = false;
+    return out;
+  }
+  if (smallShown_) {
+    smallShown_ = false;
+    sentValid_ = false;
+  }
+  const TextSurface& text = console.text();
+  const GraphicsState& g = console.graphics();
+  if (sentValid_ && text.generation == textGeneration_ && g.generation == gfxGeneration_) return out;
+  if (g.generation != gfxGeneration_ || analysedColourMode_ < 0) analyseGraphics(g);
+  textGeneration_ = text.generation;
+  gfxGeneration_ = g.generation;
+  // Only rows whose text or graphics changed are looked at again.
+  RowFlags rows{};
+  for (int r = 0; r < kTextRows; ++r) {
+    rows[r] = !sentValid_ || gfxRowsChanged_[r] ||
+              std::memcmp(text.cells[r], composedText_[r].data(), sizeof text.cells[r]) != 0;
+    if (rows[r]) std::memcpy(composedText_[r].data(), text.cells[r], sizeof text.cells[r]);
+  }
+  gfxRowsChanged_ = RowFlags{};
+  compose(text, rows);
+  if (!sentValid_) out += "\x1b[0m\x1b[H\x1b[2J";
+  emitFrame(rows, out);
+  return out;
+}
+
+}  // namespace kov

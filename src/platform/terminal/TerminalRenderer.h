@@ -1,0 +1,89 @@
+#pragma once
+// The console's screen -> the bytes that bring an ANSI/UTF-8 terminal up to date.
+// Keeps the last frame that was sent and sends only the cells that differ from it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+
+namespace kov {
+
+struct TerminalSize {
+  int columns = kTextColumns;
+  int rows = kTextRows;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+struct RenderOptions {
+  bool trueColour = false;     // 24-bit colour; 256 colours otherwise
+  bool wideAmbiguous = false;  // the terminal draws East Asian ambiguous characters two columns wide
+};
+
+// What one terminal cell shows.
+struct ShownCell {
+  char32_t ch = ' ';
+  std::uint32_t fg = 0, bg = 0;  // see colour encoding in the .cpp
+  std::uint8_t flags = 0;
+  friend bool operator==(const ShownCell&, const ShownCell&) = default;
+};
+
+class TerminalRenderer {
+ public:
+  explicit TerminalRenderer(RenderOptions options = {}) : options_(options) {}
+  void setOptions(RenderOptions options);
+
+  // The bytes for this frame: empty when nothing changed since the last one.
+  std::string render(const Console& console, TerminalSize size);
+  // The terminal's contents are unknown (new screen, resize, redraw): the next frame
+  // clears it and sends every cell.
+  void invalidate() { sentValid_ = false; }
+
+  // What the last frame left on the terminal, for tests: row and column 1-based.
+  const ShownCell& sentCell(int row, int column) const { return sent_[row - 1][column - 1]; }
+
+ private:
+  struct GfxCell {
+    std::uint32_t fg = 0, bg = 0;
+    std::uint8_t dots = 0;  // braille dot bits, set where the foreground colour is
+  };
+  // The pixels of one cell as counted: how many of each drawing colour, and which
+  // drawing colours each of its 4 x 4 blocks holds.
+  struct CellCount {
+    std::array<std::uint8_t, 16> pixels{};
+    std::array<std::uint16_t, 8> blocks{};
+  };
+  using Grid = std::array<std::array<ShownCell, kTextColumns>, kTextRows>;
+
+  void analyseGraphics(const GraphicsState& g);
+  void countCell(const GfxPage& page, int row, int column);
+  void decideCell(int row, int column);
+  using RowFlags = std::array<bool, kTextRows>;
+  void compose(const TextSurface& text, const RowFlags& rows);
+  void emitFrame(const RowFlags& rows, std::string& out);
+  void smallTerminalMessage(TerminalSize size, std::string& out) const;
+
+  RenderOptions options_;
+  Grid sent_{};
+  Grid next_{};
+  std::array<std::array<TextCell, kTextColumns>, kTextRows> composedText_{};  // text of the last frame
+  RowFlags gfxRowsChanged_{};
+  bool sentValid_ = false;
+  bool smallShown_ = false;
+  TerminalSize smallSize_{};
+  std::uint64_t textGeneration_ = 0, gfxGeneration_ = 0;
+
+  // Analysis of the display page, kept per cell with the pixels it was made from.
+  std::array<std::array<GfxCell, kTextColumns>, kTextRows> gfxCells_{};
+  std::array<std::array<CellCount, kTextColumns>, kTextRows> counts_{};
+  std::array<long, 16> pageTotals_{};   // pixels of each drawing colour on the analysed page
+  std::array<int, 16> rarity_{};        // rank of each drawing colour's shown colour, rarest first
+  std::vector<std::uint8_t> analysedPixels_;
+  std::array<std::uint16_t, 16> analysedPalette_{};
+  int analysedColourMode_ = -1;
+  std::array<std::uint32_t, 16> shown_{};  // encoded shown colour of each drawing colour
+  std::array<int, 16> firstOfShown_{};     // the lowest drawing colour shown alike
+};
+
+}  // namespace kov

@@ -1,0 +1,286 @@
+// The built kov in a pseudo-terminal, as a user starts it.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kEnter = "\x1b[?1049h";
+constexpr const char* kLeave = "\x1b[?1049l";
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+class KovInPty {
+ public:
+  // withControllingTerminal: the pty is the child's terminal, so closing it sends SIGHUP.
+  explicit KovInPty(std::vector<std::string> args = {}, bool withControllingTerminal = true) {
+    char dir[] = "/tmp/kov-pty-XXXXXX";
+    dir_ = mkdtemp(dir);
+    winsize ws{};
+    ws.ws_row = 30;
+    ws.ws_col = 100;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+    tcgetattr(slave_, &before_);
+    const std::string program = std::string(KOV_BINARY_DIR) + "/kov";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      if (withControllingTerminal) ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      if (slave_ > 2) close(slave_);
+      close(master_);
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      const rlimit noCore{0, 0};  // the crash test leaves no core file behind
+      setrlimit(RLIMIT_CORE, &noCore);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>("kov"));
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      const std::string kov = "KOV=" + dir_ + "/";
+      std::vector<std::string> env = {"KOV_SCREEN=terminal", "TERM=xterm-256color", kov, "PATH=/usr/bin:/bin"};
+      std::vector<char*> envp;
+      for (std::string& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~KovInPty() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    if (!dir_.empty()) rmdir(dir_.c_str());
+  }
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  const std::string& output() const { return output_; }
+  termios termiosBefore() const { return before_; }
+  termios termiosNow() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  void resize(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  std::size_t outputSize() const { return output_.size(); }
+  void send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  void closeTerminal() {
+    close(master_);
+    close(slave_);
+    master_ = slave_ = -1;
+  }
+
+  // Reads until the output holds the text (true) or the time runs out (false).
+  bool readUntil(const std::string& text, double timeoutSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (output_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      pump(20);
+    }
+    return true;
+  }
+  // Reads for a while (the child must never block on a full terminal).
+  void readFor(double s) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+    while (std::chrono::steady_clock::now() < end) pump(20);
+  }
+  // Waits for the child's end: its wait status, or -1 after the timeout.
+  int waitExit(double timeoutSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      const pid_t r = wait4(pid_, &status, WNOHANG, &usage_);
+      if (r == pid_) {
+        exited_ = true;
+        pump(0);
+        return status;
+      }
+      pump(20);
+    }
+    return -1;
+  }
+  double cpuSeconds() const { return seconds(usage_.ru_utime) + seconds(usage_.ru_stime); }
+  // What came after the program left the alternate screen.
+  std::string afterLeaving() const {
+    const std::size_t at = output_.rfind(kLeave);
+    return at == std::string::npos ? std::string() : output_.substr(at + std::string(kLeave).size());
+  }
+
+ private:
+  void pump(int ms) {
+    if (master_ < 0) {
+      if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+      return;
+    }
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return;
+    char buf[8192];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) {
+      if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+      return;
+    }
+    output_.append(buf, static_cast<std::size_t>(n));
+    // Answer the question for the cursor position as a terminal with narrow box pieces.
+    if (!answered_ && output_.find("\x1b[6n") != std::string::npos) {
+      answered_ = true;
+      send("\x1b[1;2R");
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false, answered_ = false;
+  std::string dir_;
+  std::string output_;
+  termios before_{};
+  rusage usage_{};
+};
+
+void expectCookedAgain(const KovInPty& kov) {
+  const termios before = kov.termiosBefore(), now = kov.termiosNow();
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+}
+
+TEST(TerminalPty, QuitLeavesTheClosingBannerOnTheNormalScreen) {
+  KovInPty kov;
+  ASSERT_TRUE(kov.started());
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  ASSERT_TRUE(kov.readUntil("\x1b[?25l", 5));
+  kov.readFor(1.0);
+  const termios raw = kov.termiosNow();
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  kov.send("q");
+  const int status = kov.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(kov.afterLeaving().find(" KOV.EXE  ver. 1.41"), std::string::npos) << kov.afterLeaving();
+  EXPECT_NE(kov.output().find("\x1b[?25h"), std::string::npos);
+  expectCookedAgain(kov);
+  // Paced at the display refresh: a second of running costs a small part of a second.
+  EXPECT_LT(kov.cpuSeconds(), 0.6);
+}
+
+struct EndingSignal {
+  const char* name;
+  int signal;        // sent to the program, or 0
+  const char* keys;  // typed instead
+  int status;
+};
+
+class EndingSignals : public testing::TestWithParam<EndingSignal> {};
+
+TEST_P(EndingSignals, GiveTheTerminalBackAndEndWithoutBanner) {
+  const EndingSignal& e = GetParam();
+  KovInPty kov;
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  kov.readFor(0.5);
+  if (e.signal != 0)
+    kill(kov.pid(), e.signal);
+  else
+    kov.send(e.keys);
+  const int status = kov.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), e.status);
+  EXPECT_NE(kov.output().find(kLeave), std::string::npos);
+  EXPECT_EQ(kov.afterLeaving().find("KOV.EXE"), std::string::npos);
+  expectCookedAgain(kov);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalPty, EndingSignals,
+                         testing::Values(EndingSignal{"Sigterm", SIGTERM, "", 128 + SIGTERM},
+                                         EndingSignal{"Sigint", SIGINT, "", 128 + SIGINT},
+                                         EndingSignal{"CtrlC", 0, "\x03", 128 + SIGINT}),
+                         [](const testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
+
+TEST(TerminalPty, CrashGivesTheTerminalBackBeforeTheDefaultAction) {
+  KovInPty kov;
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  kov.readFor(0.3);
+  kill(kov.pid(), SIGABRT);
+  const int status = kov.waitExit(10);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_NE(kov.output().find(kLeave), std::string::npos);
+  expectCookedAgain(kov);
+}
+
+TEST(TerminalPty, SmallTerminalShowsAMessageAndRedrawsWhenEnlarged) {
+  KovInPty kov;
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  kov.readFor(0.5);
+  kov.resize(60, 20);
+  ASSERT_TRUE(kov.readUntil("kov needs a terminal of at least 80 x 25 (now 60 x 20)", 5)) << kov.output();
+  const std::size_t mark = kov.outputSize();
+  kov.resize(80, 25);
+  kov.readFor(0.5);
+  const std::string after = kov.output().substr(mark);
+  EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
+  EXPECT_GT(after.size(), 4000u);  // every cell again
+  kov.send("q");
+  EXPECT_NE(kov.waitExit(10), -1);
+}
+
+TEST(TerminalPty, EscEndsLikeQ) {
+  KovInPty kov;
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  kov.readFor(0.3);
+  kov.send("\x1b");
+  const int status = kov.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(kov.afterLeaving().find(" KOV.EXE  ver. 1.41"), std::string::npos);
+}
+
+// The terminal closed under the program: it ends, whether or not a SIGHUP comes.
+class ClosedTerminal : public testing::TestWithParam<bool> {};
+
+TEST_P(ClosedTerminal, EndsTheProgramWithoutBusyLoop) {
+  KovInPty kov({}, GetParam());
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  kov.readFor(0.5);
+  kov.closeTerminal();
+  const int status = kov.waitExit(5);
+  ASSERT_NE(status, -1) << "still running after the terminal closed";
+  EXPECT_TRUE(WIFEXITED(status) || WIFSIGNALED(status));
+  EXPECT_LT(kov.cpuSeconds(), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalPty, ClosedTerminal, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Hangup" : "EndOfInputOnly");
+                         });
+
+TEST(TerminalPty, UsageScreenLeavesTheTerminalAlone) {
+  KovInPty kov({"-h"});
+  const int status = kov.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(kov.output().find(kEnter), std::string::npos);
+  EXPECT_EQ(kov.output().find("\x1b["), std::string::npos) << kov.output();
+  EXPECT_FALSE(kov.output().empty());
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/ColourScheme.h"
+#include "display/ScreenSetUp.h"
+#include "platform/ShiftJis.h"
+#include "platform/terminal/TerminalRenderer.h"
+#include "support/ScriptedPlatform.h"
+
+namespace kov {
+namespace {
+
+std::string cup(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+
+int count(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// The colour title screen on a console of its own.
+struct TitleScreen : testing::Test {
+  TitleScreen() {
+    console.requestScreen(3);
+    setUpColourScreen(console, scheme, colours);
+  }
+  Console console;
+  ColourScheme scheme;
+  TextColours colours;
+  TerminalSize size{100, 30};
+};
+
+TEST_F(TitleScreen, FirstFrameClearsAndPlacesEveryCharacterAtItsColumn) {
+  TerminalRenderer renderer;
+  const std::string frame = renderer.render(console, size);
+  EXPECT_EQ(frame.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  // Box pieces drawn one column wide keep the box closed and are followed by an explicit
+  // position for the next cell.
+  EXPECT_NE(frame.find(" ┏" + cup(9, 27) + "━━" + cup(9, 29)), std::string::npos) << frame;
+  EXPECT_NE(frame.find("━┓"), std::string::npos);
+  EXPECT_NE(frame.find(" ┃"), std::string::npos);
+  // The title: each full-width character in its two cells, from column 31.
+  EXPECT_NE(frame.find("\x1b[36mコ" + cup(10, 33) + "ヴ" + cup(10, 35) + "ァ"), std::string::npos)
+      << frame;
+  // Plain ASCII runs need no positions in between.
+  EXPECT_NE(frame.find("For  TS - DUZ  Mount"), std::string::npos);
+  EXPECT_EQ(renderer.sentCell(9, 26).flags & 8, 8);  // right half of ┏
+}
+
+TEST_F(TitleScreen, WideAmbiguousTerminalGetsTheBoxPiecesAlone) {
+  TerminalRenderer renderer(RenderOptions{.trueColour = false, .wideAmbiguous = true});
+  const std::string frame = renderer.render(console, size);
+  EXPECT_NE(frame.find("┏" + cup(9, 27) + "━" + cup(9, 29) + "━"), std::string::npos);
+  EXPECT_EQ(frame.find(" ┏"), std::string::npos);
+}
+
+TEST_F(TitleScreen, AFrameWithoutChangeSendsNothing) {
+  TerminalRenderer renderer;
+  renderer.render(console, size);
+  EXPECT_EQ(renderer.render(console, size), "");
+  // Rewriting a value with the same characters changes nothing either.
+  console.setTextColour(7);
+  console.setCursor(16, 25);
+  console.writeText(sj("For"));
+  EXPECT_EQ(renderer.render(console, size), "");
+}
+
+TEST_F(TitleScreen, OneChangedCellSendsOnlyThatCell) {
+  TerminalRenderer renderer;
+  renderer.render(console, size);
+  console.setCursor(16, 26);
+  console.writeText("X");  // in text colour 6, yellow, over black graphics
+  EXPECT_EQ(renderer.render(console, size), cup(16, 26) + "\x1b[0;33;48;5;16mX");
+}
+
+TEST_F(TitleScreen, FullWidthOverwrittenByHalfWidthResendsTheOtherHalf) {
+  TerminalRenderer renderer;
+  renderer.render(console, size);
+  console.setCursor(10, 31);
+  console.writeText("A");  // over the left half of コ: its right half becomes a blank
+  const std::string frame = renderer.render(console, size);
+  EXPECT_EQ(frame, cup(10, 31) + "\x1b[0;33;48;5;16mA\x1b[36m ");
+}
+
+TEST_F(TitleScreen, TrueColourTerminalsGetTwentyFourBitColours) {
+  TerminalRenderer renderer(RenderOptions{.trueColour = true, .wideAmbiguous = false});
+  const std::string frame = renderer.render(console, size);
+  EXPECT_NE(frame.find("48;2;0;0;0"), std::string::npos);
+  EXPECT_EQ(frame.find("48;5;"), std::string::npos);
+}
+
+TEST_F(TitleScreen, SmallTerminalGetsAMessageUntilItIsLargeEnough) {
+  TerminalRenderer renderer;
+  const std::string message = renderer.render(console, TerminalSize{60, 20});
+  EXPECT_NE(message.find(cup(11, 4) + "kov needs a terminal of at least 80 x 25 (now 60 x 20)"), std::string::npos)
+      << message;
+  EXPECT_EQ(renderer.render(console, TerminalSize{60, 20}), "");
+  EXPECT_NE(renderer.render(console, TerminalSize{79, 30}).find("(now 79 x 30)"), std::string::npos);
+  const std::string redraw = renderer.render(console, TerminalSize{80, 25});
+  EXPECT_EQ(redraw.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(redraw.find("For  TS - DUZ  Mount"), std::string::npos);
+}
+
+TEST_F(TitleScreen, InvalidateSendsEverythingAgain) {
+  TerminalRenderer renderer;
+  const std::string first = renderer.render(console, size);
+  renderer.invalidate();
+  EXPECT_EQ(renderer.render(console, size), first);
+}
+
+TEST(TerminalRendererGraphics, BlankCellsShowTheDisplayPageAsBraille) {
+  Console console;
+  console.requestScreen(3);  // default palette: 7 is grey, 0 black
+  console.gfxSelectPages(0, 0);
+  console.gfxLine(0, 0, 7, 0, 7);   // top dot row of cell (1, 1)
+  console.gfxLine(12, 0, 12, 15, 7);  // a vertical line in the right half of cell (1, 2)
+  console.setCursor(1, 3);
+  console.writeText("A");  // text stands over the graphics
+  TerminalRenderer renderer;
+  renderer.render(console, TerminalSize{});
+  EXPECT_EQ(renderer.sentCell(1, 1).ch, U'\u2809');  // dots 1 and 4
+  EXPECT_EQ(renderer.sentCell(1, 2).ch, U'\u28B8');  // dots 4, 5, 6 and 8
+  EXPECT_EQ(renderer.sentCell(1, 3).ch, U'A');
+  EXPECT_EQ(renderer.sentCell(1, 4).ch, U' ');
+  EXPECT_EQ(renderer.sentCell(1, 1).bg, renderer.sentCell(1, 4).bg);  // black, the most frequent
+  EXPECT_NE(renderer.sentCell(1, 1).fg, renderer.sentCell(1, 1).bg);
+}
+
+TEST(TerminalRendererGraphics, OnlyTheDisplayPageIsShown) {
+  Console console;
+  console.requestScreen(3);
+  console.gfxSelectPages(0, 1);
+  console.gfxLine(0, 0, 7, 15, 7);  // drawn on the hidden page
+  TerminalRenderer renderer;
+  renderer.render(console, TerminalSize{});
+  EXPECT_EQ(renderer.sentCell(1, 1).ch, U' ');
+  console.gfxSelectPages(1, 0);
+  const std::string frame = renderer.render(console, TerminalSize{});
+  EXPECT_NE(renderer.sentCell(1, 1).ch, U' ');
+  EXPECT_EQ(frame.find(cup(1, 1)), 0u);
+  EXPECT_EQ(count(frame, "\x1b["), 2) << frame;  // one position, one colour change
+}
+
+TEST(TerminalRendererGraphics, PaletteChangeRecolours) {
+  Console console;
+  console.requestScreen(3);
+  console.gfxSelectPages(0, 0);
+  console.gfxLine(0, 0, 7, 0, 7);
+  TerminalRenderer renderer(RenderOptions{.trueColour = true, .wideAmbiguous = false});
+  renderer.render(console, TerminalSize{});
+  console.setPalette(7, 0xF00);  // green at full level
+  const std::string frame = renderer.render(console, TerminalSize{});
+  EXPECT_NE(frame.find("38;2;0;255;0"), std::string::npos) << frame;
+}
+
+// The graphic layout as the program draws it; the marker moves between the two pages.
+TEST(TerminalRendererProgram, MovingMarkerSendsOnlyTheCellsItTouched) {
+  test::ScriptedPlatform sp;
+  sp.clock.set(2024, 3, 10, 21, 0, 0);
+  sp.frontEnd.clock = &sp.clock;
+  sp.frontEnd.secondsPerRefresh = 600;
+  sp.frontEnd.refreshLimit = 12;
+  TerminalRenderer renderer;
+  std::vector<std::string> frames;
+  sp.frontEnd.onRefresh = [&](Console& console, long) { frames.push_back(renderer.render(console, TerminalSize{})); };
+  test::runScripted(sp, "");
+  ASSERT_GE(frames.size(), 10u);
+  EXPECT_GT(frames[0].size(), 5000u);  // the whole reticle, once
+  int markerSeen = 0;
+  const std::string starYellow = "38;5;226";  // palette entry 6, 0xFF0
+  for (std::size_t i = 2; i < frames.size(); ++i) {
+    EXPECT_LT(frames[i].size(), 600u) << "frame " << i;
+    if (frames[i].find(starYellow) != std::string::npos) ++markerSeen;
+  }
+  // A marker of one pixel still shows: the rarest colour of a cell gets the dots.
+  EXPECT_GT(markerSeen, 3);
+}
+
+}  // namespace
+}  // namespace kov

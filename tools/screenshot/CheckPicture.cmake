@@ -1,0 +1,20 @@
+# Runs kov-screenshot once for the default site and checks that a PNG came out.
+file(REMOVE ${OUT})
+file(MAKE_DIRECTORY ${WORKDIR})
+execute_process(COMMAND ${SCREENSHOT} --at "2026-12-20 22:00:00" --data ${WORKDIR} ${OUT} -- -s3
+                WORKING_DIRECTORY ${WORKDIR}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "kov-screenshot exited with ${status}")
+endif()
+if(NOT EXISTS ${OUT})
+  message(FATAL_ERROR "no picture at ${OUT}")
+endif()
+file(READ ${OUT} head LIMIT 8 HEX)
+if(NOT head STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "${OUT} is not a PNG file (starts with ${head})")
+endif()
+file(SIZE ${OUT} size)
+if(size LESS 1000)
+  message(FATAL_ERROR "${OUT} is too small for a picture of the screen (${size} bytes)")
+endif()

@@ -1,0 +1,72 @@
+#pragma once
+// One run of the whole program at a fixed instant: a clock that starts at that instant
+// and moves on by a set interval at every key read, scripted key taps, and a point at
+// which the run stops with the console as the program left it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/Program.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/FrontEnd.h"
+#include "platform/Printer.h"
+
+namespace kov::screenshot {
+
+struct Instant {
+  int year = 2026, month = 12, day = 20;
+  int hour = 22, minute = 0, second = 0;
+};
+
+// "YYYY-MM-DD HH:MM:SS" with a real calendar date; nothing for anything else.
+std::optional<Instant> parseInstant(const std::string& text);
+// "return,down*3,esc": scan codes, a name followed by *N standing for N taps; nothing when
+// a name is unknown.
+std::optional<std::vector<std::uint8_t>> parseKeys(const std::string& text);
+
+enum class StopAt {
+  title,     // the title as the screen set-up leaves it, before any data file is read
+  firstKey,  // the first key read (the selection screen, or the first cycle step)
+  steps,     // a number of cycle steps after the first daily computation (0: right after it)
+};
+
+struct RunRequest {
+  Instant at;
+  std::string dataDirectory;  // KOV; empty: the current directory
+  StopAt stopAt = StopAt::steps;
+  long steps = 2;
+  double secondsPerStep = 0.5;  // the clock moves on by this at every key read
+  std::vector<std::uint8_t> keys;  // tapped one at a time while no key event is pending
+  std::string commandTail;         // Shift-JIS, as DOS hands it over
+  bool colourMode3 = true;
+};
+
+struct RunResult {
+  enum class End { stopped, programEnded } end = End::stopped;
+  int exitStatus = 0;   // of an orderly end of the program
+  long keyReads = 0;
+  long dailyComputations = 0;
+};
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(const Instant& at);
+  void advance(double seconds);
+  ClockReading read() override;
+
+ private:
+  long long days_;          // since 1970-01-01
+  double secondOfDay_ = 0;  // 0 <= s < 86400
+};
+
+// Runs the program on console (which must not have a front end yet) until the stop point
+// or its end. The files come from the real file system; the printer keeps nothing.
+// Failures of the program itself come out as exceptions.
+RunResult runAtInstant(const RunRequest& request, Console& console);
+
+}  // namespace kov::screenshot
