@@ -79,8 +79,9 @@ start "$FAKE" "-n"
 wait_for "MJD" 5
 pid=$(pgrep -f "^$KOV_BIN" | head -1)
 t kill-server
-sleep 1
-if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then ok "closed terminal ends kov"; else bad "closed terminal ends kov"; kill -9 "$pid" 2>/dev/null; fi
+gone=0
+for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || { gone=1; break; }; sleep 0.1; done
+if [ -n "$pid" ] && [ $gone -eq 1 ]; then ok "closed terminal ends kov"; else echo "pid=$pid state: $(cat /proc/$pid/stat 2>/dev/null)"; bad "closed terminal ends kov"; kill -9 "$pid" 2>/dev/null; fi
 
 # 5. A terminal too small, then large enough again.
 start "$FAKE" "-n"
