@@ -7,6 +7,9 @@ namespace kov {
 
 struct ProgramEnd {
   int status = 0;
+  // The program's own ends leave their last lines on the normal screen; an end that the
+  // user asked of the front end (the window closed) leaves nothing.
+  bool leaveTranscript = true;
 };
 
 [[noreturn]] inline void endWithStatus(int status) { throw ProgramEnd{status}; }

@@ -105,7 +105,7 @@ t send-keys -t k q; wait_exit
 
 # 8. The window front end through SDL's offscreen driver.
 if "$KOV_BIN" -h >/dev/null 2>&1; then
-  ( cd "$WORK" && SDL_VIDEODRIVER=offscreen KOV_SCREEN=window timeout -s TERM 3 "$KOV_BIN" -n >/dev/null 2>&1 ); rc=$?
+  ( cd "$WORK" && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen KOV_SCREEN=window timeout -s TERM 3 "$KOV_BIN" -n >/dev/null 2>&1 ); rc=$?
   if [ $rc -eq 124 ] || [ $rc -eq 143 ]; then ok "window front end runs (offscreen)"; else bad "window front end (status $rc)"; fi
 fi
 

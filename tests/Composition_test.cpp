@@ -1,0 +1,184 @@
+#include "platform/Composition.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "platform/ShiftJis.h"
+
+namespace kov {
+namespace {
+
+constexpr Rgb kWhite{255, 255, 255}, kGreen{0, 255, 0}, kYellow{255, 255, 0}, kBlack{0, 0, 0};
+
+Rgb at(const std::vector<std::uint8_t>& rgb, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * kScreenWidth + x) * 3;
+  return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+// A console in colour mode 3 showing page 0, whose top 32 pixel rows are drawing colour 1.
+struct Screen {
+  std::unique_ptr<Console> console = std::make_unique<Console>();
+  std::vector<std::uint8_t> rgb;
+  Screen() {
+    console->requestScreen(3);
+    console->gfxSelectPages(0, 0);
+    for (int y = 0; y < 32; ++y) console->gfxLine(0, static_cast<float>(y), 639, static_cast<float>(y), 1);
+  }
+  void write(int row, int column, int colour, const char* utf8) {
+    console->setCursor(row, column);
+    console->setTextColour(colour);
+    console->writeText(sj(utf8));
+  }
+  Rgb pixel(int x, int y, bool blinkOn = true) {
+    composeScreen(*console, blinkOn, rgb);
+    return at(rgb, x, y);
+  }
+};
+
+// The default palette gives drawing colour 1 the code 0x007: blue at level 7.
+constexpr Rgb kBackground{0, 0, 7 * 17};
+
+// 'A' (8 x 16): row 9 is its cross-bar 0x7E, dots at x = 1..6; row 0 is empty.
+TEST(Composition, GlyphDotsInTextColourOverTheGraphics) {
+  Screen s;
+  s.write(1, 1, 7, "A");
+  EXPECT_EQ(s.pixel(1, 9), kWhite);
+  EXPECT_EQ(s.pixel(6, 9), kWhite);
+  EXPECT_EQ(s.pixel(0, 9), kBackground);
+  EXPECT_EQ(s.pixel(7, 9), kBackground);
+  EXPECT_EQ(s.pixel(3, 0), kBackground);
+  // Below the graphics, where the page is colour 0 (black), and a blank cell shows it.
+  EXPECT_EQ(s.pixel(100, 200), kBlack);
+}
+
+TEST(Composition, ReversedCellShowsItsColourAroundTheGraphicsInItsDots) {
+  Screen s;
+  s.write(1, 2, 2 + 8, "A");  // reverse green at columns 8..15
+  EXPECT_EQ(s.pixel(8, 9), kGreen);         // no dot: the cell's colour
+  EXPECT_EQ(s.pixel(9, 9), kBackground);    // a dot: the graphics through it
+  EXPECT_EQ(s.pixel(12, 0), kGreen);
+  // A reversed blank is a solid block of its colour, also over black graphics.
+  s.write(20, 1, 2 + 8, " ");
+  EXPECT_EQ(s.pixel(4, 19 * 16 + 8), kGreen);
+}
+
+TEST(Composition, BlinkingCellLosesItsDotsInTheOffPhase) {
+  Screen s;
+  s.write(1, 1, 6 + 16, "A");
+  EXPECT_EQ(s.pixel(1, 9, true), kYellow);
+  EXPECT_EQ(s.pixel(1, 9, false), kBackground);
+  // Reverse and blink: off, the whole cell is its colour.
+  s.write(1, 1, 6 + 24, "A");
+  EXPECT_EQ(s.pixel(1, 9, true), kBackground);
+  EXPECT_EQ(s.pixel(1, 9, false), kYellow);
+}
+
+TEST(Composition, FullWidthCellsTakeTheirHalfOfThePattern) {
+  Screen s;
+  s.write(3, 1, 7, "━━");  // columns 1-4, dot rows 32..47
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(s.pixel(x, 32 + 7), kWhite) << x;
+  EXPECT_EQ(s.pixel(5, 32 + 0), kBlack);
+  // A kanji: its two cells differ, so the right cell does not repeat the left.
+  s.write(5, 1, 7, "漢");
+  composeScreen(*s.console, true, s.rgb);
+  bool differs = false;
+  for (int y = 64; y < 80; ++y)
+    for (int x = 0; x < 8; ++x) differs |= !(at(s.rgb, x, y) == at(s.rgb, x + 8, y));
+  EXPECT_TRUE(differs);
+}
+
+TEST(Composition, PaletteAndColourModes) {
+  Screen s;
+  s.console->setPalette(1, 0x900);  // mode 3: 0xGRB, green at level 9
+  EXPECT_EQ(s.pixel(0, 0), (Rgb{0, 153, 0}));
+  s.console->setPalette(1, 0xF80);
+  EXPECT_EQ(s.pixel(0, 0), (Rgb{136, 255, 0}));
+  // Mode 0: 8 digital colours, bit 0 blue, bit 1 red, bit 2 green.
+  s.console->selectColourMode(0);
+  s.console->setPalette(1, 2);
+  EXPECT_EQ(s.pixel(0, 0), (Rgb{255, 0, 0}));
+  s.console->setPalette(1, 5);
+  EXPECT_EQ(s.pixel(0, 0), (Rgb{0, 255, 255}));
+}
+
+TEST(Composition, ShowsTheDisplayPageNotTheDrawingPage) {
+  Screen s;
+  s.console->gfxSelectPages(1, 0);
+  s.console->gfxLine(0, 100, 639, 100, 15);
+  EXPECT_EQ(s.pixel(10, 100), kBlack);
+  s.console->gfxSelectPages(0, 1);
+  EXPECT_EQ(s.pixel(10, 100), kWhite);  // colour 15 is 0xFFF by default
+  EXPECT_EQ(s.pixel(10, 0), kBlack);
+}
+
+TEST(Composition, HiddenCellShowsNoDots) {
+  Screen s;
+  s.write(1, 1, 7, "A");
+  TextSurface text = s.console->text();
+  text.cells[0][0].attribute &= static_cast<std::uint8_t>(~attr::visible);
+  composeScreen(text, s.console->graphics(), true, s.rgb);
+  EXPECT_EQ(at(s.rgb, 1, 9), kBackground);
+}
+
+TEST(Composition, InvalidByteShowsTheReplacement) {
+  Screen s;
+  s.console->setCursor(1, 1);
+  s.console->writeText(std::string("\x85", 1));  // a lead byte without its trail byte
+  composeScreen(*s.console, true, s.rgb);
+  int ink = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) ink += at(s.rgb, x, y) == kWhite;
+  EXPECT_GT(ink, 10);
+}
+
+// The composer that the window keeps must always hold what a full composition gives,
+// while composing nothing when nothing changed.
+TEST(Composition, ComposerKeepsUpWithEveryKindOfChange) {
+  Screen s;
+  auto composer = std::make_unique<ScreenComposer>();
+  std::vector<std::uint8_t> full;
+  auto check = [&](bool blinkOn, bool expectChange, const char* what) {
+    EXPECT_EQ(composer->update(s.console->text(), s.console->graphics(), blinkOn), expectChange) << what;
+    composeScreen(*s.console, blinkOn, full);
+    EXPECT_TRUE(composer->picture() == full) << what;
+  };
+  check(true, true, "first picture");
+  check(true, false, "nothing changed");
+  s.write(12, 40, 7, "漢A");
+  check(true, true, "text");
+  s.console->gfxLine(0, 390, 639, 390, 4);
+  check(true, true, "graphics on the display page");
+  s.console->gfxSelectPages(1, 0);
+  s.console->gfxLine(0, 200, 639, 200, 4);
+  check(true, false, "graphics on the hidden page");
+  s.console->gfxSelectPages(0, 1);
+  check(true, true, "page flip");
+  s.console->setPalette(4, 0x0F0);
+  check(true, true, "palette");
+  check(false, false, "blink phase without blinking cells");
+  s.write(25, 1, 7 + 16, "B");
+  check(false, true, "a blinking cell written in the off phase");
+  check(true, true, "blink phase");
+  composer->invalidate();
+  check(true, true, "invalidated");
+}
+
+TEST(Composition, WritesAPngAndReportsAFailure) {
+  Screen s;
+  s.write(1, 1, 7, "kov");
+  const std::string path = ::testing::TempDir() + "composition_test.png";
+  ASSERT_TRUE(writeScreenPng(*s.console, path));
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\x90", 8));  // 640 x 400
+  std::remove(path.c_str());
+  EXPECT_FALSE(writeScreenPng(*s.console, "/nonexistent-directory/screen.png"));
+}
+
+}  // namespace
+}  // namespace kov
