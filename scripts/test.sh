@@ -9,3 +9,6 @@ cd "$here/.."
 ctest --preset release -j"$(nproc)"
 "$here/build.sh" sanitize
 ctest --preset sanitize -j"$(nproc)"
+# The fuzz targets, each for a bounded time (clang's libFuzzer).
+"$here/build.sh" fuzz
+ctest --preset fuzz -j"$(nproc)"
