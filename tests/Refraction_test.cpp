@@ -55,6 +55,9 @@ TEST(LookUpRefraction, TheValueOfTheHighestKeyNotAboveTheLatitude) {
       {"Ctrl-Z ends the file", "0,33.8\r\n30,1.7\r\n40,1.2\r\n\x1A\r\n", 35.0f, 1.7f},
       {"keys round to nearest, ties to even (10.5 -> 10)", "10.5,7.0\r\n20,3.0\r\n", 10.0f, 7.0f},
       {"keys round to nearest (9.6 -> 10)", "9.6,7.0\r\n20,3.0\r\n", 10.0f, 7.0f},
+      // Just above a single-precision midpoint: going through double would give 1.
+      {"values round once to single precision", "0,1.00000005960464477550\r\n90,0\r\n", 35.0f,
+       1.00000011920928955078125f},
   };
   for (const auto& c : cases) EXPECT_EQ(lookUp(c.table, c.latitude), c.expected) << c.what;
 }

@@ -50,7 +50,7 @@ float lookUpRefraction(const Settings& settings, const ActiveSite& site, FileSys
     if (!(key >= -32768.0 && key <= 32767.0))
       fail("altitude " + shownName(keyItem.substr(0, 24)) + " out of range (-32768 to 32767)", name, line);
     if (file->atEnd()) fail("record cut short (an altitude without its refraction)", name, line);
-    const float value = static_cast<float>(readNumber(file->readNumberItem()));
+    const float value = readSingle(file->readNumberItem());
     const auto altitudeKey = static_cast<std::int16_t>(key);
 
     if (altitudeKey >= site.latitude && previousKey <= site.latitude) poleRefraction = previousValue;
