@@ -13,7 +13,7 @@
 namespace {
 
 struct FrameRig {
-  explicit FrameRig(const char* options, double secondsPerStep) {
+  explicit FrameRig(const char* options, double secondsPerStep, kov::RenderOptions render = {}) : renderer(render) {
     sp.clock.set(2024, 3, 10, 21, 0, 0);
     sp.frontEnd.clock = &sp.clock;
     program = std::make_unique<kov::Program>();
@@ -37,9 +37,20 @@ struct FrameRig {
   std::size_t lastBytes = 0;
 };
 
-// The graphic layout, ten minutes of clock per step so that the marker moves every frame.
+constexpr kov::RenderOptions kSixel{.trueColour = false, .wideAmbiguous = false, .sixel = true, .cellWidth = 8, .cellHeight = 16};
+
+// The bytes of a frame, and what the terminal gets each second when every refresh (60 a
+// second) moves the marker.
+void countBytes(benchmark::State& state, std::size_t bytes) {
+  const double perFrame = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+  state.counters["bytes/frame"] = benchmark::Counter(perFrame);
+  state.counters["bytes/s@60"] = benchmark::Counter(perFrame * 60);
+}
+
+// The graphic layout, ten minutes of clock per step so that the marker moves every frame;
+// braille cells (argument 0) or sixel (argument 1).
 void TerminalFrameGraphicMarkerMoved(benchmark::State& state) {
-  FrameRig rig("", 600);
+  FrameRig rig("", 600, state.range(0) != 0 ? kSixel : kov::RenderOptions{});
   int page = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -49,9 +60,9 @@ void TerminalFrameGraphicMarkerMoved(benchmark::State& state) {
     state.SetIterationTime(rig.lastSeconds);
     bytes += rig.lastBytes;
   }
-  state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+  countBytes(state, bytes);
 }
-BENCHMARK(TerminalFrameGraphicMarkerMoved)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(TerminalFrameGraphicMarkerMoved)->ArgName("sixel")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The numbers-only panel, one second of clock per step.
 void TerminalFrameNumbersOnlyClock(benchmark::State& state) {
@@ -62,13 +73,13 @@ void TerminalFrameNumbersOnlyClock(benchmark::State& state) {
     state.SetIterationTime(rig.lastSeconds);
     bytes += rig.lastBytes;
   }
-  state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+  countBytes(state, bytes);
 }
 BENCHMARK(TerminalFrameNumbersOnlyClock)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The first frame of the graphic layout: every cell, the whole reticle.
 void TerminalFrameGraphicFull(benchmark::State& state) {
-  FrameRig rig("", 0);
+  FrameRig rig("", 0, state.range(0) != 0 ? kSixel : kov::RenderOptions{});
   std::size_t bytes = 0;
   for (auto _ : state) {
     rig.renderer.invalidate();
@@ -76,8 +87,8 @@ void TerminalFrameGraphicFull(benchmark::State& state) {
     bytes += frame.size();
     benchmark::DoNotOptimize(frame.data());
   }
-  state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+  countBytes(state, bytes);
 }
-BENCHMARK(TerminalFrameGraphicFull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TerminalFrameGraphicFull)->ArgName("sixel")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

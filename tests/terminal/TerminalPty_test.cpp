@@ -25,7 +25,8 @@ double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static
 class KovInPty {
  public:
   // withControllingTerminal: the pty is the child's terminal, so closing it sends SIGHUP.
-  explicit KovInPty(std::vector<std::string> args = {}, bool withControllingTerminal = true) {
+  explicit KovInPty(std::vector<std::string> args = {}, bool withControllingTerminal = true,
+                    std::vector<std::string> extraEnv = {}) {
     char dir[] = "/tmp/kov-pty-XXXXXX";
     dir_ = mkdtemp(dir);
     winsize ws{};
@@ -52,6 +53,7 @@ class KovInPty {
       argv.push_back(nullptr);
       const std::string kov = "KOV=" + dir_ + "/";
       std::vector<std::string> env = {"KOV_SCREEN=terminal", "TERM=xterm-256color", kov, "PATH=/usr/bin:/bin"};
+      env.insert(env.end(), extraEnv.begin(), extraEnv.end());
       std::vector<char*> envp;
       for (std::string& e : env) envp.push_back(e.data());
       envp.push_back(nullptr);
@@ -85,6 +87,11 @@ class KovInPty {
     ioctl(master_, TIOCSWINSZ, &ws);
   }
   std::size_t outputSize() const { return output_.size(); }
+  // What the terminal answers to the device attributes and cell size questions (before the first read).
+  void answerProbe(std::string deviceAttributes, std::string cellSize) {
+    deviceAttributes_ = std::move(deviceAttributes);
+    cellSize_ = std::move(cellSize);
+  }
   void send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
   void closeTerminal() {
     close(master_);
@@ -148,7 +155,13 @@ class KovInPty {
       answered_ = true;
       send("\x1b[1;2R");
     }
+    if (!answeredProbe_ && !deviceAttributes_.empty() && output_.find("\x1b[c") != std::string::npos) {
+      answeredProbe_ = true;
+      send(cellSize_ + deviceAttributes_);
+    }
   }
+  std::string deviceAttributes_, cellSize_;
+  bool answeredProbe_ = false;
 
   int master_ = -1, slave_ = -1;
   pid_t pid_ = -1;
@@ -281,6 +294,25 @@ TEST(TerminalPty, UsageScreenLeavesTheTerminalAlone) {
   EXPECT_EQ(kov.output().find(kEnter), std::string::npos);
   EXPECT_EQ(kov.output().find("\x1b["), std::string::npos) << kov.output();
   EXPECT_FALSE(kov.output().empty());
+}
+
+// A terminal that answers that it draws sixel gets the reticle as a picture scaled to its
+// cells; KOV_SIXEL=0 keeps the braille cells and asks nothing.
+TEST(TerminalPty, SixelTerminalGetsThePicture) {
+  for (const bool turnedOff : {false, true}) {
+    KovInPty kov({}, true, turnedOff ? std::vector<std::string>{"KOV_SIXEL=0"} : std::vector<std::string>{});
+    kov.answerProbe("\x1b[?62;4;6;22c", "\x1b[6;20;10t");
+    ASSERT_TRUE(kov.started());
+    ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+    kov.readFor(1.5);
+    const std::string picture = "\x1bP0;1;0q\"1;1;500;500";  // 50 x 25 cells of 10 x 20 pixels
+    EXPECT_EQ(kov.output().find(picture) != std::string::npos, !turnedOff);
+    EXPECT_EQ(kov.output().find("\x1b[c") != std::string::npos, !turnedOff);
+    kov.send("q");
+    const int status = kov.waitExit(10);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ShiftJis.h"
 #include "platform/terminal/KeyParser.h"
 #include "platform/terminal/TerminalRenderer.h"
+#include "platform/terminal/TerminalReplies.h"
 #include "platform/terminal/TerminalSignals.h"
 
 namespace kov {
@@ -68,6 +69,24 @@ bool trueColourTerminal() {
   return c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
 }
 
+// KOV_SIXEL=0 keeps sixel off, KOV_SIXEL=1 turns it on whatever the terminal answers.
+enum class SixelChoice { ask, off, on };
+SixelChoice sixelChoice() {
+  const char* v = std::getenv("KOV_SIXEL");
+  if (v && std::strcmp(v, "0") == 0) return SixelChoice::off;
+  if (v && std::strcmp(v, "1") == 0) return SixelChoice::on;
+  return SixelChoice::ask;
+}
+
+// The cell size from the terminal's pixel size, where it tells one.
+void cellSizeFromWindow(TerminalSize size, int& width, int& height) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0) return;
+  if (size.columns <= 0 || size.rows <= 0) return;
+  width = ws.ws_xpixel / size.columns;
+  height = ws.ws_ypixel / size.rows;
+}
+
 class TerminalFrontEnd : public FrontEnd {
  public:
   ~TerminalFrontEnd() override { close(); }
@@ -77,7 +96,8 @@ class TerminalFrontEnd : public FrontEnd {
 
  private:
   void takeOver();
-  void probeAmbiguousWidth();
+  void probeTerminal();
+  void chooseOptions();
   // Waits until the next refresh tick, reading the keys that come meanwhile.
   void waitForTick(Console& console);
   void readInput(Console& console);
@@ -96,7 +116,9 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalSize size_;
   long long nextTick_ = 0;
   long long escapeSince_ = -1;
-  std::string earlyInput_;  // keys that came in during the width probe
+  std::string earlyInput_;  // keys that came in during the probe
+  TerminalReplies replies_;
+  SixelChoice sixelChoice_ = SixelChoice::ask;
 };
 
 void TerminalFrontEnd::openScreen(Console& console) {
@@ -115,10 +137,9 @@ void TerminalFrontEnd::openScreen(Console& console) {
   if (inputTty_ && tcgetattr(STDIN_FILENO, &saved_) == 0) haveSaved_ = true;
   terminal::installSignalHandlers(kLeaveScreen, haveSaved_ ? &saved_ : nullptr, handlers_);
   takeOver();
-  RenderOptions options;
-  options.trueColour = trueColourTerminal();
-  renderer_.setOptions(options);
-  if (inputTty_ && isatty(STDOUT_FILENO) == 1) probeAmbiguousWidth();
+  sixelChoice_ = sixelChoice();
+  if (inputTty_ && isatty(STDOUT_FILENO) == 1) probeTerminal();
+  chooseOptions();
   renderer_.invalidate();
   nextTick_ = nowNs() + kTickNs;
 }
@@ -138,10 +159,12 @@ void TerminalFrontEnd::takeOver() {
   active_ = true;
 }
 
-// Asks the terminal where the cursor stands after a box piece: column 3 means that it
-// draws ambiguous characters two columns wide.
-void TerminalFrontEnd::probeAmbiguousWidth() {
-  if (!writeAll(STDOUT_FILENO, "\x1b[H\u250F\x1b[6n")) return;
+// Asks the terminal where the cursor stands after a box piece (column 3: it draws ambiguous
+// characters two columns wide), and, for sixel, its cell size and its device attributes.
+// Every terminal answers the device attributes, and last, so that answer ends the wait.
+void TerminalFrontEnd::probeTerminal() {
+  const bool askSixel = sixelChoice_ != SixelChoice::off;
+  if (!writeAll(STDOUT_FILENO, askSixel ? "\x1b[H\u250F\x1b[6n\x1b[16t\x1b[c" : "\x1b[H\u250F\x1b[6n")) return;
   const long long deadline = nowNs() + static_cast<long long>(kProbeWaitMs) * 1'000'000LL;
   std::string got;
   for (;;) {
@@ -155,21 +178,25 @@ void TerminalFrontEnd::probeAmbiguousWidth() {
     const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) break;
     got.append(buf, static_cast<std::size_t>(n));
-    // The reply: ESC [ row ; column R
-    const std::size_t at = got.find("\x1b[1;");
-    if (at == std::string::npos) continue;
-    const std::size_t end = got.find('R', at);
-    if (end == std::string::npos) continue;
-    const int column = std::atoi(got.c_str() + at + 4);
-    RenderOptions options;
-    options.trueColour = trueColourTerminal();
-    options.wideAmbiguous = column >= 3;
-    renderer_.setOptions(options);
-    got.erase(at, end + 1 - at);
-    break;
+    takeTerminalReplies(got, replies_);
+    if (askSixel ? replies_.deviceAttributes : replies_.cursorColumn != 0) break;
   }
   earlyInput_ += got;
   writeAll(STDOUT_FILENO, "\x1b[H\x1b[2J");
+}
+
+void TerminalFrontEnd::chooseOptions() {
+  RenderOptions options;
+  options.trueColour = trueColourTerminal();
+  options.wideAmbiguous = replies_.cursorColumn >= 3;
+  options.sixel = sixelChoice_ == SixelChoice::on || (sixelChoice_ == SixelChoice::ask && replies_.sixel);
+  if (replies_.cellWidth > 0 && replies_.cellHeight > 0) {
+    options.cellWidth = replies_.cellWidth;
+    options.cellHeight = replies_.cellHeight;
+  } else {
+    cellSizeFromWindow(size_, options.cellWidth, options.cellHeight);
+  }
+  renderer_.setOptions(options);
 }
 
 void TerminalFrontEnd::close() {
@@ -216,6 +243,8 @@ void TerminalFrontEnd::waitForTick(Console& console) {
     if (notes.continued) takeOver();
     if (notes.resized) {
       size_ = querySize();
+      cellSizeFromWindow(size_, replies_.cellWidth, replies_.cellHeight);  // the font may have changed
+      chooseOptions();
       renderer_.invalidate();
     }
     const long long left = nextTick_ - nowNs();
@@ -253,6 +282,8 @@ void TerminalFrontEnd::refresh(Console& console) {
   if (notes.continued) takeOver();
   if (notes.resized) {
     size_ = querySize();
+    cellSizeFromWindow(size_, replies_.cellWidth, replies_.cellHeight);  // the font may have changed
+    chooseOptions();
     renderer_.invalidate();
   }
   const std::string frame = renderer_.render(console, size_);

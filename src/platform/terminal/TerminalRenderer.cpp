@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ShiftJis.h"
+#include "platform/terminal/Sixel.h"
 
 namespace kov {
 
@@ -146,7 +147,12 @@ void setPen(Pen& pen, const ShownCell& cell, bool trueColour, std::string& out) 
 }  // namespace
 
 void TerminalRenderer::setOptions(RenderOptions options) {
-  if (options.trueColour != options_.trueColour || options.wideAmbiguous != options_.wideAmbiguous) sentValid_ = false;
+  options.cellWidth = std::clamp(options.cellWidth, 1, 64);
+  options.cellHeight = std::clamp(options.cellHeight, 1, 128);
+  if (options.trueColour != options_.trueColour || options.wideAmbiguous != options_.wideAmbiguous ||
+      options.sixel != options_.sixel || options.cellWidth != options_.cellWidth ||
+      options.cellHeight != options_.cellHeight)
+    sentValid_ = false;
   options_ = options;
 }
 
@@ -271,6 +277,10 @@ void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
       const TextCell& t = text.cells[r][c];
       const GfxCell& g = gfxCells_[r][c];
       ShownCell& s = grid[r][c];
+      if (t.transparent() && options_.sixel && c < kSixelColumns) {
+        s = ShownCell{0, kAnyColour, kAnyColour, 0};
+        continue;
+      }
       if (t.transparent()) {
         s = g.dots == 0 ? ShownCell{' ', kAnyColour, g.bg, 0} : ShownCell{0x2800u + g.dots, g.fg, g.bg, 0};
         continue;
@@ -307,7 +317,7 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
   for (int r = 0; r < kTextRows; ++r) {
     if (!rows[r]) continue;
     bool dirty[kTextColumns];
-    for (int c = 0; c < kTextColumns; ++c) dirty[c] = !sentValid_ || !(grid[r][c] == sent_[r][c]);
+    for (int c = 0; c < kTextColumns; ++c) dirty[c] = !sentValid_ || !(grid[r][c] == sent_[r][c]) || resend_[r][c];
     // Writing over one half of a two-column character blanks the other half, and a
     // character of uncertain width may spill into the next column: send those too.
     for (bool changed = true; changed;) {
@@ -326,6 +336,7 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
       if (!dirty[c]) continue;
       const ShownCell& cell = grid[r][c];
       if (cell.flags & flag::wideRight) continue;  // sent with its left half
+      if (cell.ch == 0) continue;                   // the sixel picture shows there
       if (!cursorKnown || cursorRow != r || cursorColumn != c) appendCursorPosition(out, r + 1, c + 1);
       setPen(pen, cell, options_.trueColour, out);
       cursorKnown = cell.ch < 0x80;
@@ -352,6 +363,67 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
     sent_[r] = grid[r];
   }
   sentValid_ = true;
+  resend_ = {};
+}
+
+// Sends the part of the sixel picture that changed since the last frame: the smallest
+// rectangle of cells around the changed pixels and around the cells whose text went away,
+// as an image of its own at its top left cell. The text it covers is sent again over it.
+void TerminalRenderer::sendSixelPatch(const GraphicsState& g, RowFlags& rows, std::string& out) {
+  constexpr int kWidth = kSixelColumns * kCellWidth, kHeight = kSixelRows * kCellHeight;
+  const GfxPage& page = g.pages[static_cast<std::size_t>(g.displayPage & 1)];
+  std::array<Rgb, 16> colours{};
+  for (int c = 0; c < 16; ++c) colours[c] = shownColour(g, c);
+  int top = kSixelRows, bottom = -1, left = kSixelColumns, right = -1;
+  auto cover = [&](int r, int c) {
+    top = std::min(top, r);
+    bottom = std::max(bottom, r);
+    left = std::min(left, c);
+    right = std::max(right, c);
+  };
+  const bool whole = !sentValid_ || colours != sixelColours_ || sixelPixels_.size() != static_cast<std::size_t>(kWidth * kHeight);
+  if (whole) {
+    cover(0, 0);
+    cover(kSixelRows - 1, kSixelColumns - 1);
+  } else {
+    for (int y = 0; y < kHeight; ++y) {
+      const std::uint8_t* now = &page[static_cast<std::size_t>(y * kGfxWidth)];
+      const std::uint8_t* was = &sixelPixels_[static_cast<std::size_t>(y * kWidth)];
+      if (std::memcmp(now, was, kWidth) == 0) continue;
+      int x0 = 0, x1 = kWidth - 1;
+      while (now[x0] == was[x0]) ++x0;
+      while (now[x1] == was[x1]) --x1;
+      cover(y / kCellHeight, x0 / kCellWidth);
+      cover(y / kCellHeight, x1 / kCellWidth);
+    }
+    for (int r = 0; r < kSixelRows; ++r)
+      for (int c = 0; c < kSixelColumns; ++c)
+        if (next_[r][c].ch == 0 && sent_[r][c].ch != 0) cover(r, c);
+  }
+  if (bottom < 0) return;
+  sixelColours_ = colours;
+  sixelPixels_.resize(static_cast<std::size_t>(kWidth * kHeight));
+  for (int y = 0; y < kHeight; ++y)
+    std::memcpy(&sixelPixels_[static_cast<std::size_t>(y * kWidth)], &page[static_cast<std::size_t>(y * kGfxWidth)], kWidth);
+
+  // Nearest neighbour onto the terminal's cells.
+  const int cw = options_.cellWidth, ch = options_.cellHeight;
+  const int width = (right - left + 1) * cw, height = (bottom - top + 1) * ch;
+  sixelScaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<int> sourceX(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) sourceX[static_cast<std::size_t>(x)] = (left * cw + x) * kCellWidth / cw;
+  for (int y = 0; y < height; ++y) {
+    const int sy = (top * ch + y) * kCellHeight / ch;
+    const std::uint8_t* from = &page[static_cast<std::size_t>(sy * kGfxWidth)];
+    std::uint8_t* to = &sixelScaled_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+    for (int x = 0; x < width; ++x) to[x] = from[sourceX[static_cast<std::size_t>(x)]] & 15;
+  }
+  appendCursorPosition(out, top + 1, left + 1);
+  appendSixel(out, sixelScaled_.data(), width, height, colours);
+  for (int r = top; r <= bottom; ++r) {
+    rows[r] = true;
+    for (int c = left; c <= right; ++c) resend_[r][c] = true;
+  }
 }
 
 void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out) const {
@@ -393,8 +465,16 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
     if (rows[r]) std::memcpy(composedText_[r].data(), text.cells[r], sizeof text.cells[r]);
   }
   gfxRowsChanged_ = RowFlags{};
-  compose(text, rows);
   if (!sentValid_) out += "\x1b[0m\x1b[H\x1b[2J";
+  if (options_.sixel) {
+    // Text that went away uncovers the picture: every row is composed to find it.
+    RowFlags all;
+    all.fill(true);
+    compose(text, all);
+    sendSixelPatch(g, rows, out);
+  } else {
+    compose(text, rows);
+  }
   emitFrame(rows, out);
   return out;
 }

@@ -19,7 +19,13 @@ struct TerminalSize {
 struct RenderOptions {
   bool trueColour = false;     // 24-bit colour; 256 colours otherwise
   bool wideAmbiguous = false;  // the terminal draws East Asian ambiguous characters two columns wide
+  bool sixel = false;          // the reticle area is a sixel picture instead of braille cells
+  int cellWidth = 8, cellHeight = 16;  // a cell of the terminal in pixels, for the sixel picture
 };
+
+// The sixel picture covers the reticle: the left columns of every row.
+constexpr int kSixelColumns = 50;
+constexpr int kSixelRows = kTextRows;
 
 // What one terminal cell shows.
 struct ShownCell {
@@ -40,7 +46,8 @@ class TerminalRenderer {
   // clears it and sends every cell.
   void invalidate() { sentValid_ = false; }
 
-  // What the last frame left on the terminal, for tests: row and column 1-based.
+  // What the last frame left on the terminal, for tests: row and column 1-based. A cell
+  // that shows the sixel picture holds character 0.
   const ShownCell& sentCell(int row, int column) const { return sent_[row - 1][column - 1]; }
 
  private:
@@ -62,6 +69,7 @@ class TerminalRenderer {
   using RowFlags = std::array<bool, kTextRows>;
   void compose(const TextSurface& text, const RowFlags& rows);
   void emitFrame(const RowFlags& rows, std::string& out);
+  void sendSixelPatch(const GraphicsState& g, RowFlags& rows, std::string& out);
   void smallTerminalMessage(TerminalSize size, std::string& out) const;
 
   RenderOptions options_;
@@ -84,6 +92,12 @@ class TerminalRenderer {
   int analysedColourMode_ = -1;
   std::array<std::uint32_t, 16> shown_{};  // encoded shown colour of each drawing colour
   std::array<int, 16> firstOfShown_{};     // the lowest drawing colour shown alike
+
+  // The sixel picture: the display page's pixels and colours it was last sent with.
+  std::vector<std::uint8_t> sixelPixels_;
+  std::array<Rgb, 16> sixelColours_{};
+  std::vector<std::uint8_t> sixelScaled_;
+  std::array<std::array<bool, kTextColumns>, kTextRows> resend_{};  // covered by the picture just sent
 };
 
 }  // namespace kov
