@@ -56,6 +56,11 @@ start "$FAKE" "-n"
 if wait_for "KOV" 3 || wait_for "MJD" 5; then :; fi
 if wait_for "MJD" 5 && screen | grep -qF "61394"; then ok "numbers-only panel shows the MJD of 2026-12-20"; else bad "numbers-only panel"; fi
 if screen | grep -qF "福島の裏磐梯の浄土平の東端です"; then ok "default site in use"; else bad "default site"; fi
+# Values of the daily computation at this instant: the date, the sidereal time at 0 h UT
+# and the pole distance of Polaris.
+if screen | grep -qF "2026 / 12 / 20" && screen | grep -qF "5 : 54 : 22" && screen | grep -qF "36.8 '"; then
+  ok "numbers-only panel values of 2026-12-20"; else bad "numbers-only panel values"; fi
+if screen | grep -qE "22 :  0 :  [0-9]"; then ok "the clock runs on the fixed instant"; else bad "clock value"; fi
 t send-keys -t k q
 if wait_exit && [ "$(status)" = "exit=0" ] && wait_for "KOV.EXE  ver. 1.41" 2; then ok "Q ends with the closing banner and status 0"; else bad "Q ends"; fi
 if stty_restored; then ok "terminal modes restored after Q"; else bad "terminal modes after Q"; fi
