@@ -2,7 +2,7 @@
 # Installs, through apt-get, whatever of kov's build and test needs is missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev unifont
-          clang libclang-rt-14-dev faketime tmux xvfb zlib1g-dev)
+          clang libclang-rt-14-dev faketime tmux xvfb zlib1g-dev x11-apps netpbm xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
