@@ -99,6 +99,7 @@ class TerminalFrontEnd : public FrontEnd {
   void probeTerminal();
   void chooseOptions();
   // Waits until the next refresh tick, reading the keys that come meanwhile.
+  void serveSignalNotes();
   void waitForTick(Console& console);
   void readInput(Console& console);
   void deliver(const std::vector<KeyStroke>& strokes, Console& console);
@@ -236,17 +237,22 @@ void TerminalFrontEnd::readInput(Console& console) {
   end(128 + SIGHUP);
 }
 
+// Acts on the signals that arrived since the last look: end, continue, resize.
+void TerminalFrontEnd::serveSignalNotes() {
+  const terminal::SignalNotes notes = terminal::takeSignalNotes();
+  if (notes.endSignal != 0) end(128 + notes.endSignal);
+  if (notes.continued) takeOver();
+  if (notes.resized) {
+    size_ = querySize();
+    cellSizeFromWindow(size_, replies_.cellWidth, replies_.cellHeight);  // the font may have changed
+    chooseOptions();
+    renderer_.invalidate();
+  }
+}
+
 void TerminalFrontEnd::waitForTick(Console& console) {
   for (;;) {
-    const terminal::SignalNotes notes = terminal::takeSignalNotes();
-    if (notes.endSignal != 0) end(128 + notes.endSignal);
-    if (notes.continued) takeOver();
-    if (notes.resized) {
-      size_ = querySize();
-      cellSizeFromWindow(size_, replies_.cellWidth, replies_.cellHeight);  // the font may have changed
-      chooseOptions();
-      renderer_.invalidate();
-    }
+    serveSignalNotes();
     const long long left = nextTick_ - nowNs();
     if (left <= 0) break;
     timespec timeout{static_cast<time_t>(left / 1'000'000'000LL), static_cast<long>(left % 1'000'000'000LL)};
@@ -277,15 +283,7 @@ void TerminalFrontEnd::refresh(Console& console) {
     deliver(parser_.feed(early), console);
     escapeSince_ = parser_.pending() ? nowNs() : -1;
   }
-  const terminal::SignalNotes notes = terminal::takeSignalNotes();
-  if (notes.endSignal != 0) end(128 + notes.endSignal);
-  if (notes.continued) takeOver();
-  if (notes.resized) {
-    size_ = querySize();
-    cellSizeFromWindow(size_, replies_.cellWidth, replies_.cellHeight);  // the font may have changed
-    chooseOptions();
-    renderer_.invalidate();
-  }
+  serveSignalNotes();
   const std::string frame = renderer_.render(console, size_);
   if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) end(128 + SIGHUP);
   waitForTick(console);
