@@ -4,6 +4,9 @@
 # Usage: xvfb.sh KOV KOV-SCREENSHOT XVFB-PICTURE OUT-DIR [XVFB-CLOSE-REQUEST]
 # The captures of the window are left in OUT-DIR. Exit 77 when the X tools are missing.
 set -u
+# A sanitizer build runs under faketime's preload, and the X and GL libraries keep memory
+# until the process ends: neither is the program's fault.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0"
 KOV_BIN=$(readlink -f "$1")
 SCREENSHOT=$(readlink -f "$2")
 PICTURE=$(readlink -f "$3")
