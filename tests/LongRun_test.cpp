@@ -175,8 +175,9 @@ TEST_P(LongRun, AfterEachDayChangeTheScreenIsThatOfAFreshStartAndNothingGrows) {
     ASSERT_GT(day1, 0);
     constexpr long kMargin = 512 * 1024;
     // AddressSanitizer keeps freed memory in quarantine, so only its leak check counts there.
-    if (!kUnderAddressSanitizer)
+    if (!kUnderAddressSanitizer) {
       EXPECT_LE(day3, day1 + kMargin) << "resident " << day1 << " bytes after day 1, " << day3 << " after day 3";
+    }
     EXPECT_LE(changes[2].heapInUse, changes[0].heapInUse + 4096)
         << "heap in use " << changes[0].heapInUse << " bytes after day 1, " << changes[2].heapInUse << " after day 3";
     std::printf("[ memory   ] %s%s: resident %ld / %ld / %ld bytes, heap in use %zu / %zu bytes after days 1 / 2 / 3\n",

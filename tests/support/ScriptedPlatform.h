@@ -14,23 +14,13 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/FrontEnd.h"
+#include "platform/ManualClock.h"
 #include "platform/Platform.h"
 #include "platform/Printer.h"
 
 namespace kov::test {
 
-class ScriptedClock : public Clock {
- public:
-  void set(int year, int month, int day, int hour, int minute, int second, int hundredths = 0);
-  void advance(double seconds);
-  ClockReading read() override;
-  int reads() const { return reads_; }
-
- private:
-  long long days_ = 0;     // since 1970-01-01
-  double secondOfDay_ = 0;  // 0 <= s < 86400
-  int reads_ = 0;
-};
+using ScriptedClock = ManualClock;
 
 // Thrown by the scripted front end when the script has run its course.
 struct ScriptStop {};

@@ -47,7 +47,7 @@ class StoppingFiles : public FileSystem {
 
 class StepFrontEnd : public FrontEnd {
  public:
-  StepFrontEnd(const RunRequest& request, FixedClock& clock, RunResult& result)
+  StepFrontEnd(const RunRequest& request, ManualClock& clock, RunResult& result)
       : request_(request), clock_(clock), result_(result), keys_(request.keys.begin(), request.keys.end()) {}
   void openScreen(Console&) override {}
   bool hasColourMode3() const override { return request_.colourMode3; }
@@ -73,7 +73,7 @@ class StepFrontEnd : public FrontEnd {
  private:
   static constexpr long kMaxKeyReads = 1000000;
   const RunRequest& request_;
-  FixedClock& clock_;
+  ManualClock& clock_;
   RunResult& result_;
   std::deque<std::uint8_t> keys_;
   long stepsDone_ = 0;
@@ -130,39 +130,10 @@ std::optional<std::vector<std::uint8_t>> parseKeys(const std::string& text) {
   return keys;
 }
 
-FixedClock::FixedClock(const Instant& at)
-    : days_(chr::sys_days{chr::year_month_day{chr::year{at.year}, chr::month{static_cast<unsigned>(at.month)},
-                                              chr::day{static_cast<unsigned>(at.day)}}}
-                .time_since_epoch()
-                .count()),
-      secondOfDay_(at.hour * 3600.0 + at.minute * 60.0 + at.second) {}
-
-void FixedClock::advance(double seconds) {
-  secondOfDay_ += seconds;
-  const double wholeDays = std::floor(secondOfDay_ / 86400.0);
-  days_ += static_cast<long long>(wholeDays);
-  secondOfDay_ -= wholeDays * 86400.0;
-}
-
-ClockReading FixedClock::read() {
-  const chr::year_month_day date{chr::sys_days{chr::days{days_}}};
-  ClockReading r;
-  r.year = static_cast<int>(date.year());
-  r.month = static_cast<int>(static_cast<unsigned>(date.month()));
-  r.day = static_cast<int>(static_cast<unsigned>(date.day()));
-  // Whole hundredths, as the DOS clock counts them.
-  const long long centis = static_cast<long long>(std::floor(secondOfDay_ * 100.0 + 1e-6));
-  const long long whole = centis / 100;
-  r.hour = static_cast<int>(whole / 3600);
-  r.minute = static_cast<int>(whole / 60 % 60);
-  r.second = static_cast<int>(whole % 60);
-  r.secondsSinceMidnight = static_cast<float>(whole) + static_cast<float>(centis % 100) / 100.0f;
-  return r;
-}
-
 RunResult runAtInstant(const RunRequest& request, Console& console) {
   RunResult result;
-  FixedClock clock(request.at);
+  ManualClock clock;
+  clock.set(request.at.year, request.at.month, request.at.day, request.at.hour, request.at.minute, request.at.second);
   StepFrontEnd frontEnd(request, clock, result);
   StoppingFiles files(request.stopAt == StopAt::title);
   DataEnvironment environment(request.dataDirectory);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "control/Program.h"
-#include "platform/Clock.h"
+#include "platform/ManualClock.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
@@ -53,16 +53,6 @@ struct RunResult {
   long dailyComputations = 0;
 };
 
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(const Instant& at);
-  void advance(double seconds);
-  ClockReading read() override;
-
- private:
-  long long days_;          // since 1970-01-01
-  double secondOfDay_ = 0;  // 0 <= s < 86400
-};
 
 // Runs the program on console (which must not have a front end yet) until the stop point
 // or its end. The files come from the real file system; the printer keeps nothing.
