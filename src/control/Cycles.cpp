@@ -23,11 +23,7 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ClockReading now = platform.clock.read();
-  // The day-change flag belongs to the cycle: whatever the time computation does with
-  // the record, the flag must survive it or the computation would repeat all hour.
-  const std::int16_t dayRecomputed = p.time.dayRecomputed;
   computeDailyTime(p.site, now, p.time);
-  p.time.dayRecomputed = dayRecomputed;
   computeDailyStar(p.site, p.time, p.finder);
   console.clearScreen();
   Printer& printer = platform.printer;
