@@ -185,6 +185,11 @@ std::uint8_t Console::latestKeyCode() {
   return keys_.latestCode;
 }
 
+void Console::showFor(std::chrono::milliseconds duration) {
+  boundary();
+  if (frontEnd_) frontEnd_->hold(*this, duration);
+}
+
 int Console::takeTypeAhead() {
   boundary();
   if (keys_.typeAhead.empty()) return -1;

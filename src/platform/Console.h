@@ -2,6 +2,7 @@
 // The emulated console: the 80 x 25 Shift-JIS text surface over the two graphics pages,
 // the keyboard and the trap key. Every operation is one elementary operation of the
 // program: at its start, a struck trap key is served (unless its handler is running).
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,6 +69,9 @@ class Console {
   // The code of the most recent key event; lets the front end show the screen and wait
   // for the next display refresh first.
   std::uint8_t latestKeyCode();
+  // Shows the screen and keeps it up for about `duration` (a key ends it early and is
+  // kept for the next read); the program goes on at once where nothing shows it.
+  void showFor(std::chrono::milliseconds duration);
   // One character of the type-ahead buffer, or -1 when it is empty.
   int takeTypeAhead();
   void flushTypeAhead();

@@ -1,6 +1,8 @@
 #pragma once
 // What shows the emulated console to a person and feeds it keys: the terminal, the
 // window, or the scripted platform of the tests.
+#include <chrono>
+
 namespace kov {
 
 class Console;
@@ -17,6 +19,13 @@ class FrontEnd {
   // that arrived (Console::keyEvent, typed, trapKeyStruck). Called by every read of the
   // latest key code.
   virtual void refresh(Console& console) = 0;
+  // Shows the screen now and keeps it up for about `duration` so that a person can read
+  // it (the title, a message); a key press ends the wait early and stays queued for the
+  // next read. The default only refreshes.
+  virtual void hold(Console& console, std::chrono::milliseconds duration) {
+    (void)duration;
+    refresh(console);
+  }
   // Gives the display back (normal screen, window closed). Safe to call twice.
   virtual void close() = 0;
 };

@@ -30,7 +30,10 @@ class ScriptedFrontEnd : public FrontEnd {
   void openScreen(Console&) override { ++opens; }
   bool hasColourMode3() const override { return colourMode3; }
   void refresh(Console& console) override;
+  // Never waits: the hold is only written down.
+  void hold(Console&, std::chrono::milliseconds duration) override { holds.push_back(duration); }
   void close() override { ++closes; }
+  std::vector<std::chrono::milliseconds> holds;
 
   ScriptedClock* clock = nullptr;
   double secondsPerRefresh = 0;  // clock advance at every refresh
