@@ -8,6 +8,7 @@
 
 #include "control/LongOptions.h"
 #include "control/Program.h"
+#include "control/ReadOut.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ShiftJis.h"
 #include "platform/posix/PosixClock.h"
@@ -69,12 +70,19 @@ int main(int argc, char** argv) {
   std::unique_ptr<kov::FrontEnd> frontEnd;
   kov::Console console;
   try {
-    frontEnd = chooseFrontEnd(environment);
-    console.setFrontEnd(frontEnd.get());
+    // The read-out has no screen at all: the console is never shown.
+    if (!options.readOut()) {
+      frontEnd = chooseFrontEnd(environment);
+      console.setFrontEnd(frontEnd.get());
+    }
     kov::PosixClock clock;
     kov::PosixFileSystem files;
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment);
     kov::Platform platform{console, clock, files, environment, *printer};
+    if (options.readOut()) {
+      std::fputs(kov::runReadOut(platform, commandTail(args), options).c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
     if (frontEnd) frontEnd->close();
@@ -83,6 +91,10 @@ int main(int argc, char** argv) {
       for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
     std::fflush(stdout);
     return end.status;
+  } catch (const kov::UsageError& e) {
+    if (frontEnd) frontEnd->close();
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 2;
   } catch (const std::exception& e) {
     if (frontEnd) frontEnd->close();
     std::fprintf(stderr, "kov: %s\n", e.what());
