@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   } catch (const kov::ProgramEnd& end) {
     if (frontEnd) frontEnd->close();
     // What the program wrote last with line ends stays on the normal screen.
-    if (end.status == 0 && end.leaveTranscript)
+    if (end.leaveTranscript)
       for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
     std::fflush(stdout);
     return end.status;
