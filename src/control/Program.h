@@ -8,6 +8,7 @@
 
 #include "astro/ActiveSite.h"
 #include "astro/FinderState.h"
+#include "astro/StarModel.h"
 #include "astro/TimeState.h"
 #include "control/LongOptions.h"
 #include "control/Settings.h"
@@ -27,6 +28,9 @@ struct Program {
   ActiveSite site;
   TimeState time;
   FinderState finder;
+  // The star-place model, chosen at start-up from preciseModel.
+  bool preciseModel = false;
+  std::unique_ptr<StarModel> model = makeModel1992();
   ReticleGeometry geometry;
   ColourScheme scheme;
   TextColours colours;
