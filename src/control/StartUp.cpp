@@ -29,6 +29,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
     colourDone = false;
   }
   if (!colourDone) setUpMonochromeScreen(console, p.scheme, p.colours);
+  console.showFor(std::chrono::seconds(1));  // the title stays up for a moment
 
   p.geometry = buildReticleGeometry();
   loadSiteTable(p.sites, p.settings, console, platform.files, platform.environment);
