@@ -218,8 +218,11 @@ bool readSiteItems(TextFile& file, SiteRecord& record) {
 }
 
 void useDefaultSite(SiteTable& table) {
-  // Whatever a failed file gave before the failure is not offered.
-  for (std::size_t i = 1; i < table.sites.size(); ++i) table.sites[i] = SiteRecord{};
+  // Whatever a failed file gave before the failure is not offered: entries 1 to count
+  // are the only ones a file has written.
+  const std::size_t written = std::clamp<std::size_t>(static_cast<std::size_t>(std::max<int>(table.count, 0)), 0,
+                                                      table.sites.size() - 1);
+  for (std::size_t i = 1; i <= written; ++i) table.sites[i] = SiteRecord{};
   table.count = 0;
   table.pageRows = 0;
   const std::string text = defaultSiteText();
