@@ -80,7 +80,7 @@ class PreciseModel final : public StarModel {
     if (!valid_) return;
 
     // The fast part: the Earth's rotation to the instant, then the site's horizon.
-    eraAper13(kMjdZero + now.mjd, now.seconds / 86400.0, &astrom_);
+    eraAper13(kMjdZero + now.mjd, now.seconds / 86400.0 + ut1MinusUtc_, &astrom_);
     double aob, zob, hob, dob, rob;
     eraAtioq(ri_, di_, &astrom_, &aob, &zob, &hob, &dob, &rob);
     double refraction = 0;  // radians
@@ -129,6 +129,13 @@ class PreciseModel final : public StarModel {
     const double pressure = conditions_.refraction ? standardPressureHpa(height) : 0.0;
     valid_ = eraApco13(kMjdZero + now.mjd, now.seconds / 86400.0, 0.0, elong, phi, height, 0.0, 0.0, pressure,
                        kRefractionTemperatureC, kRefractionHumidity, kRefractionWavelengthUm, &astrom_, &eo_) >= 0;
+    // UT1 = UTC; the difference here is only that of the day's length on a day with a
+    // leap second, where the quasi-Julian date of UTC runs slower.
+    double ut11 = 0, ut12 = 0;
+    if (valid_ && eraUtcut1(kMjdZero + now.mjd, now.seconds / 86400.0, 0.0, &ut11, &ut12) >= 0)
+      ut1MinusUtc_ = (ut11 - kMjdZero - now.mjd) + (ut12 - now.seconds / 86400.0);
+    else
+      ut1MinusUtc_ = 0;
     refa_ = astrom_.refa;
     refb_ = astrom_.refb;
     astrom_.refa = astrom_.refb = 0;  // the place itself is shown unrefracted
@@ -158,7 +165,7 @@ class PreciseModel final : public StarModel {
   std::int32_t reducedMjd_ = 0;
   double reducedSecond_ = 0;
   eraASTROM astrom_{};
-  double eo_ = 0, ri_ = 0, di_ = 0, refa_ = 0, refb_ = 0;
+  double eo_ = 0, ut1MinusUtc_ = 0, ri_ = 0, di_ = 0, refa_ = 0, refb_ = 0;
 };
 
 }  // namespace
