@@ -10,6 +10,7 @@
 #include "astro/FinderState.h"
 #include "astro/StarModel.h"
 #include "astro/TimeState.h"
+#include "control/LongOptions.h"
 #include "control/Settings.h"
 #include "display/ColourScheme.h"
 #include "display/Templates.h"
@@ -22,6 +23,7 @@ namespace kov {
 
 struct Program {
   Settings settings;
+  LongOptions options;  // the long options of the command line, read before the rest
   SiteTable sites;
   ActiveSite site;
   TimeState time;
@@ -55,6 +57,6 @@ bool numbersOnlyCycleStep(Program& program, Platform& platform);
 // The daily computation and the cycle, forever (until ProgramEnd).
 [[noreturn]] void runCycles(Program& program, Platform& platform);
 // The whole program: start-up, then the cycles.
-[[noreturn]] void runProgram(Platform& platform, std::string_view commandTail);
+[[noreturn]] void runProgram(Platform& platform, std::string_view commandTail, const LongOptions& options = {});
 
 }  // namespace kov

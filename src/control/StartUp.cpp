@@ -44,9 +44,10 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail) {
     p.finder.poleRefraction = 0;
 }
 
-void runProgram(Platform& platform, std::string_view commandTail) {
+void runProgram(Platform& platform, std::string_view commandTail, const LongOptions& options) {
   // The site table alone holds 301 records: keep the records off the stack.
   auto program = std::make_unique<Program>();
+  program->options = options;
   startUp(*program, platform, commandTail);
   runCycles(*program, platform);
 }
