@@ -26,7 +26,7 @@ void PreciseFastPart(benchmark::State& state) {
   kov::TimeState time;
   kov::FinderState finder;
   time.mjd = 61394;
-  model->daily(site, time, finder);
+  model->daily(site, kov::UtcInstant{61394, 46800.0}, time, finder);
   int i = 0;
   for (auto _ : state) {
     const kov::UtcInstant now{61394, 46800.0 + 0.0099 * (i++ % 100)};
@@ -43,7 +43,7 @@ void PreciseFullReduction(benchmark::State& state) {
   kov::TimeState time;
   kov::FinderState finder;
   time.mjd = 61394;
-  model->daily(site, time, finder);
+  model->daily(site, kov::UtcInstant{61394, 46800.0}, time, finder);
   int i = 0;
   for (auto _ : state) {
     const kov::UtcInstant now{61394, 1.0 * (i++ % 86400)};
@@ -57,7 +57,7 @@ void PreciseNumbersOnlyCycleStep(benchmark::State& state) {
   kov::test::ScriptedPlatform sp;
   sp.frontEnd.refreshLimit = 1;
   auto program = std::make_unique<kov::Program>();
-  program->preciseModel = true;
+  program->options.precise = true;
   try {
     kov::startUp(*program, sp.platform, "-n");
   } catch (...) {

@@ -82,7 +82,7 @@ void forEachStep(StarModel& model, const SiteCase& c, const auto& check) {
   const ActiveSite site = siteOf(c);
   Shown shown;
   shown.time.mjd = mjdOfDate(c.year, c.month, c.day);
-  model.daily(site, shown.time, shown.finder);
+  model.daily(site, utcFromZoneTime(c.year, c.month, c.day, c.seconds, 0), shown.time, shown.finder);
   for (double dt : {0.0, 0.37, 0.49, 1.01}) {
     const double seconds = c.seconds + dt;
     const UtcInstant now = utcFromZoneTime(c.year, c.month, c.day, seconds, 0);
@@ -150,7 +150,7 @@ TEST(PreciseModel, ApparentSiderealTimeStaysNearTheMeanOfTheOldFormulas) {
   computeDailyTime(site, ClockReading{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f}, old.time);
   auto model = makePreciseModel(PreciseConditions{false});
   precise.time = old.time;
-  model->daily(site, precise.time, precise.finder);
+  model->daily(site, utcFromZoneTime(c.year, c.month, c.day + 1, 7 * 3600.0, 9), precise.time, precise.finder);
   EXPECT_NEAR(precise.time.sidereal0h, old.time.sidereal0h, 3.0 / 3600);
   computeCycleTimes(site, ClockReading{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f}, precise.time);
   const float meanLst = precise.time.localSidereal;

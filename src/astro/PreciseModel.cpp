@@ -54,7 +54,7 @@ class PreciseModel final : public StarModel {
  public:
   explicit PreciseModel(const PreciseConditions& conditions) : conditions_(conditions) {}
 
-  void daily(const ActiveSite&, TimeState& time, FinderState&) override {
+  void daily(const ActiveSite& site, const UtcInstant& now, TimeState& time, FinderState& finder) override {
     // Greenwich apparent sidereal time at 0 h UT of the day.
     const double mjd = time.mjd;
     double tai1, tai2, tt1, tt2;
@@ -68,6 +68,10 @@ class PreciseModel final : public StarModel {
     time.sidereal0hM = std::trunc((s - time.sidereal0hH) * 60.0f);
     time.sidereal0hS = std::trunc((s - time.sidereal0hH - time.sidereal0hM / 60.0f) * 3600.0f);
     reduced_ = false;
+    // The place at this instant, for the values the panel shows once a day (the polar
+    // distance); the local sidereal time of the step stays that of the cycle.
+    TimeState scratch = time;
+    step(site, now, 0.0f, scratch, finder);
   }
 
   void step(const ActiveSite& site, const UtcInstant& now, float unitsPerArcmin, TimeState& time,

@@ -19,6 +19,7 @@ struct PanelInputs {
   const ColourScheme& scheme;
   const TextColours& colours;
   const Templates& templates;
+  bool precise = false;  // the rigorous star place is in force: say so on the panel
 };
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);

@@ -64,9 +64,9 @@ double worstOverYear(int year, const Site& site, bool precise) {
     TimeState time;
     FinderState finder;
     computeDailyTime(a, clock, time);
-    model->daily(a, time, finder);
-    computeCycleTimes(a, clock, time);
     const UtcInstant utc = utcFromZoneTime(y, m, d, secs, site.utOffset);
+    model->daily(a, utc, time, finder);
+    computeCycleTimes(a, clock, time);
     model->step(a, utc, 3.75f, time, finder);
 
     double ha, dec;
