@@ -1,4 +1,3 @@
-#include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
 #include "control/Program.h"
 #include "display/Panels.h"
@@ -13,6 +12,16 @@ namespace {
 constexpr std::uint8_t kHardcopyShift = shiftKey::ctrl;  // CTRL alone, no lock keys
 constexpr std::uint8_t kHardcopyScan = scan::p;
 
+// The reticle's scale for the site's hemisphere.
+float unitsPerArcmin(const Program& p) { return p.geometry.unitsPerArcmin[p.site.southern == 1 ? 1 : 0]; }
+
+// The time scales and the star's place of one cycle step, from one clock reading.
+void computeStep(Program& p, const ClockReading& now) {
+  computeCycleTimes(p.site, now, p.time);
+  const UtcInstant utc = utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffset);
+  p.model->step(p.site, utc, unitsPerArcmin(p), p.time, p.finder);
+}
+
 PanelInputs panelInputs(const Program& p) {
   return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates};
 }
@@ -24,7 +33,7 @@ void dailyComputation(Program& p, Platform& platform) {
   // mixes two days.
   const ClockReading now = platform.clock.read();
   computeDailyTime(p.site, now, p.time);
-  computeDailyStar(p.site, p.time, p.finder);
+  p.model->daily(p.site, p.time, p.finder);
   console.clearScreen();
   Printer& printer = platform.printer;
   console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });
@@ -71,8 +80,7 @@ bool graphicCycleStep(Program& p, Platform& platform) {
   Console& console = platform.console;
   if (checkDayChange(p, platform)) return false;
   setReticleView(console);
-  computeCycleTimes(p.site, platform.clock.read(), p.time);
-  computeFinder(p.site, p.geometry, p.time, p.finder);
+  computeStep(p, platform.clock.read());
   drawStarMarker(console, p.markers, p.finder, p.site, p.geometry, p.settings, p.scheme);
   writeGraphicValues(console, panelInputs(p));
   pollKeys(p, platform);
@@ -81,8 +89,7 @@ bool graphicCycleStep(Program& p, Platform& platform) {
 
 bool numbersOnlyCycleStep(Program& p, Platform& platform) {
   if (checkDayChange(p, platform)) return false;
-  computeCycleTimes(p.site, platform.clock.read(), p.time);
-  computeFinder(p.site, p.geometry, p.time, p.finder);
+  computeStep(p, platform.clock.read());
   writeNumbersOnlyValues(platform.console, panelInputs(p));
   pollKeys(p, platform);
   return true;

@@ -8,7 +8,9 @@
 
 #include "astro/ActiveSite.h"
 #include "astro/FinderState.h"
+#include "astro/StarModel.h"
 #include "astro/TimeState.h"
+#include "control/LongOptions.h"
 #include "control/Settings.h"
 #include "display/ColourScheme.h"
 #include "display/Templates.h"
@@ -21,10 +23,14 @@ namespace kov {
 
 struct Program {
   Settings settings;
+  LongOptions options;  // the long options of the command line, read before the rest
   SiteTable sites;
   ActiveSite site;
   TimeState time;
   FinderState finder;
+  // The star-place model, chosen at start-up from preciseModel.
+  bool preciseModel = false;
+  std::unique_ptr<StarModel> model = makeModel1992();
   ReticleGeometry geometry;
   ColourScheme scheme;
   TextColours colours;
@@ -51,6 +57,6 @@ bool numbersOnlyCycleStep(Program& program, Platform& platform);
 // The daily computation and the cycle, forever (until ProgramEnd).
 [[noreturn]] void runCycles(Program& program, Platform& platform);
 // The whole program: start-up, then the cycles.
-[[noreturn]] void runProgram(Platform& platform, std::string_view commandTail);
+[[noreturn]] void runProgram(Platform& platform, std::string_view commandTail, const LongOptions& options = {});
 
 }  // namespace kov
