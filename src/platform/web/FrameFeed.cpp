@@ -4,29 +4,30 @@
 #include <cstring>
 
 #include "platform/Png.h"
+#include "platform/Tint.h"
 
 namespace kov::web {
 namespace {
 
 constexpr std::size_t kRowBytes = static_cast<std::size_t>(kScreenWidth) * 3;
 
-// The night picture: each colour as the night tint shows it.
-std::uint8_t nightRed(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  const int lightness = (299 * r + 587 * g + 114 * b) / 1000;
-  return static_cast<std::uint8_t>(lightness == 0 ? 0 : 40 + lightness * 180 / 255);
-}
-
-std::vector<std::uint8_t> rectPixels(const std::vector<std::uint8_t>& picture, const Rect& r, Shade shade) {
+std::vector<std::uint8_t> rectPixels(const std::vector<std::uint8_t>& picture, const Rect& r, Tint tint) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(r.w) * r.h * 3);
   for (int y = 0; y < r.h; ++y)
     std::memcpy(out.data() + static_cast<std::size_t>(y) * r.w * 3,
                 picture.data() + static_cast<std::size_t>(r.y + y) * kRowBytes + static_cast<std::size_t>(r.x) * 3,
                 static_cast<std::size_t>(r.w) * 3);
-  if (shade == Shade::night)
+  if (tint == Tint::night) {
+    // The screen holds few colours: each is tinted once per run of equal dots.
+    Rgb day{}, night = tinted(day, Tint::night);
     for (std::size_t i = 0; i + 2 < out.size(); i += 3) {
-      out[i] = nightRed(out[i], out[i + 1], out[i + 2]);
-      out[i + 1] = out[i + 2] = 0;
+      const Rgb dot{out[i], out[i + 1], out[i + 2]};
+      if (!(dot == day)) night = tinted(day = dot, Tint::night);
+      out[i] = night.r;
+      out[i + 1] = night.g;
+      out[i + 2] = night.b;
     }
+  }
   return out;
 }
 
@@ -90,30 +91,30 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-std::string Frame::message(const std::vector<Rect>& rects, bool whole, Shade shade) const {
+std::string Frame::message(const std::vector<Rect>& rects, bool whole, Tint tint) const {
   std::string m = "data: {\"frame\":" + std::to_string(number_) + ",\"whole\":" + (whole ? "true" : "false") + ",\"rects\":[";
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const Rect& r = rects[i];
     if (i > 0) m += ',';
     m += '[' + std::to_string(r.x) + ',' + std::to_string(r.y) + ',' + std::to_string(r.w) + ',' + std::to_string(r.h) + ",\"";
-    m += base64(encodePng(r.w, r.h, rectPixels(picture_, r, shade)));
+    m += base64(encodePng(r.w, r.h, rectPixels(picture_, r, tint)));
     m += "\"]";
   }
   m += "]}\n\n";
   return m;
 }
 
-const std::string& Frame::wholeMessage(Shade shade) const {
+const std::string& Frame::wholeMessage(Tint tint) const {
   std::lock_guard lock(encoding_);
-  auto& slot = whole_[shade == Shade::night];
-  if (!slot) slot = message({Rect{0, 0, kScreenWidth, kScreenHeight}}, true, shade);
+  auto& slot = whole_[tint == Tint::night];
+  if (!slot) slot = message({Rect{0, 0, kScreenWidth, kScreenHeight}}, true, tint);
   return *slot;
 }
 
-const std::string& Frame::changeMessage(Shade shade) const {
+const std::string& Frame::changeMessage(Tint tint) const {
   std::lock_guard lock(encoding_);
-  auto& slot = change_[shade == Shade::night];
-  if (!slot) slot = message(changed_, false, shade);
+  auto& slot = change_[tint == Tint::night];
+  if (!slot) slot = message(changed_, false, tint);
   return *slot;
 }
 

@@ -14,10 +14,10 @@
 
 #include "platform/Composition.h"
 #include "platform/Console.h"
+#include "platform/Tint.h"
 
 namespace kov::web {
 
-enum class Shade { day, night };
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -38,11 +38,11 @@ class Frame {
   const std::vector<std::uint8_t>& picture() const { return picture_; }
   const std::vector<Rect>& changed() const { return changed_; }
   // One server-sent event: the whole picture, or only what changed since the frame before.
-  const std::string& wholeMessage(Shade shade) const;
-  const std::string& changeMessage(Shade shade) const;
+  const std::string& wholeMessage(Tint tint) const;
+  const std::string& changeMessage(Tint tint) const;
 
  private:
-  std::string message(const std::vector<Rect>& rects, bool whole, Shade shade) const;
+  std::string message(const std::vector<Rect>& rects, bool whole, Tint tint) const;
   std::uint64_t number_;
   std::vector<std::uint8_t> picture_;
   std::vector<Rect> changed_;

@@ -129,7 +129,7 @@ class HttpWebView : public WebView {
       res.set_header("Retry-After", "10");
       return;
     }
-    const Shade shade = req.get_param_value("tint") == "night" ? Shade::night : Shade::day;
+    const Tint tint = req.get_param_value("tint") == "night" ? Tint::night : Tint::day;
     struct State {
       std::uint64_t sent = 0;  // the number of the last frame sent, 0 before the first
       bool greeted = false;
@@ -138,7 +138,7 @@ class HttpWebView : public WebView {
     res.set_header("X-Accel-Buffering", "no");
     res.set_chunked_content_provider(
         "text/event-stream",
-        [this, shade, state](std::size_t, httplib::DataSink& sink) {
+        [this, tint, state](std::size_t, httplib::DataSink& sink) {
           if (!state->greeted) {
             state->greeted = true;
             static constexpr char kRetry[] = "retry: 2000\n\n";
@@ -153,8 +153,8 @@ class HttpWebView : public WebView {
           }
           // A viewer that missed frames gets the picture whole, once.
           const std::string& message = state->sent != 0 && frame->number() == state->sent + 1
-                                           ? frame->changeMessage(shade)
-                                           : frame->wholeMessage(shade);
+                                           ? frame->changeMessage(tint)
+                                           : frame->wholeMessage(tint);
           state->sent = frame->number();
           return sink.write(message.data(), message.size());
         },
