@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -298,17 +299,79 @@ TEST_F(LoadSites, ANamedFileIsClassifiedOnlyWhenItsNameEndsInLgDat) {
   }
 }
 
-TEST_F(LoadSites, AMissingNamedFileTakesTheDefaultSite) {
+TEST_F(LoadSites, AMissingNamedFileTakesTheDefaultSiteAndSaysSo) {
   sp.files.add("japan.obs", kHilltopLine);  // never tried for a named file
   load("NONE.OBS");
   expectDefault();
   EXPECT_TRUE(progressShown());  // the line form opens the file only after the messages
   EXPECT_EQ(sp.files.opened, (std::vector<std::string>{"NONE.OBS"}));
+  // The progress messages stay up a moment; the reason waits for the end.
+  EXPECT_EQ(sp.frontEnd.holds, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)}));
+  EXPECT_EQ(sp.console.endNotes(),
+            (std::vector<std::string>{"NONE.OBS: cannot be opened; the built-in default site is used"}));
 
   sp.console.clearScreen();
   load("NONELG.DAT");
   expectDefault();
   EXPECT_FALSE(progressShown());
+  ASSERT_EQ(sp.console.endNotes().size(), 2u);
+  EXPECT_EQ(sp.console.endNotes()[1], "NONELG.DAT: cannot be opened; the built-in default site is used");
+
+  // No note where no file was asked for and none was found.
+  Console quiet;
+  sp.files.files.clear();
+  loadSiteTable(*table, Settings{}, quiet, sp.files, sp.environment);
+  EXPECT_TRUE(quiet.endNotes().empty());
+}
+
+// Files read as streams: each name gives lines without end, or bytes that then fail.
+class StreamFiles : public FileSystem {
+ public:
+  struct Spec {
+    std::string bytes;
+    bool endless = false;
+  };
+  struct Source : ByteSource {
+    explicit Source(Spec s) : spec(std::move(s)) {}
+    Spec spec;
+    std::size_t pos = 0;
+    long read(char* buffer, std::size_t size) override {
+      if (spec.endless && pos == spec.bytes.size()) pos = 0;
+      if (pos == spec.bytes.size()) return -1;  // an input/output error
+      const std::size_t n = std::min(size, spec.bytes.size() - pos);
+      spec.bytes.copy(buffer, n, pos);
+      pos += n;
+      return static_cast<long>(n);
+    }
+  };
+  std::unique_ptr<TextFile> open(const std::string& dosName) override {
+    const auto it = files.find(dosName);
+    if (it == files.end()) return nullptr;
+    return std::make_unique<TextFile>(std::make_unique<Source>(it->second), std::int64_t{1} << 40);
+  }
+  std::map<std::string, Spec> files;
+};
+
+TEST_F(LoadSites, AStreamIsReadUpToThe300thSiteAndAReadFailureEndsTheUseOfFiles) {
+  StreamFiles streams;
+  streams.files["japan.obs"] = {.bytes = kHilltopLine, .endless = true};
+  loadSiteTable(*table, Settings{}, sp.console, streams, sp.environment);
+  EXPECT_EQ(table->usingDefault, 0.0f);
+  EXPECT_EQ(table->count, kSiteLimit);
+  EXPECT_TRUE(sp.console.endNotes().empty());
+
+  // A failure in the middle of the sites, in the first line of lg.dat, or at the very start.
+  for (const char* name : {"japan.obs", "lg.dat"})
+    for (const std::string& bytes : {std::string(kHilltopLine) + "B,1E,2N\r\nC,3E", std::string("A,1E")}) {
+      SCOPED_TRACE(std::string(name) + " " + bytes);
+      StreamFiles failing;
+      failing.files[name] = {.bytes = bytes};
+      Console console;
+      loadSiteTable(*table, Settings{}, console, failing, sp.environment);
+      expectDefault();
+      ASSERT_EQ(console.endNotes().size(), 1u);
+      EXPECT_EQ(console.endNotes()[0], std::string(name) + ": cannot be read to the end; the built-in default site is used");
+    }
 }
 
 TEST_F(LoadSites, AFailureAfterOpeningEndsTheUseOfFiles) {

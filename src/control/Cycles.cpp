@@ -1,4 +1,3 @@
-#include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
 #include "control/Program.h"
 #include "display/Panels.h"
@@ -13,10 +12,29 @@ namespace {
 constexpr std::uint8_t kHardcopyShift = shiftKey::ctrl;  // CTRL alone, no lock keys
 constexpr std::uint8_t kHardcopyScan = scan::p;
 
+// The reticle's scale for the site's hemisphere.
+float unitsPerArcmin(const Program& p) { return p.geometry.unitsPerArcmin[p.site.southern == 1 ? 1 : 0]; }
+
+// The UTC instant of a clock reading of the site's zone time.
+UtcInstant utcOf(const Program& p, const ClockReading& now) {
+  return utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffsetMinutes);
+}
+
+
 PanelInputs panelInputs(const Program& p) {
-  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value()};
+  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(), p.options.precise};
 }
 }  // namespace
+
+void computeDay(Program& p, const ClockReading& now) {
+  computeDailyTime(p.site, now, p.time);
+  p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
+}
+
+void computeStep(Program& p, const ClockReading& now) {
+  computeCycleTimes(p.site, now, p.time);
+  p.model->step(p.site, utcOf(p, now), unitsPerArcmin(p), p.time, p.finder);
+}
 
 ClockReading readClock(const Program& p, Platform& platform) {
   return p.clock.read(platform.clock.now(), p.site.utOffsetMinutes);
@@ -27,8 +45,7 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ClockReading now = readClock(p, platform);
-  computeDailyTime(p.site, now, p.time);
-  computeDailyStar(p.site, p.time, p.finder);
+  computeDay(p, now);
   console.clearScreen();
   Printer& printer = platform.printer;
   console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });
@@ -70,8 +87,7 @@ bool graphicCycleStep(Program& p, Platform& platform) {
   Console& console = platform.console;
   if (checkDayChange(p, platform)) return false;
   setReticleView(console);
-  computeCycleTimes(p.site, readClock(p, platform), p.time);
-  computeFinder(p.site, p.geometry, p.time, p.finder);
+  computeStep(p, readClock(p, platform));
   drawStarMarker(console, p.markers, p.finder, p.site, p.geometry, p.settings, p.scheme);
   writeGraphicValues(console, panelInputs(p));
   pollKeys(p, platform);
@@ -80,8 +96,7 @@ bool graphicCycleStep(Program& p, Platform& platform) {
 
 bool numbersOnlyCycleStep(Program& p, Platform& platform) {
   if (checkDayChange(p, platform)) return false;
-  computeCycleTimes(p.site, readClock(p, platform), p.time);
-  computeFinder(p.site, p.geometry, p.time, p.finder);
+  computeStep(p, readClock(p, platform));
   writeNumbersOnlyValues(platform.console, panelInputs(p));
   pollKeys(p, platform);
   return true;

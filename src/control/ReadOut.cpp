@@ -98,10 +98,8 @@ ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
   const std::int64_t utSeconds = zoneSeconds - std::int64_t{offset} * 60;
   const ClockReading reading = readingOf(zoneSeconds, hundredths * 10'000'000, floorDiv(utSeconds, 86400));
   // The daily computation's values, then those of one cycle step: as the screen makes them.
-  computeDailyTime(p.site, reading, p.time);
-  computeDailyStar(p.site, p.time, p.finder);
-  computeCycleTimes(p.site, reading, p.time);
-  computeFinder(p.site, p.geometry, p.time, p.finder);
+  computeDay(p, reading);
+  computeStep(p, reading);
 
   const TimeState& t = p.time;
   const FinderState& f = p.finder;

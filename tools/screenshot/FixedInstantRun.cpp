@@ -52,6 +52,8 @@ class StepFrontEnd : public FrontEnd {
   void openScreen(Console&) override {}
   bool hasColourMode3() const override { return request_.colourMode3; }
   void close() override {}
+  // A held screen is not a key read: the run goes on at once.
+  void hold(Console&, std::chrono::milliseconds) override {}
 
   void refresh(Console& console) override {
     ++result_.keyReads;
