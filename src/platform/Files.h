@@ -39,12 +39,28 @@ class TextFile {
   int line_ = 1;
 };
 
+// Why a file could not be opened.
+enum class OpenFailure { none, notFound, notRegular, tooLarge, unreadable };
+
+struct OpenResult {
+  std::unique_ptr<TextFile> file;  // nullptr on failure
+  OpenFailure failure = OpenFailure::none;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Opens a text file by its DOS-style name ("\" separates folders); nullptr when it
   // cannot be opened or read.
   virtual std::unique_ptr<TextFile> open(const std::string& dosName) = 0;
+  // As open, and why a file could not be opened (a file system that cannot tell says
+  // notFound).
+  virtual OpenResult openWithReason(const std::string& dosName) {
+    OpenResult r;
+    r.file = open(dosName);
+    r.failure = r.file ? OpenFailure::none : OpenFailure::notFound;
+    return r;
+  }
 };
 
 // The number read from the start of a text: optional blanks, sign, digits, point,

@@ -127,16 +127,25 @@ std::string PosixFileSystem::resolve(const std::string& dosName) {
   return plain;
 }
 
-std::unique_ptr<TextFile> PosixFileSystem::open(const std::string& dosName) {
+std::unique_ptr<TextFile> PosixFileSystem::open(const std::string& dosName) { return openWithReason(dosName).file; }
+
+OpenResult PosixFileSystem::openWithReason(const std::string& dosName) {
   const std::string path = resolve(dosName);
-  if (path.empty()) return nullptr;
+  if (path.empty()) return {nullptr, OpenFailure::notFound};
   // Non-blocking, so that a FIFO never holds the program up before it is turned away.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return {nullptr, errno == ENOENT || errno == ENOTDIR ? OpenFailure::notFound : OpenFailure::unreadable};
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+  OpenFailure failure = OpenFailure::none;
+  if (::fstat(fd, &st) != 0)
+    failure = OpenFailure::unreadable;
+  else if (!S_ISREG(st.st_mode))
+    failure = OpenFailure::notRegular;
+  else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
+    failure = OpenFailure::tooLarge;
+  if (failure != OpenFailure::none) {
     ::close(fd);
-    return nullptr;
+    return {nullptr, failure};
   }
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -146,13 +155,13 @@ std::unique_ptr<TextFile> PosixFileSystem::open(const std::string& dosName) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
       ::close(fd);
-      return nullptr;
+      return {nullptr, n < 0 ? OpenFailure::unreadable : OpenFailure::tooLarge};
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return std::make_unique<TextFile>(std::move(bytes));
+  return {std::make_unique<TextFile>(std::move(bytes)), OpenFailure::none};
 }
 
 }  // namespace kov

@@ -12,6 +12,7 @@ namespace kov {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<TextFile> open(const std::string& dosName) override;
+  OpenResult openWithReason(const std::string& dosName) override;
   // The POSIX path a DOS name resolves to (the name as written when nothing matches).
   static std::string resolve(const std::string& dosName);
   // Larger files count as unreadable: no data file of the program comes near this.
