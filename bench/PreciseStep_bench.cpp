@@ -15,7 +15,7 @@ kov::ActiveSite defaultSite() {
   s.longitude = 140.258f;
   s.latitude = 37.72f;
   s.elevation = 1580;
-  s.utOffset = 9;
+  s.utOffsetMinutes = 9 * 60;
   return s;
 }
 

@@ -82,9 +82,11 @@ int main(int argc, char** argv) {
     if (end.status == 0 && end.leaveTranscript)
       for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
     std::fflush(stdout);
+    for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
     return end.status;
   } catch (const std::exception& e) {
     if (frontEnd) frontEnd->close();
+    for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;
   }

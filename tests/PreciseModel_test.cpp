@@ -144,17 +144,18 @@ TEST(PreciseModel, ApparentSiderealTimeStaysNearTheMeanOfTheOldFormulas) {
   // longitude would be hours off.
   const SiteCase& c = kCases[0];
   ActiveSite site = siteOf(c);
-  site.utOffset = 9;
+  site.utOffsetMinutes = 9 * 60;
   Shown old, precise;
   old.time.mjd = precise.time.mjd = mjdOfDate(c.year, c.month, c.day);
-  computeDailyTime(site, ClockReading{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f}, old.time);
+  const ClockReading clock{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f, daysFromCivil(c.year, c.month, c.day)};
+  computeDailyTime(site, clock, old.time);
   auto model = makePreciseModel(PreciseConditions{false});
   precise.time = old.time;
-  model->daily(site, utcFromZoneTime(c.year, c.month, c.day + 1, 7 * 3600.0, 9), precise.time, precise.finder);
+  model->daily(site, utcFromZoneTime(c.year, c.month, c.day + 1, 7 * 3600.0, 9 * 60), precise.time, precise.finder);
   EXPECT_NEAR(precise.time.sidereal0h, old.time.sidereal0h, 3.0 / 3600);
-  computeCycleTimes(site, ClockReading{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f}, precise.time);
+  computeCycleTimes(site, clock, precise.time);
   const float meanLst = precise.time.localSidereal;
-  model->step(site, utcFromZoneTime(c.year, c.month, c.day + 1, 7 * 3600.0, 9), 3.75f, precise.time, precise.finder);
+  model->step(site, utcFromZoneTime(c.year, c.month, c.day + 1, 7 * 3600.0, 9 * 60), 3.75f, precise.time, precise.finder);
   EXPECT_NEAR(precise.time.localSidereal, meanLst, 3.0 / 3600);
   EXPECT_EQ(precise.time.localSiderealH, static_cast<int>(precise.time.localSidereal));
 }
@@ -167,11 +168,12 @@ TEST(UtcFromZoneTime, CrossesDaysMonthsAndYears) {
     std::int32_t mjd;
     double seconds;
   } cases[] = {
-      {2026, 12, 21, 7 * 3600.0, 9, 61394, 22 * 3600.0},   // JST morning: the UT day before
-      {1992, 1, 1, 3600.0, 9, 48621, 16 * 3600.0},         // back across the year
-      {2026, 12, 31, 23 * 3600.0, -5, 61406, 4 * 3600.0},  // west: the next UT day
+      {2026, 12, 21, 7 * 3600.0, 540, 61394, 22 * 3600.0},    // JST morning: the UT day before
+      {1992, 1, 1, 3600.0, 540, 48621, 16 * 3600.0},          // back across the year
+      {2026, 12, 31, 23 * 3600.0, -300, 61406, 4 * 3600.0},   // west: the next UT day
       {2000, 2, 29, 0.0, 0, 51603, 0.0},
-      {2100, 3, 1, 0.5, 1, 88127, 23 * 3600.0 + 0.5},  // 2100 is not a leap year
+      {2100, 3, 1, 0.5, 60, 88127, 23 * 3600.0 + 0.5},        // 2100 is not a leap year
+      {2026, 12, 21, 3 * 3600.0, 330, 61394, 21 * 3600.0 + 1800.0},  // half an hour
   };
   for (const Case& c : cases) {
     const UtcInstant u = utcFromZoneTime(c.y, c.m, c.d, c.zoneSeconds, c.offset);

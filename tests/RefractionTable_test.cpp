@@ -120,7 +120,7 @@ TEST(RefractionTable, ATableThatCannotBeUsedSaysWhy) {
     std::function<void(const fs::path&)> make;
     const char* why;
   } cases[] = {
-      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
       {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
       {"/dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
       {"a 65 MB table",
@@ -134,7 +134,7 @@ TEST(RefractionTable, ATableThatCannotBeUsedSaysWhy) {
          std::ofstream(p) << kSixRecords;
          fs::permissions(p, fs::perms::none);
        },
-       "cannot be read"},
+       "Permission denied"},
   };
   for (const Case& c : cases) {
     const fs::path folder = dir / "kov";

@@ -39,16 +39,9 @@ std::string shownName(const std::string& dosName) {
   throw FatalError("refraction table " + shownName(dosName) + ", line " + std::to_string(line) + ": " + what);
 }
 
-const char* whyNot(OpenFailure failure) {
-  switch (failure) {
-    case OpenFailure::notRegular:
-      return "not a regular file (a folder, a FIFO or a device)";
-    case OpenFailure::tooLarge:
-      return "too large for a refraction table (more than 64 MiB)";
-    default:
-      return "cannot be read";
-  }
-}
+// No table needs more than one record for each of the 65536 altitudes; a file far
+// beyond that is not a refraction table.
+constexpr std::int64_t kMaxTableBytes = std::int64_t{64} << 20;
 
 float poleRefractionOf(TextFile& file, const std::string& name, float latitude) {
   std::int16_t previousKey = 0;
@@ -60,6 +53,7 @@ float poleRefractionOf(TextFile& file, const std::string& name, float latitude) 
     const double key = std::nearbyint(readNumber(keyItem));
     if (!(key >= -32768.0 && key <= 32767.0))
       fail("altitude " + shownName(keyItem.substr(0, 24)) + " out of range (-32768 to 32767)", name, line);
+    if (file.atEnd() && file.failed()) break;
     if (file.atEnd()) fail("record cut short (an altitude without its refraction)", name, line);
     const float value = readSingle(file.readNumberItem());
     const auto altitudeKey = static_cast<std::int16_t>(key);
@@ -68,6 +62,7 @@ float poleRefractionOf(TextFile& file, const std::string& name, float latitude) 
     previousKey = altitudeKey;
     previousValue = value;
   }
+  if (file.failed()) throw FatalError("refraction table " + shownName(name) + ": cannot be read to its end");
   return poleRefraction;
 }
 
@@ -89,10 +84,12 @@ float readPoleRefraction(float latitude, FileSystem& files, const std::vector<st
   std::string lookedFor;
   for (const std::string& folder : folders) {
     const std::string name = folder + kTableName;
-    OpenResult opened = files.openWithReason(name);
-    if (opened.file) return poleRefractionOf(*opened.file, name, latitude);
-    if (opened.failure != OpenFailure::notFound)
-      throw FatalError("refraction table " + shownName(name) + ": " + whyNot(opened.failure));
+    std::unique_ptr<TextFile> file = files.open(name);
+    if (file && file->length() > kMaxTableBytes)
+      throw FatalError("refraction table " + shownName(files.pathOf(name)) + ": too large (" +
+                       std::to_string(file->length()) + " bytes; a table is at most 64 MiB)");
+    if (file) return poleRefractionOf(*file, name, latitude);
+    if (!files.openFoundNothing(name)) throw FatalError("refraction table " + shownName(files.openFailure(name)));
     lookedFor += (lookedFor.empty() ? "" : ", ") + shownName(name);
   }
   throw FatalError(std::string("refraction table ") + kTableName + " not found (looked for " + lookedFor + ")");

@@ -30,7 +30,7 @@ ActiveSite activeSite(const Site& s) {
   a.latitude = static_cast<float>(std::fabs(s.latDeg));
   a.southern = s.latDeg < 0 ? 1 : 0;
   a.elevation = static_cast<std::int16_t>(s.height);
-  a.utOffset = static_cast<std::int16_t>(s.utOffset);
+  a.utOffsetMinutes = s.utOffset * 60;
   return a;
 }
 
@@ -64,7 +64,7 @@ double worstOverYear(int year, const Site& site, bool precise) {
     TimeState time;
     FinderState finder;
     computeDailyTime(a, clock, time);
-    const UtcInstant utc = utcFromZoneTime(y, m, d, secs, site.utOffset);
+    const UtcInstant utc = utcFromZoneTime(y, m, d, secs, site.utOffset * 60);
     model->daily(a, utc, time, finder);
     computeCycleTimes(a, clock, time);
     model->step(a, utc, 3.75f, time, finder);
