@@ -147,7 +147,7 @@ TEST(PreciseModel, ApparentSiderealTimeStaysNearTheMeanOfTheOldFormulas) {
   site.utOffsetMinutes = 9 * 60;
   Shown old, precise;
   old.time.mjd = precise.time.mjd = mjdOfDate(c.year, c.month, c.day);
-  const ClockReading clock{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f, daysFromCivil(c.year, c.month, c.day)};
+  const ZoneTime clock{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f, 0};
   computeDailyTime(site, clock, old.time);
   auto model = makePreciseModel(PreciseConditions{false});
   precise.time = old.time;

@@ -20,9 +20,14 @@ UtcInstant utcOf(const Program& p, const ClockReading& now) {
   return utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffsetMinutes);
 }
 
+// The clock reading as the time scales take it.
+ZoneTime zoneTimeOf(const ClockReading& c) {
+  return ZoneTime{c.year, c.month, c.day, c.hour, c.minute, c.second, c.secondsSinceMidnight, c.utDay};
+}
+
 // The time scales and the star's place of one cycle step, from one clock reading.
 void computeStep(Program& p, const ClockReading& now) {
-  computeCycleTimes(p.site, now, p.time);
+  computeCycleTimes(p.site, zoneTimeOf(now), p.time);
   p.model->step(p.site, utcOf(p, now), unitsPerArcmin(p), p.time, p.finder);
 }
 
@@ -41,7 +46,7 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ClockReading now = readClock(p, platform);
-  computeDailyTime(p.site, now, p.time);
+  computeDailyTime(p.site, zoneTimeOf(now), p.time);
   p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
   console.clearScreen();
   Printer& printer = platform.printer;

@@ -7,6 +7,7 @@
 #include "sites/SiteLoader.h"
 #include "sites/RefractionTable.h"
 #include "sites/SiteSelection.h"
+#include "sites/SiteTakeOver.h"
 
 namespace kov {
 

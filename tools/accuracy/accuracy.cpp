@@ -11,8 +11,6 @@
 #include "astro/PreciseModel.h"
 #include "astro/StarModel.h"
 #include "astro/TimeScales.h"
-#include "platform/Clock.h"
-#include "sites/SiteRecord.h"
 
 namespace {
 
@@ -60,7 +58,7 @@ double worstOverYear(int year, const Site& site, bool precise) {
     eraJd2cal(2400000.5, zone, &y, &m, &d, &fd);
     const float secs = static_cast<float>(std::round(fd * 86400.0 * 100) / 100);
     const int whole = static_cast<int>(secs);
-    const ClockReading clock{y, m, d, whole / 3600, whole / 60 % 60, whole % 60, secs};
+    const ZoneTime clock{y, m, d, whole / 3600, whole / 60 % 60, whole % 60, secs, 0};
     TimeState time;
     FinderState finder;
     computeDailyTime(a, clock, time);
