@@ -86,7 +86,7 @@ int main() {
   std::printf("| year | Polaris, 1992 model | Polaris, precise | sigma Oct, 1992 model | sigma Oct, precise |\n");
   std::printf("|---|---|---|---|---|\n");
   for (int year : {1992, 2000, 2026, 2050, 2100})
-    std::printf("| %d | %.2f' | %.3f' | %.2f' | %.3f' |\n", year, worstOverYear(year, north, false),
+    std::printf("| %d | %.2f′ | %.4f′ | %.2f′ | %.4f′ |\n", year, worstOverYear(year, north, false),
                 worstOverYear(year, north, true), worstOverYear(year, south, false), worstOverYear(year, south, true));
   std::printf("\nlargest distance on the sky over the year; north at %s, south at %s\n", north.name, south.name);
   return 0;
