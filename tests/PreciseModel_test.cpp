@@ -77,13 +77,13 @@ struct Shown {
   FinderState finder;
 };
 
-// Steps one model through a whole second and a little beyond, as the cycle does.
+// Steps one model through a second and on through the minute, as the cycle does.
 void forEachStep(StarModel& model, const SiteCase& c, const auto& check) {
   const ActiveSite site = siteOf(c);
   Shown shown;
   shown.time.mjd = mjdOfDate(c.year, c.month, c.day);
   model.daily(site, utcFromZoneTime(c.year, c.month, c.day, c.seconds, 0), shown.time, shown.finder);
-  for (double dt : {0.0, 0.37, 0.49, 1.01}) {
+  for (double dt : {0.0, 0.37, 0.49, 1.01, 30.2, 59.7}) {
     const double seconds = c.seconds + dt;
     const UtcInstant now = utcFromZoneTime(c.year, c.month, c.day, seconds, 0);
     model.step(site, now, 3.75f, shown.time, shown.finder);
