@@ -169,7 +169,7 @@ TEST(TerminalRendererProgram, MovingMarkerSendsOnlyTheCellsItTouched) {
   sp.frontEnd.onRefresh = [&](Console& console, long) { frames.push_back(renderer.render(console, TerminalSize{})); };
   test::runScripted(sp, "");
   ASSERT_GE(frames.size(), 10u);
-  EXPECT_GT(frames[0].size(), 5000u);  // the whole reticle, once
+  EXPECT_GT(frames[0].size(), 2500u);  // the whole reticle, once
   int markerSeen = 0;
   const std::string starYellow = "38;5;226";  // palette entry 6, 0xFF0
   for (std::size_t i = 2; i < frames.size(); ++i) {

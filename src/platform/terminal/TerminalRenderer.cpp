@@ -27,6 +27,8 @@ constexpr std::uint8_t reverse = 1, blink = 2, wideLeft = 4, wideRight = 8;
 
 constexpr int kCellWidth = kGfxWidth / kTextColumns;  // 8 pixels
 constexpr int kCellHeight = kGfxHeight / kTextRows;   // 16 pixels
+// A colour that covers a twentieth of the page or more is a filled area, not a line.
+constexpr long kFilledShare = static_cast<long>(kGfxWidth) * kGfxHeight / 20;
 
 // Characters that every terminal draws two columns wide (East Asian Wide and Fullwidth).
 bool alwaysWide(char32_t c) {
@@ -237,36 +239,69 @@ void TerminalRenderer::setOptions(RenderOptions options) {
 
 // --- the graphics page, cell by cell ---------------------------------------------------
 
+// Counts a cell's pixels, and finds its line pixels: those that no 3 x 3 square of their
+// own colour covers (what an opening of each colour's area takes away: lines and dots a
+// pixel or two wide, not the inside or the edge of a filled area).
 void TerminalRenderer::countCell(const GfxPage& page, int row, int column) {
   CellCount& count = counts_[row][column];
   for (int c = 0; c < 16; ++c) pageTotals_[c] -= count.pixels[c];
   count = CellCount{};
   const int x0 = column * kCellWidth, y0 = row * kCellHeight;
+  auto at = [&](int x, int y) { return page[static_cast<std::size_t>(y * kGfxWidth + x)] & 15; };
+  // Whether the 3 x 3 square centred at each pixel of the cell and a margin of one is all
+  // of its centre's colour.
+  constexpr int kW = kCellWidth + 2, kH = kCellHeight + 2;
+  bool square[kH][kW] = {};
+  for (int j = 0; j < kH; ++j) {
+    const int y = y0 + j - 1;
+    if (y < 1 || y >= kGfxHeight - 1) continue;
+    for (int i = 0; i < kW; ++i) {
+      const int x = x0 + i - 1;
+      if (x < 1 || x >= kGfxWidth - 1) continue;
+      const int c = at(x, y);
+      bool all = true;
+      for (int dy = -1; dy <= 1 && all; ++dy)
+        for (int dx = -1; dx <= 1 && all; ++dx) all = at(x + dx, y + dy) == c;
+      square[j][i] = all;
+    }
+  }
   for (int y = 0; y < kCellHeight; ++y) {
-    const std::uint8_t* p = &page[static_cast<std::size_t>((y0 + y) * kGfxWidth + x0)];
     for (int x = 0; x < kCellWidth; ++x) {
-      const int c = p[x] & 15;
+      const int c = at(x0 + x, y0 + y);
       ++count.pixels[c];
-      count.blocks[(y / 4) * 2 + x / 4] |= static_cast<std::uint16_t>(1u << c);
+      const std::size_t block = static_cast<std::size_t>((y / 4) * 2 + x / 4);
+      count.blocks[block] |= static_cast<std::uint16_t>(1u << c);
+      bool covered = false;
+      for (int dy = 0; dy <= 2 && !covered; ++dy)
+        for (int dx = 0; dx <= 2 && !covered; ++dx)
+          covered = square[y + dy][x + dx] && at(x0 + x + dx - 1, y0 + y + dy - 1) == c;
+      if (!covered) count.lineBlocks[block] |= static_cast<std::uint16_t>(1u << c);
     }
   }
   for (int c = 0; c < 16; ++c) pageTotals_[c] += count.pixels[c];
 }
 
-// The background is the colour that covers most of the cell. The dots show the next
-// colour; where a cell holds more than two, the one that is rarest on the page wins, so
-// that a marker of a few pixels stays visible over the lines it crosses.
+// The background is the colour that covers most of the cell. The dots show a line: the
+// line pixels of one colour, or every pixel of a colour too rare on the page to be a
+// filled area (a marker). Where a cell holds more than one, the colour that is rarest on
+// the page wins, so that a marker of a few pixels stays visible over the lines it
+// crosses. So a filled area (a disc) only ever shows as the cells' background, and its
+// edge makes no dots.
 void TerminalRenderer::decideCell(int row, int column) {
   const CellCount& count = counts_[row][column];
   int total[16] = {};  // by the first drawing colour of each shown colour
+  std::uint16_t lines = 0;
   for (int c = 0; c < 16; ++c)
     if (count.pixels[c] != 0) total[firstOfShown_[c]] += count.pixels[c];
+  for (std::uint16_t b : count.lineBlocks)
+    for (int c = 0; c < 16; ++c)
+      if (b & (1u << c)) lines |= static_cast<std::uint16_t>(1u << firstOfShown_[c]);
   int bg = -1;
   for (int c = 0; c < 16; ++c)
     if (total[c] != 0 && (bg < 0 || total[c] > total[bg])) bg = c;
   int fg = -1;
   for (int c = 0; c < 16; ++c) {
-    if (total[c] == 0 || c == bg) continue;
+    if (total[c] == 0 || c == bg || (filled_[c] && !(lines & (1u << c)))) continue;
     if (fg < 0 || rarity_[c] < rarity_[fg] || (rarity_[c] == rarity_[fg] && total[c] > total[fg])) fg = c;
   }
   GfxCell& cell = gfxCells_[row][column];
@@ -277,10 +312,11 @@ void TerminalRenderer::decideCell(int row, int column) {
   std::uint16_t fgColours = 0;
   for (int c = 0; c < 16; ++c)
     if (firstOfShown_[c] == fg) fgColours |= static_cast<std::uint16_t>(1u << c);
+  const auto& dotBlocks = filled_[fg] ? count.lineBlocks : count.blocks;
   // Braille dot bits by block: left column 0, 1, 2, 6; right column 3, 4, 5, 7.
   constexpr std::uint8_t kDotBit[8] = {0x01, 0x08, 0x02, 0x10, 0x04, 0x20, 0x40, 0x80};
   for (int b = 0; b < 8; ++b)
-    if (count.blocks[static_cast<std::size_t>(b)] & fgColours) cell.dots |= kDotBit[b];
+    if (dotBlocks[static_cast<std::size_t>(b)] & fgColours) cell.dots |= kDotBit[b];
 }
 
 void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
@@ -319,12 +355,16 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
         same = std::memcmp(now + at, before + at, kCellWidth) == 0;
       }
       if (same) continue;
-      countCell(page, row, column);
-      recount[row][column] = true;
+      // The line pixels of a cell depend on the pixels next to it: its neighbours too.
+      for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kTextRows - 1); ++r)
+        for (int c = std::max(column - 1, 0); c <= std::min(column + 1, kTextColumns - 1); ++c) recount[r][c] = true;
       countsChanged = true;
     }
     std::memcpy(before, now, bandBytes);
   }
+  for (int row = 0; row < kTextRows; ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      if (recount[row][column]) countCell(page, row, column);
   // Rank the shown colours by their share of the page, rarest first.
   std::array<int, 16> rarity{};
   if (countsChanged || paletteChanged) {
@@ -335,6 +375,9 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
       for (int d = 0; d < 16; ++d)
         if (byShown[d] < byShown[c] || (byShown[d] == byShown[c] && d < c)) ++rank;
       rarity[c] = rank;
+      const bool filled = byShown[c] >= kFilledShare;
+      if (filled != filled_[c]) rarity_[c] = -1;  // every cell is decided again
+      filled_[c] = filled;
     }
   } else {
     rarity = rarity_;

@@ -66,10 +66,11 @@ class TerminalRenderer {
     std::uint8_t dots = 0;  // braille dot bits, set where the foreground colour is
   };
   // The pixels of one cell as counted: how many of each drawing colour, and which
-  // drawing colours each of its 4 x 4 blocks holds.
+  // drawing colours each of its 4 x 4 blocks holds (all pixels, and line pixels).
   struct CellCount {
     std::array<std::uint8_t, 16> pixels{};
     std::array<std::uint16_t, 8> blocks{};
+    std::array<std::uint16_t, 8> lineBlocks{};  // the colours of its line pixels, by block
   };
   using Grid = std::array<std::array<ShownCell, kTextColumns>, kTextRows>;
 
@@ -103,6 +104,7 @@ class TerminalRenderer {
   std::array<std::array<CellCount, kTextColumns>, kTextRows> counts_{};
   std::array<long, 16> pageTotals_{};   // pixels of each drawing colour on the analysed page
   std::array<int, 16> rarity_{};        // rank of each drawing colour's shown colour, rarest first
+  std::array<bool, 16> filled_{};       // the shown colour covers a large part of the page
   std::vector<std::uint8_t> analysedPixels_;
   std::array<std::uint16_t, 16> analysedPalette_{};
   int analysedColourMode_ = -1;
