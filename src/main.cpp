@@ -4,7 +4,9 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "control/LongOptions.h"
 #include "control/Program.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ShiftJis.h"
@@ -34,11 +36,11 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env) {
 }
 
 // The command tail as DOS would hand it over: the arguments joined with single blanks.
-std::string commandTail(int argc, char** argv) {
+std::string commandTail(const std::vector<std::string>& args) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += kov::sjisFromUtf8(argv[i]);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += kov::sjisFromUtf8(args[i]);
   }
   return tail;
 }
@@ -46,6 +48,23 @@ std::string commandTail(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The long options first, before any screen: the original scanner sees the rest.
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  kov::LongOptions options;
+  try {
+    options = kov::takeLongOptions(args);
+  } catch (const kov::LongOptionError& e) {
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kov::longOptionsHelp().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(kov::versionText().c_str(), stdout);
+    return 0;
+  }
   kov::PosixEnvironment environment;
   std::unique_ptr<kov::FrontEnd> frontEnd;
   kov::Console console;
@@ -56,16 +75,18 @@ int main(int argc, char** argv) {
     kov::PosixFileSystem files;
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment);
     kov::Platform platform{console, clock, files, environment, *printer};
-    kov::runProgram(platform, commandTail(argc, argv));
+    kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
     if (frontEnd) frontEnd->close();
     // What the program wrote last with line ends stays on the normal screen.
     if (end.status == 0 && end.leaveTranscript)
       for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
     std::fflush(stdout);
+    for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
     return end.status;
   } catch (const std::exception& e) {
     if (frontEnd) frontEnd->close();
+    for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;
   }

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "display/ColourScheme.h"
+#include "display/ScreenSetUp.h"
 #include "platform/ShiftJis.h"
+#include "platform/Tint.h"
 
 namespace kov {
 namespace {
@@ -163,8 +168,96 @@ TEST(Composition, ComposerKeepsUpWithEveryKindOfChange) {
   s.write(25, 1, 7 + 16, "B");
   check(false, true, "a blinking cell written in the off phase");
   check(true, true, "blink phase");
+  EXPECT_TRUE(composer->update(s.console->text(), s.console->graphics(), true, Tint::night)) << "tint";
+  composeScreen(*s.console, true, full, Tint::night);
+  EXPECT_TRUE(composer->picture() == full) << "tint";
+  EXPECT_FALSE(composer->update(s.console->text(), s.console->graphics(), true, Tint::night)) << "same tint";
   composer->invalidate();
   check(true, true, "invalidated");
+}
+
+// Relative luminance of an sRGB colour, worked out here on its own.
+double luminance(Rgb c) {
+  auto lin = [](int v) {
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// Every colour the console can show: the 4096 analogue codes (which include the eight
+// digital and text colours).
+std::vector<Rgb> everyColour() {
+  std::vector<Rgb> all;
+  for (int r = 0; r < 16; ++r)
+    for (int g = 0; g < 16; ++g)
+      for (int b = 0; b < 16; ++b)
+        all.push_back(Rgb{static_cast<std::uint8_t>(r * 17), static_cast<std::uint8_t>(g * 17), static_cast<std::uint8_t>(b * 17)});
+  return all;
+}
+
+TEST(Tint, DayLeavesEveryColourAlone) {
+  for (const Rgb c : everyColour()) ASSERT_EQ(tinted(c, Tint::day), c);
+}
+
+TEST(Tint, NightIsADimRedInTheOrderOfLightness) {
+  std::vector<Rgb> all = everyColour();
+  std::sort(all.begin(), all.end(), [](Rgb a, Rgb b) { return luminance(a) < luminance(b); });
+  EXPECT_EQ(tinted(kBlack, Tint::night), kBlack);
+  int previous = 0;
+  for (const Rgb c : all) {
+    const Rgb n = tinted(c, Tint::night);
+    ASSERT_LE(n.g, 12) << int(c.r) << ',' << int(c.g) << ',' << int(c.b);  // 5 % of full scale
+    ASSERT_LE(n.b, 12) << int(c.r) << ',' << int(c.g) << ',' << int(c.b);
+    ASSERT_GE(n.r, previous) << int(c.r) << ',' << int(c.g) << ',' << int(c.b);
+    if (!(c == kBlack)) {
+      ASSERT_GT(n.r, 0) << "a colour turned black";
+    }
+    previous = n.r;
+  }
+  // Colours of clearly different lightness stay apart.
+  EXPECT_LT(tinted(Rgb{0, 0, 255}, Tint::night).r, tinted(Rgb{0, 153, 0}, Tint::night).r);
+  EXPECT_LT(tinted(Rgb{0, 153, 0}, Tint::night).r, tinted(Rgb{0, 255, 255}, Tint::night).r);
+}
+
+// The finder's picture at night: the disc, the black reticle lines, the red labels, the
+// white and cyan figures and the yellow marker of the colour set-up.
+TEST(Tint, TheMarkerStaysTheBrightestThingOnTheNightScreen) {
+  auto console = std::make_unique<Console>();
+  console->requestScreen(3);
+  ColourScheme scheme;
+  TextColours colours;
+  setUpColourScreen(*console, scheme, colours);
+  console->gfxSelectPages(0, 0);
+  for (int y = 0; y < 400; ++y) console->gfxLine(0, static_cast<float>(y), 399, static_cast<float>(y), scheme.discColour);
+  console->gfxLine(0, 200, 399, 200, scheme.reticleColour);
+  console->gfxCircle(230, 290, 4, scheme.starColour);
+  for (int colour = 1; colour <= 7; ++colour) {
+    console->setCursor(colour, 52);
+    console->setTextColour(colour);
+    console->writeText(sj("準ユリウス日 61394"));
+  }
+  console->setCursor(12, 20);
+  console->setTextColour(scheme.labelColour);
+  console->writeText(sj("2015"));
+
+  std::vector<std::uint8_t> rgb;
+  composeScreen(*console, true, rgb, Tint::night);
+  const Rgb marker = tinted(shownColour(console->graphics(), scheme.starColour), Tint::night);
+  int brightest = 0;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const Rgb p = at(rgb, x, y);
+      ASSERT_LE(p.g, 12);
+      ASSERT_LE(p.b, 12);
+      brightest = std::max<int>(brightest, p.r);
+    }
+  EXPECT_EQ(brightest, marker.r);
+  EXPECT_EQ(at(rgb, 234, 290), marker);
+  EXPECT_EQ(at(rgb, 100, 200), kBlack);  // a reticle line
+  const Rgb disc = at(rgb, 100, 100);
+  EXPECT_GT(disc.r, 0);
+  EXPECT_LT(disc.r, marker.r / 2);  // the large disc stays dim
 }
 
 TEST(Composition, WritesAPngAndReportsAFailure) {

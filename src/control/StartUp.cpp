@@ -10,7 +10,8 @@
 
 namespace kov {
 
-void startUp(Program& p, Platform& platform, std::string_view commandTail) {
+void startUp(Program& p, Platform& platform, std::string_view commandTail, const LongOptions& options) {
+  p.options = options;
   Console& console = platform.console;
   p.templates = makeTemplates();
   parseCommandLine(prepareCommandText(commandTail), p.settings, console);
@@ -37,17 +38,20 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail) {
   else
     selectSite(p.sites, console, p.colours);
   p.site = takeOverSite(p.sites.sites.at(static_cast<std::size_t>(p.sites.selected)), p.settings);
-  if (p.settings.refraction == 1)
+  p.clock.useLocalTime(p.options.clockLocal);
+  if (p.options.at) p.clock.startAt(*p.options.at, p.site.utOffsetMinutes, platform.clock.now());
+  p.model = p.preciseModel ? makePreciseModel(PreciseConditions{p.settings.refraction == 1}) : makeModel1992();
+  if (p.settings.refraction == 1 && !p.preciseModel)
     p.finder.poleRefraction =
         lookUpRefraction(p.settings, p.site, platform.files, dataDirectoryPrefix(platform.environment));
   else
     p.finder.poleRefraction = 0;
 }
 
-void runProgram(Platform& platform, std::string_view commandTail) {
+void runProgram(Platform& platform, std::string_view commandTail, const LongOptions& options) {
   // The site table alone holds 301 records: keep the records off the stack.
   auto program = std::make_unique<Program>();
-  startUp(*program, platform, commandTail);
+  startUp(*program, platform, commandTail, options);
   runCycles(*program, platform);
 }
 

@@ -10,11 +10,15 @@ namespace kov {
 
 namespace {
 
-using ShownColours = std::array<Rgb, 16>;
+struct ShownColours {
+  std::array<Rgb, 16> graphics;
+  std::array<Rgb, 8> text;
+};
 
-ShownColours shownColours(const GraphicsState& graphics) {
+ShownColours shownColours(const GraphicsState& graphics, Tint tint) {
   ShownColours shown;
-  for (int i = 0; i < 16; ++i) shown[i] = shownColour(graphics, i);
+  for (int i = 0; i < 16; ++i) shown.graphics[i] = tinted(shownColour(graphics, i), tint);
+  for (int i = 0; i < 8; ++i) shown.text[i] = tinted(textColourRgb(i), tint);
   return shown;
 }
 
@@ -28,14 +32,14 @@ void composeRow(const TextCell (&cells)[kTextColumns], const GfxPage& page, cons
     const int half = (pattern.widthBytes == 2 && cell.rightHalf()) ? 1 : 0;
     const bool dotsShown = (cell.attribute & attr::visible) != 0 && (blinkOn || !cell.blinking());
     const std::uint8_t invert = cell.reversed() ? 0xFF : 0x00;
-    const Rgb ink = textColourRgb(colourOfAttribute(cell.attribute));
+    const Rgb ink = shown.text[colourOfAttribute(cell.attribute) & 7];
     for (int r = 0; r < 16; ++r) {
       const int y = row * 16 + r;
       const unsigned bits = static_cast<std::uint8_t>((dotsShown ? pattern.rows[r][half] : 0) ^ invert);
       const std::uint8_t* pixel = page.data() + static_cast<std::size_t>(y) * kGfxWidth + column * 8;
       std::uint8_t* out = rgb + (static_cast<std::size_t>(y) * kScreenWidth + column * 8) * 3;
       for (int b = 0; b < 8; ++b, out += 3) {
-        const Rgb& c = (bits & (0x80u >> b)) ? ink : shown[pixel[b] & 15];
+        const Rgb& c = (bits & (0x80u >> b)) ? ink : shown.graphics[pixel[b] & 15];
         out[0] = c.r;
         out[1] = c.g;
         out[2] = c.b;
@@ -48,29 +52,31 @@ constexpr std::size_t kRowPixels = static_cast<std::size_t>(kGfxWidth) * 16;
 
 }  // namespace
 
-void composeScreen(const TextSurface& text, const GraphicsState& graphics, bool blinkOn, std::vector<std::uint8_t>& rgb) {
+void composeScreen(const TextSurface& text, const GraphicsState& graphics, bool blinkOn, std::vector<std::uint8_t>& rgb,
+                   Tint tint) {
   rgb.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-  const ShownColours shown = shownColours(graphics);
+  const ShownColours shown = shownColours(graphics, tint);
   const GfxPage& page = graphics.pages[graphics.displayPage & 1];
   for (int row = 0; row < kTextRows; ++row) composeRow(text.cells[row], page, shown, blinkOn, row, rgb.data());
 }
 
-void composeScreen(const Console& console, bool blinkOn, std::vector<std::uint8_t>& rgb) {
-  composeScreen(console.text(), console.graphics(), blinkOn, rgb);
+void composeScreen(const Console& console, bool blinkOn, std::vector<std::uint8_t>& rgb, Tint tint) {
+  composeScreen(console.text(), console.graphics(), blinkOn, rgb, tint);
 }
 
-bool ScreenComposer::update(const TextSurface& text, const GraphicsState& graphics, bool blinkOn) {
+bool ScreenComposer::update(const TextSurface& text, const GraphicsState& graphics, bool blinkOn, Tint tint) {
   const GfxPage& page = graphics.pages[graphics.displayPage & 1];
-  const bool all = !valid_ || graphics.colourMode != colourMode_ || graphics.palette != palette_;
+  const bool all = !valid_ || graphics.colourMode != colourMode_ || graphics.palette != palette_ || tint != tint_;
   const bool blinkChanged = blinkOn != blinkOn_;
   if (all) {
     rgb_.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
     colourMode_ = graphics.colourMode;
     palette_ = graphics.palette;
+    tint_ = tint;
     valid_ = true;
   }
   blinkOn_ = blinkOn;
-  const ShownColours shown = shownColours(graphics);
+  const ShownColours shown = shownColours(graphics, tint);
   bool changed = false;
   for (int row = 0; row < kTextRows; ++row) {
     const std::size_t at = row * kRowPixels;

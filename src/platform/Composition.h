@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Console.h"
+#include "platform/Tint.h"
 
 namespace kov {
 
@@ -16,15 +17,17 @@ constexpr int kScreenHeight = kGfxHeight;  // 25 rows of 16 dots
 // Fills rgb with kScreenWidth * kScreenHeight 8-bit red, green, blue triples, row by row.
 // A cell's glyph dots show in its text colour and its blank dots show the graphics; a
 // reversed cell is the other way round. Blinking cells show no dots while blinkOn is false.
-void composeScreen(const TextSurface& text, const GraphicsState& graphics, bool blinkOn, std::vector<std::uint8_t>& rgb);
-void composeScreen(const Console& console, bool blinkOn, std::vector<std::uint8_t>& rgb);
+// Every colour is shown under the tint.
+void composeScreen(const TextSurface& text, const GraphicsState& graphics, bool blinkOn, std::vector<std::uint8_t>& rgb,
+                   Tint tint = Tint::day);
+void composeScreen(const Console& console, bool blinkOn, std::vector<std::uint8_t>& rgb, Tint tint = Tint::day);
 
 // Keeps the composed picture of one console up to date, composing again only the text
 // rows whose cells or graphics changed since the last time.
 class ScreenComposer {
  public:
   // Brings the picture up to date; true when any part of it was composed again.
-  bool update(const TextSurface& text, const GraphicsState& graphics, bool blinkOn);
+  bool update(const TextSurface& text, const GraphicsState& graphics, bool blinkOn, Tint tint = Tint::day);
   const std::vector<std::uint8_t>& picture() const { return rgb_; }
   // The next update composes the whole picture.
   void invalidate() { valid_ = false; }
@@ -33,6 +36,7 @@ class ScreenComposer {
   bool valid_ = false;
   bool blinkOn_ = true;
   int colourMode_ = -1;
+  Tint tint_ = Tint::day;
   std::array<std::uint16_t, 16> palette_{};
   TextCell cells_[kTextRows][kTextColumns];
   GfxPage page_{};  // the display page as last composed

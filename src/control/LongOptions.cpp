@@ -1,0 +1,242 @@
+#include "control/LongOptions.h"
+
+#include <charconv>
+#include <cstddef>
+#include <tuple>
+
+namespace kov {
+
+namespace {
+
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
+}
+
+// Exactly `width` decimal digits at `pos`; the position moves past them.
+std::optional<int> digits(std::string_view text, std::size_t& pos, std::size_t width) {
+  if (pos + width > text.size()) return std::nullopt;
+  int value = 0;
+  for (std::size_t i = 0; i < width; ++i) {
+    const char c = text[pos + i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  pos += width;
+  return value;
+}
+
+bool expect(std::string_view text, std::size_t& pos, char c) {
+  if (pos >= text.size() || text[pos] != c) return false;
+  ++pos;
+  return true;
+}
+
+[[noreturn]] void fail(const std::string& message) { throw LongOptionError(message); }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+TimeRequest timeValue(std::string_view option, std::string_view text) {
+  const auto request = parseTimeRequest(trimmed(text));
+  if (!request)
+    fail("--" + std::string(option) + ": '" + std::string(text) +
+         "' is not a time; write YYYY-MM-DD HH:MM[:SS], with Z at the end for UT");
+  return *request;
+}
+
+TableRequest tableValue(std::string_view text) {
+  const std::size_t first = text.find(',');
+  const std::size_t second = first == std::string_view::npos ? first : text.find(',', first + 1);
+  if (second == std::string_view::npos || text.find(',', second + 1) != std::string_view::npos)
+    fail("--table: write --table=FROM,TO,STEP (two times and a step in minutes)");
+  TableRequest table;
+  table.from = timeValue("table", text.substr(0, first));
+  table.to = timeValue("table", text.substr(first + 1, second - first - 1));
+  const std::string_view step = trimmed(text.substr(second + 1));
+  int minutes = 0;
+  const auto [ptr, ec] = std::from_chars(step.data(), step.data() + step.size(), minutes);
+  if (ec != std::errc() || ptr != step.data() + step.size() || minutes < 1 || minutes > 525600)
+    fail("--table: the step '" + std::string(step) + "' is not a whole number of minutes from 1 to 525600");
+  table.stepMinutes = minutes;
+  if (table.from.universal != table.to.universal)
+    fail("--table: write FROM and TO both in zone time or both in UT (Z)");
+  if (std::tie(table.to.time.year, table.to.time.month, table.to.time.day, table.to.time.hour, table.to.time.minute,
+               table.to.time.second) < std::tie(table.from.time.year, table.from.time.month, table.from.time.day,
+                                                 table.from.time.hour, table.from.time.minute, table.from.time.second))
+    fail("--table: TO is before FROM");
+  return table;
+}
+
+void serveValue(std::string_view text, LongOptions& options) {
+  std::string_view address;
+  std::string_view port;
+  if (!text.empty() && text.front() == '[') {
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':')
+      fail("--serve: write --serve=ADDRESS:PORT, e.g. 127.0.0.1:8025 or [::1]:8025");
+    address = text.substr(1, close - 1);
+    port = text.substr(close + 2);
+  } else {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || text.find(':') != colon)
+      fail("--serve: write --serve=ADDRESS:PORT, e.g. 127.0.0.1:8025 or [::1]:8025");
+    address = text.substr(0, colon);
+    port = text.substr(colon + 1);
+  }
+  int number = 0;
+  const auto [ptr, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+  if (address.empty() || ec != std::errc() || ptr != port.data() + port.size() || number < 1 || number > 65535)
+    fail("--serve: '" + std::string(text) + "' is not ADDRESS:PORT with a port from 1 to 65535");
+  options.serveAddress = std::string(address);
+  options.servePort = number;
+}
+
+}  // namespace
+
+std::optional<TimeRequest> parseTimeRequest(std::string_view text) {
+  TimeRequest r;
+  std::size_t pos = 0;
+  if (!text.empty() && (text.back() == 'Z' || text.back() == 'z')) {
+    r.universal = true;
+    text.remove_suffix(1);
+  }
+  const auto year = digits(text, pos, 4);
+  if (!year || !expect(text, pos, '-')) return std::nullopt;
+  const auto month = digits(text, pos, 2);
+  if (!month || !expect(text, pos, '-')) return std::nullopt;
+  const auto day = digits(text, pos, 2);
+  if (!day) return std::nullopt;
+  if (!expect(text, pos, ' ') && !expect(text, pos, 'T') && !expect(text, pos, 't')) return std::nullopt;
+  const auto hour = digits(text, pos, 2);
+  if (!hour || !expect(text, pos, ':')) return std::nullopt;
+  const auto minute = digits(text, pos, 2);
+  if (!minute) return std::nullopt;
+  int second = 0;
+  if (pos < text.size()) {
+    if (!expect(text, pos, ':')) return std::nullopt;
+    const auto s = digits(text, pos, 2);
+    if (!s) return std::nullopt;
+    second = *s;
+  }
+  if (pos != text.size()) return std::nullopt;
+  // The calendar the clock computations hold: the years a PC clock can show.
+  if (*year < 1980 || *year > 2099 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) ||
+      *hour > 23 || *minute > 59 || second > 59)
+    return std::nullopt;
+  r.time = CivilTime{*year, *month, *day, *hour, *minute, second};
+  return r;
+}
+
+LongOptions takeLongOptions(std::vector<std::string>& args) {
+  LongOptions options;
+  std::vector<std::string> rest;
+  for (const std::string& arg : args) {
+    if (arg.size() <= 2 || arg[0] != '-' || arg[1] != '-') {
+      rest.push_back(arg);
+      continue;
+    }
+    const std::string_view body = std::string_view(arg).substr(2);
+    const std::size_t eq = body.find('=');
+    const std::string name(body.substr(0, eq));
+    const bool hasValue = eq != std::string_view::npos;
+    const std::string_view value = hasValue ? body.substr(eq + 1) : std::string_view();
+
+    auto noValue = [&](bool& flag) {
+      if (hasValue) fail("--" + name + " takes no value");
+      flag = true;
+    };
+    auto needValue = [&]() -> std::string_view {
+      if (value.empty()) fail("--" + name + " needs a value (--" + name + "=...); see kov --help");
+      return value;
+    };
+
+    if (name == "help") noValue(options.help);
+    else if (name == "version") noValue(options.version);
+    else if (name == "once") noValue(options.once);
+    else if (name == "json") noValue(options.json);
+    else if (name == "precise") noValue(options.precise);
+    else if (name == "night") noValue(options.night);
+    else if (name == "force-terminal") noValue(options.forceTerminal);
+    else if (name == "clock") {
+      const std::string_view v = needValue();
+      if (v == "local") options.clockLocal = true;
+      else if (v == "ut") options.clockLocal = false;
+      else fail("--clock: '" + std::string(v) + "' is neither 'local' nor 'ut'");
+    } else if (name == "at") options.at = timeValue(name, needValue());
+    else if (name == "site") options.site = std::string(needValue());
+    else if (name == "table") options.table = tableValue(needValue());
+    else if (name == "serve") {
+      options.serve = true;
+      if (hasValue) serveValue(value, options);
+    } else {
+      fail("unknown option --" + name + "; see kov --help");
+    }
+  }
+  if (options.at && options.table) fail("--at and --table cannot be used together (the table gives its own times)");
+  if (options.at && options.clockLocal) fail("--at and --clock=local cannot be used together");
+  if (options.table) options.once = true;
+  if (options.json) options.once = true;
+  args = std::move(rest);
+  return options;
+}
+
+std::string longOptionsHelp() {
+  return R"(Usage: kov [OPTION]...
+Shows where the pole star stands in the polar finder of an equatorial mount.
+
+Original options (a letter after - or /, upper or lower case):
+  -d               monochrome screen
+  -n               numbers only, no reticle picture
+  -r               correct the pole star's place for atmospheric refraction
+  -t               the site's zone time is UT + 9 h whatever the site file says
+  -sSIZE           size of the star marker (a number above 0, at most 13)
+  -fFILE           read the sites from FILE instead of the default site files
+  -h, -?           the usage screen of the original (Japanese) and end
+
+Clock:
+  --clock=local    take the machine's local time as the site's zone time (for a
+                   machine whose clock was set to the site's time, not to UT);
+                   without it the clock is UT from the system clock plus the site's
+                   UT offset, whatever TZ says
+  --at=TIME        start the clock at TIME and let it run on in real time; TIME is
+                   'YYYY-MM-DD HH:MM[:SS]' in the site's zone time, or with a Z at
+                   the end in UT (e.g. --at='2026-12-21 03:47:00Z')
+
+Site and read-out:
+  --site=N|NAME    take site N of the file (1 = the first, as the selection screen
+                   numbers them) or the first site named NAME; no selection screen
+  --once           no screen: print the values for the site at now (or --at) as
+                   'name: value' lines and end
+  --json           with --once or --table: print JSON (implies --once)
+  --table=FROM,TO,STEP
+                   no screen: one line per instant from FROM to TO (times as for
+                   --at, both zone time or both UT) every STEP minutes, as CSV with a
+                   header (JSON lines with --json)
+
+Model and screens:
+  --precise        compute the pole star's place with the full modern model
+  --night          dim red colours that keep the eyes dark-adapted
+  --force-terminal use the terminal even where a window could be opened
+  --serve[=ADDRESS:PORT]
+                   show the screen in a web browser (default 127.0.0.1:8025)
+
+  --help           this listing and end
+  --version        the version and end
+
+Keys: ESC or Q ends the program; Ctrl+P prints a hardcopy of the screen.
+Exit status: 0 on a normal end, 2 for a bad option or value, 1 for a failure.
+)";
+}
+
+std::string versionText() {
+  return "kov 1.41\n"
+         "A rework for Linux of Kovanor KOV.EXE ver. 1.41, the polar-finder program for DOS.\n";
+}
+
+}  // namespace kov

@@ -1,0 +1,64 @@
+#pragma once
+// The long options (--name[=value]): read from the arguments before anything else and
+// taken out of them, so that the single-letter scanner sees the command text it always saw.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kov {
+
+// A calendar date and time of day as written on the command line.
+struct CivilTime {
+  int year = 0, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+  friend bool operator==(const CivilTime&, const CivilTime&) = default;
+};
+
+// An instant asked for: the site's zone time, or UT when written with a Z.
+struct TimeRequest {
+  CivilTime time;
+  bool universal = false;
+  friend bool operator==(const TimeRequest&, const TimeRequest&) = default;
+};
+
+struct TableRequest {
+  TimeRequest from, to;
+  int stepMinutes = 0;
+};
+
+struct LongOptions {
+  bool help = false, version = false;
+  bool clockLocal = false;             // --clock=local: the process's local time is the zone time
+  std::optional<TimeRequest> at;       // --at=TIME
+  std::optional<std::string> site;     // --site=N|NAME (UTF-8)
+  bool once = false, json = false;     // --once, --json
+  std::optional<TableRequest> table;   // --table=FROM,TO,STEP (implies once)
+  bool precise = false;                // --precise
+  bool night = false;                  // --night
+  bool forceTerminal = false;          // --force-terminal
+  bool serve = false;                  // --serve[=ADDR:PORT]
+  std::string serveAddress = "127.0.0.1";
+  int servePort = 8025;
+
+  // No screen at all: the values are printed and the program ends.
+  bool readOut() const { return once || json || table.has_value(); }
+};
+
+// A long option that cannot be taken; what() is one line for standard error.
+class LongOptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Takes every argument that starts with "--" followed by a name out of `args` and reads
+// it into the record; the other arguments stay, in their order.
+LongOptions takeLongOptions(std::vector<std::string>& args);
+// TIME as --at takes it: YYYY-MM-DD HH:MM[:SS] (a T may stand for the blank), Z for UT.
+std::optional<TimeRequest> parseTimeRequest(std::string_view text);
+
+std::string longOptionsHelp();
+std::string versionText();
+
+}  // namespace kov
