@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ShiftJis.h"
+#include "platform/Tint.h"
 #include "platform/terminal/Sixel.h"
 
 namespace kov {
@@ -100,8 +101,7 @@ constexpr Rgb kAnsi16[16] = {{0, 0, 0},       {205, 0, 0},     {0, 205, 0},     
                              {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
                              {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
-// TEMPORARY stand-in for the shared night tint.
-Rgb nightColour(Rgb c) { return Rgb{static_cast<std::uint8_t>((c.r * 3 + c.g * 6 + c.b) / 10), 0, 0}; }
+Rgb nightColour(Rgb c) { return tinted(c, Tint::night); }
 
 // Text colours have blue in bit 0 and red in bit 2; ANSI colours the other way round.
 int ansiOfText(int n) { return ((n & 1) << 2) | (n & 2) | ((n >> 2) & 1); }
@@ -186,6 +186,8 @@ void TerminalRenderer::appendColour(std::string& out, std::uint32_t colour, bool
     }
   }
 }
+
+std::uint32_t TerminalRenderer::encoded(Rgb c) { return rgbColour(c); }
 
 Rgb TerminalRenderer::sentRgb(std::uint32_t colour) const {
   if ((colour & 0xFF000000u) == kTextColourTag) {

@@ -57,8 +57,10 @@ class TerminalRenderer {
   // What the last frame left on the terminal, for tests: row and column 1-based. A cell
   // that shows the sixel picture holds character 0.
   const ShownCell& sentCell(int row, int column) const { return sent_[row - 1][column - 1]; }
-  // The colour a cell's encoded colour is sent as, for tests: red, green, blue.
+  // The colour a cell's encoded colour is sent as, for tests: red, green, blue; and the
+  // encoding of a colour.
   Rgb sentRgb(std::uint32_t colour) const;
+  static std::uint32_t encoded(Rgb c);
 
  private:
   struct GfxCell {
