@@ -217,7 +217,9 @@ TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
       }
     EXPECT_GT(colours, 2000);
     // No sequence of another colour model slipped through.
-    if (depth == ColourDepth::colours16) EXPECT_EQ(frame.find(";5;"), std::string::npos);
+    if (depth == ColourDepth::colours16) {
+      EXPECT_EQ(frame.find(";5;"), std::string::npos);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Composition.h"
 #include "platform/ShiftJis.h"
 #include "platform/Tint.h"
 #include "platform/terminal/Sixel.h"
@@ -404,7 +405,7 @@ void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
       const TextCell& t = text.cells[r][c];
       const GfxCell& g = gfxCells_[r][c];
       ShownCell& s = grid[r][c];
-      if (t.transparent() && options_.sixel && c < kSixelColumns) {
+      if (options_.sixel && c < kSixelColumns && r < sixelRows_) {
         s = ShownCell{0, kAnyColour, kAnyColour, 0};
         continue;
       }
@@ -444,7 +445,7 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
   for (int r = 0; r < kTextRows; ++r) {
     if (!rows[r]) continue;
     bool dirty[kTextColumns];
-    for (int c = 0; c < kTextColumns; ++c) dirty[c] = !sentValid_ || !(grid[r][c] == sent_[r][c]) || resend_[r][c];
+    for (int c = 0; c < kTextColumns; ++c) dirty[c] = !sentValid_ || !(grid[r][c] == sent_[r][c]);
     // Writing over one half of a two-column character blanks the other half, and a
     // character of uncertain width may spill into the next column: send those too.
     for (bool changed = true; changed;) {
@@ -490,67 +491,117 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
     sent_[r] = grid[r];
   }
   sentValid_ = true;
-  resend_ = {};
 }
 
-// Sends the part of the sixel picture that changed since the last frame: the smallest
-// rectangle of cells around the changed pixels and around the cells whose text went away,
-// as an image of its own at its top left cell. The text it covers is sent again over it.
-void TerminalRenderer::sendSixelPatch(const GraphicsState& g, RowFlags& rows, std::string& out) {
-  constexpr int kWidth = kSixelColumns * kCellWidth, kHeight = kSixelRows * kCellHeight;
-  const GfxPage& page = g.pages[static_cast<std::size_t>(g.displayPage & 1)];
-  std::array<Rgb, 16> colours{};
-  for (int c = 0; c < 16; ++c) colours[c] = shownColour(g, c);
-  int top = kSixelRows, bottom = -1, left = kSixelColumns, right = -1;
-  auto cover = [&](int r, int c) {
-    top = std::min(top, r);
-    bottom = std::max(bottom, r);
-    left = std::min(left, c);
-    right = std::max(right, c);
-  };
-  const bool whole = !sentValid_ || colours != sixelColours_ || sixelPixels_.size() != static_cast<std::size_t>(kWidth * kHeight);
-  if (whole) {
-    cover(0, 0);
-    cover(kSixelRows - 1, kSixelColumns - 1);
-  } else {
-    for (int y = 0; y < kHeight; ++y) {
-      const std::uint8_t* now = &page[static_cast<std::size_t>(y * kGfxWidth)];
-      const std::uint8_t* was = &sixelPixels_[static_cast<std::size_t>(y * kWidth)];
-      if (std::memcmp(now, was, kWidth) == 0) continue;
-      int x0 = 0, x1 = kWidth - 1;
-      while (now[x0] == was[x0]) ++x0;
-      while (now[x1] == was[x1]) --x1;
-      cover(y / kCellHeight, x0 / kCellWidth);
-      cover(y / kCellHeight, x1 / kCellWidth);
-    }
-    for (int r = 0; r < kSixelRows; ++r)
-      for (int c = 0; c < kSixelColumns; ++c)
-        if (next_[r][c].ch == 0 && sent_[r][c].ch != 0) cover(r, c);
-  }
-  if (bottom < 0) return;
-  sixelColours_ = colours;
-  sixelPixels_.resize(static_cast<std::size_t>(kWidth * kHeight));
-  for (int y = 0; y < kHeight; ++y)
-    std::memcpy(&sixelPixels_[static_cast<std::size_t>(y * kWidth)], &page[static_cast<std::size_t>(y * kGfxWidth)], kWidth);
+// The sixel picture shows the composed screen (graphics and text, as the window shows it)
+// over the left columns: the rings stay round at one scale for both directions, fitted
+// into the cells it covers and centred there; what the picture leaves free of those
+// cells is painted black, so no cell shows the terminal's own background.
+void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out) {
+  const int sourceWidth = kSixelColumns * kCellWidth, sourceHeight = sixelRows_ * kCellHeight;
+  composer_.update(text, g, true, options_.night ? Tint::night : Tint::day);
+  const std::vector<std::uint8_t>& rgb = composer_.picture();
 
-  // Nearest neighbour onto the terminal's cells.
+  // The picture's colours as at most 16 registers, kept from frame to frame: a colour
+  // found first takes a free register, any further one the nearest of those in use.
+  const bool whole = !sentValid_ || sixelPixels_.size() != static_cast<std::size_t>(sourceWidth * sourceHeight);
+  if (whole) {
+    sixelColours_ = {};
+    sixelUsed_ = 1;  // register 0 is black, the margin's colour
+    sixelPixels_.assign(static_cast<std::size_t>(sourceWidth * sourceHeight), 0);
+    sixelRgb_.assign(rgb.size(), 0);
+  }
+  auto registerOf = [&](Rgb c) {
+    for (int i = 0; i < sixelUsed_; ++i)
+      if (sixelColours_[i].r == c.r && sixelColours_[i].g == c.g && sixelColours_[i].b == c.b) return i;
+    if (sixelUsed_ < 16) {
+      sixelColours_[sixelUsed_] = c;
+      return sixelUsed_++;
+    }
+    int best = 0;
+    for (int i = 1; i < 16; ++i)
+      if (distance(c, sixelColours_[i].r, sixelColours_[i].g, sixelColours_[i].b) <
+          distance(c, sixelColours_[best].r, sixelColours_[best].g, sixelColours_[best].b))
+        best = i;
+    return best;
+  };
+  int changedTop = sourceHeight, changedBottom = -1, changedLeft = sourceWidth, changedRight = -1;
+  const std::size_t rowBytes = static_cast<std::size_t>(kScreenWidth) * 3;
+  for (int y = 0; y < sourceHeight; ++y) {
+    const std::uint8_t* now = &rgb[static_cast<std::size_t>(y) * rowBytes];
+    std::uint8_t* was = &sixelRgb_[static_cast<std::size_t>(y) * rowBytes];
+    const std::size_t span = static_cast<std::size_t>(sourceWidth) * 3;
+    if (!whole && std::memcmp(now, was, span) == 0) continue;
+    int x0 = 0, x1 = sourceWidth - 1;
+    if (!whole) {
+      while (std::memcmp(now + x0 * 3, was + x0 * 3, 3) == 0) ++x0;
+      while (std::memcmp(now + x1 * 3, was + x1 * 3, 3) == 0) --x1;
+    }
+    std::uint8_t* indices = &sixelPixels_[static_cast<std::size_t>(y * sourceWidth)];
+    Rgb last{0, 0, 0};
+    int lastRegister = -1;
+    for (int x = x0; x <= x1; ++x) {
+      const Rgb c{now[x * 3], now[x * 3 + 1], now[x * 3 + 2]};
+      if (lastRegister < 0 || c.r != last.r || c.g != last.g || c.b != last.b) {
+        last = c;
+        lastRegister = registerOf(c);
+      }
+      indices[x] = static_cast<std::uint8_t>(lastRegister);
+    }
+    std::memcpy(was, now, span);
+    changedTop = std::min(changedTop, y);
+    changedBottom = y;
+    changedLeft = std::min(changedLeft, x0);
+    changedRight = std::max(changedRight, x1);
+  }
+  if (changedBottom < 0) return;
+
+  // Where the picture stands in the cells, in the terminal's pixels.
   const int cw = options_.cellWidth, ch = options_.cellHeight;
+  const int areaWidth = kSixelColumns * cw, areaHeight = sixelRows_ * ch;
+  // One scale for both directions: the smaller of the two that fit.
+  const bool byWidth = static_cast<long>(cw) * kCellHeight <= static_cast<long>(ch) * kCellWidth;
+  const int pictureWidth = byWidth ? areaWidth : sourceWidth * ch / kCellHeight;
+  const int pictureHeight = byWidth ? sourceHeight * cw / kCellWidth : areaHeight;
+  const int offsetX = (areaWidth - pictureWidth) / 2, offsetY = (areaHeight - pictureHeight) / 2;
+
+  // The cells that the changed source pixels fall in (one terminal pixel more each side).
+  int top = 0, bottom = sixelRows_ - 1, left = 0, right = kSixelColumns - 1;
+  if (!whole) {
+    const int tx0 = offsetX + changedLeft * pictureWidth / sourceWidth - 1;
+    const int tx1 = offsetX + (changedRight + 1) * pictureWidth / sourceWidth;
+    const int ty0 = offsetY + changedTop * pictureHeight / sourceHeight - 1;
+    const int ty1 = offsetY + (changedBottom + 1) * pictureHeight / sourceHeight;
+    top = std::clamp(ty0 / ch, 0, sixelRows_ - 1);
+    bottom = std::clamp(ty1 / ch, 0, sixelRows_ - 1);
+    left = std::clamp(tx0 / cw, 0, kSixelColumns - 1);
+    right = std::clamp(tx1 / cw, 0, kSixelColumns - 1);
+  }
+
   const int width = (right - left + 1) * cw, height = (bottom - top + 1) * ch;
   sixelScaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   std::vector<int> sourceX(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) sourceX[static_cast<std::size_t>(x)] = (left * cw + x) * kCellWidth / cw;
+  for (int x = 0; x < width; ++x) {
+    const int px = left * cw + x - offsetX;
+    sourceX[static_cast<std::size_t>(x)] = px < 0 || px >= pictureWidth ? -1 : px * sourceWidth / pictureWidth;
+  }
   for (int y = 0; y < height; ++y) {
-    const int sy = (top * ch + y) * kCellHeight / ch;
-    const std::uint8_t* from = &page[static_cast<std::size_t>(sy * kGfxWidth)];
+    const int py = top * ch + y - offsetY;
     std::uint8_t* to = &sixelScaled_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-    for (int x = 0; x < width; ++x) to[x] = from[sourceX[static_cast<std::size_t>(x)]] & 15;
+    if (py < 0 || py >= pictureHeight) {
+      std::fill(to, to + width, std::uint8_t{0});
+      continue;
+    }
+    const std::uint8_t* from = &sixelPixels_[static_cast<std::size_t>(py * sourceHeight / pictureHeight * sourceWidth)];
+    for (int x = 0; x < width; ++x) {
+      const int sx = sourceX[static_cast<std::size_t>(x)];
+      to[x] = sx < 0 ? 0 : from[sx];
+    }
   }
   moveTo(out, top + 1, left + 1);
-  appendSixel(out, sixelScaled_.data(), width, height, colours);
-  for (int r = top; r <= bottom; ++r) {
-    rows[r] = true;
-    for (int c = left; c <= right; ++c) resend_[r][c] = true;
-  }
+  appendSixel(out, sixelScaled_.data(), width, height, sixelColours_);
+  sixelWidth_ = width;
+  sixelHeight_ = height;
 }
 
 void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out) const {
@@ -579,6 +630,11 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
     sentValid_ = false;
   }
   const ScreenOrigin origin = screenOrigin(size);
+  // A picture that reaches the terminal's last row would scroll it: then the last row of
+  // the screen is drawn in cells.
+  const int sixelRows = origin.row + kSixelRows < size.rows ? kSixelRows : kSixelRows - 1;
+  if (sixelRows != sixelRows_) sentValid_ = false;
+  sixelRows_ = sixelRows;
   if (origin.row != origin_.row || origin.column != origin_.column) sentValid_ = false;
   origin_ = origin;
   const TextSurface& text = console.text();
@@ -596,15 +652,8 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
   }
   gfxRowsChanged_ = RowFlags{};
   if (!sentValid_) out += "\x1b[0m\x1b[H\x1b[2J";
-  if (options_.sixel) {
-    // Text that went away uncovers the picture: every row is composed to find it.
-    RowFlags all;
-    all.fill(true);
-    compose(text, all);
-    sendSixelPatch(g, rows, out);
-  } else {
-    compose(text, rows);
-  }
+  if (options_.sixel) sendSixelPatch(text, g, out);
+  compose(text, rows);
   emitFrame(rows, out);
   return out;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Composition.h"
 #include "platform/Console.h"
 #include "platform/terminal/TerminalCapabilities.h"
 
@@ -31,7 +32,8 @@ struct ScreenOrigin {
 };
 ScreenOrigin screenOrigin(TerminalSize size);
 
-// The sixel picture covers the reticle: the left columns of every row.
+// The sixel picture covers the reticle: the left columns of every row (but the last, when
+// the screen stands on the terminal's last row).
 constexpr int kSixelColumns = 50;
 constexpr int kSixelRows = kTextRows;
 
@@ -61,6 +63,12 @@ class TerminalRenderer {
   // encoding of a colour.
   Rgb sentRgb(std::uint32_t colour) const;
   static std::uint32_t encoded(Rgb c);
+  // The last sixel picture sent, for tests: its colour registers by pixel, row by row.
+  const std::vector<std::uint8_t>& lastSixel(int& width, int& height) const {
+    width = sixelWidth_;
+    height = sixelHeight_;
+    return sixelScaled_;
+  }
 
  private:
   struct GfxCell {
@@ -82,7 +90,7 @@ class TerminalRenderer {
   using RowFlags = std::array<bool, kTextRows>;
   void compose(const TextSurface& text, const RowFlags& rows);
   void emitFrame(const RowFlags& rows, std::string& out);
-  void sendSixelPatch(const GraphicsState& g, RowFlags& rows, std::string& out);
+  void sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out);
   void smallTerminalMessage(TerminalSize size, std::string& out) const;
   std::uint32_t shownTextColour(int n) const;
   void appendColour(std::string& out, std::uint32_t colour, bool background) const;
@@ -113,11 +121,16 @@ class TerminalRenderer {
   std::array<std::uint32_t, 16> shown_{};  // encoded shown colour of each drawing colour
   std::array<int, 16> firstOfShown_{};     // the lowest drawing colour shown alike
 
-  // The sixel picture: the display page's pixels and colours it was last sent with.
+  // The sixel picture: the composed screen, its colour registers by pixel and the
+  // colours it was last sent with; the rows of the screen it covers.
+  ScreenComposer composer_;
+  int sixelRows_ = kSixelRows;
   std::vector<std::uint8_t> sixelPixels_;
   std::array<Rgb, 16> sixelColours_{};
+  int sixelUsed_ = 1;
+  std::vector<std::uint8_t> sixelRgb_;  // the composed screen as last sent
   std::vector<std::uint8_t> sixelScaled_;
-  std::array<std::array<bool, kTextColumns>, kTextRows> resend_{};  // covered by the picture just sent
+  int sixelWidth_ = 0, sixelHeight_ = 0;
 };
 
 }  // namespace kov
