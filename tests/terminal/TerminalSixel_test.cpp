@@ -92,6 +92,16 @@ TEST(TerminalRendererSixel, TextOverThePictureIsInThePicture) {
   EXPECT_EQ(renderer.sentCell(1, 3).ch, U'\0');
   EXPECT_EQ(renderer.sentCell(1, 60).ch, U'B');
   EXPECT_NE(renderer.sentCell(25, 1).ch, U'\0');
+  // Text that runs on past the picture's columns stays in line with itself, as cells.
+  console.setCursor(2, 48);
+  console.writeText("WXYZ");
+  renderer.render(console, TerminalSize{});
+  EXPECT_EQ(renderer.sentCell(2, 48).ch, U'W');
+  EXPECT_EQ(renderer.sentCell(2, 51).ch, U'Z');
+  console.setCursor(2, 48);
+  console.writeText("    ");
+  EXPECT_NE(renderer.render(console, TerminalSize{}).find("\"1;1;400;384"), std::string::npos);  // drawn over
+  EXPECT_EQ(renderer.sentCell(2, 48).ch, U'\0');
 
   console.setCursor(1, 3);
   console.writeText(" ");

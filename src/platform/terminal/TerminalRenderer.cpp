@@ -405,7 +405,7 @@ void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
       const TextCell& t = text.cells[r][c];
       const GfxCell& g = gfxCells_[r][c];
       ShownCell& s = grid[r][c];
-      if (options_.sixel && c < kSixelColumns && r < sixelRows_) {
+      if (options_.sixel && c < kSixelColumns && r < sixelRows_ && !textAsCells_[r][c]) {
         s = ShownCell{0, kAnyColour, kAnyColour, 0};
         continue;
       }
@@ -445,7 +445,7 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
   for (int r = 0; r < kTextRows; ++r) {
     if (!rows[r]) continue;
     bool dirty[kTextColumns];
-    for (int c = 0; c < kTextColumns; ++c) dirty[c] = !sentValid_ || !(grid[r][c] == sent_[r][c]);
+    for (int c = 0; c < kTextColumns; ++c) dirty[c] = !sentValid_ || !(grid[r][c] == sent_[r][c]) || resend_[r][c];
     // Writing over one half of a two-column character blanks the other half, and a
     // character of uncertain width may spill into the next column: send those too.
     for (bool changed = true; changed;) {
@@ -491,6 +491,7 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
     sent_[r] = grid[r];
   }
   sentValid_ = true;
+  resend_ = {};
 }
 
 // The sixel picture shows the composed screen (graphics and text, as the window shows it)
@@ -499,12 +500,25 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
 // cells is painted black, so no cell shows the terminal's own background.
 void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out) {
   const int sourceWidth = kSixelColumns * kCellWidth, sourceHeight = sixelRows_ * kCellHeight;
-  composer_.update(text, g, true, options_.night ? Tint::night : Tint::day);
+  // The text that runs on past the picture's columns stays out of it.
+  CellFlags asCells{};
+  bool leftCells = false;
+  for (int r = 0; r < sixelRows_; ++r) {
+    std::memcpy(pictureText_.cells[r], text.cells[r], sizeof text.cells[r]);
+    for (int c = kSixelColumns; c > 0 && !text.cells[r][c].transparent() && !text.cells[r][c - 1].transparent(); --c) {
+      asCells[r][c - 1] = true;
+      pictureText_.cells[r][c - 1] = TextCell{};
+    }
+    for (int c = 0; c < kSixelColumns; ++c) leftCells = leftCells || (textAsCells_[r][c] && !asCells[r][c]);
+  }
+  textAsCells_ = asCells;
+  composer_.update(pictureText_, g, true, options_.night ? Tint::night : Tint::day);
   const std::vector<std::uint8_t>& rgb = composer_.picture();
 
   // The picture's colours as at most 16 registers, kept from frame to frame: a colour
   // found first takes a free register, any further one the nearest of those in use.
-  const bool whole = !sentValid_ || sixelPixels_.size() != static_cast<std::size_t>(sourceWidth * sourceHeight);
+  // Cells that showed text are drawn over by the whole picture again.
+  const bool whole = !sentValid_ || leftCells || sixelPixels_.size() != static_cast<std::size_t>(sourceWidth * sourceHeight);
   if (whole) {
     sixelColours_ = {};
     sixelUsed_ = 1;  // register 0 is black, the margin's colour
@@ -602,6 +616,7 @@ void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsSta
   appendSixel(out, sixelScaled_.data(), width, height, sixelColours_);
   sixelWidth_ = width;
   sixelHeight_ = height;
+  resend_ = textAsCells_;
 }
 
 void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out) const {
@@ -652,7 +667,11 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
   }
   gfxRowsChanged_ = RowFlags{};
   if (!sentValid_) out += "\x1b[0m\x1b[H\x1b[2J";
-  if (options_.sixel) sendSixelPatch(text, g, out);
+  if (options_.sixel) {
+    sendSixelPatch(text, g, out);
+    for (int r = 0; r < kTextRows; ++r)
+      for (int c = 0; c < kSixelColumns; ++c) rows[r] = rows[r] || resend_[r][c];
+  }
   compose(text, rows);
   emitFrame(rows, out);
   return out;

@@ -125,6 +125,12 @@ class TerminalRenderer {
   // colours it was last sent with; the rows of the screen it covers.
   ScreenComposer composer_;
   int sixelRows_ = kSixelRows;
+  // Text over the picture's columns that runs on past them (a long site name): shown as
+  // cells, in line with the rest of it, and left out of the picture.
+  using CellFlags = std::array<std::array<bool, kTextColumns>, kTextRows>;
+  CellFlags textAsCells_{};
+  CellFlags resend_{};  // cells to send again over the picture just sent
+  TextSurface pictureText_;
   std::vector<std::uint8_t> sixelPixels_;
   std::array<Rgb, 16> sixelColours_{};
   int sixelUsed_ = 1;
