@@ -21,15 +21,17 @@
 
 namespace {
 
-std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env) {
+std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const kov::LongOptions& options) {
   const std::string choice = env.get("KOV_SCREEN");
 #ifdef KOV_HAVE_WINDOW
   const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
   if (choice == "window" || (choice.empty() && display)) {
-    if (auto window = kov::makeWindowFrontEnd()) return window;
-    if (choice == "window") throw kov::FatalError("no window can be opened (KOV_SCREEN=window)");
+    std::string why;
+    if (auto window = kov::makeWindowFrontEnd(kov::WindowSettings{.night = options.night}, &why)) return window;
+    if (choice == "window") throw kov::FatalError("KOV_SCREEN=window, but no window can be opened: " + why);
   }
 #else
+  (void)options;
   if (choice == "window") throw kov::FatalError("this kov was built without the window front end");
 #endif
   return kov::makeTerminalFrontEnd();
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<kov::FrontEnd> frontEnd;
   kov::Console console;
   try {
-    frontEnd = chooseFrontEnd(environment);
+    frontEnd = chooseFrontEnd(environment, options);
     console.setFrontEnd(frontEnd.get());
     kov::PosixClock clock;
     kov::PosixFileSystem files;
