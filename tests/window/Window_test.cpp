@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -353,23 +356,70 @@ TEST(WindowFrontEnd, AKeyEndsAHoldAndStaysQueued) {
   EXPECT_EQ(console.latestKeyCode(), scan::esc);
 }
 
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Starts the built kov in `dir` with `env` set (a null value unsets it), its standard
+// output and error going to files there.
+pid_t startKov(const std::filesystem::path& dir, const std::vector<std::pair<const char*, const char*>>& env,
+               const std::vector<const char*>& args) {
+  const std::string kov = std::string(KOV_BINARY_DIR) + "/kov";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    for (const auto& [name, value] : env) value ? setenv(name, value, 1) : unsetenv(name);
+    setenv("KOV", dir.c_str(), 1);
+    if (!freopen("out.txt", "w", stdout) || !freopen("err.txt", "w", stderr)) _exit(127);
+    std::vector<char*> argv{const_cast<char*>("kov")};
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    execv(kov.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::filesystem::path freshDir(const char* name) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Asked for a window where none can be opened: one line that says so, status 1, and no
+// word from the libraries.
+TEST(WindowFrontEnd, NoDisplayEndsWithOneLine) {
+  if (!std::filesystem::exists(std::string(KOV_BINARY_DIR) + "/kov")) GTEST_SKIP() << "kov is not built";
+  for (const char* display : {static_cast<const char*>(nullptr), ":999"}) {
+    const std::filesystem::path dir = freshDir("kov-no-display");
+    const pid_t pid = startKov(dir,
+                               {{"KOV_SCREEN", "window"}, {"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr},
+                                {"SDL_VIDEODRIVER", nullptr}, {"XAUTHORITY", "/nonexistent"}},
+                               {"-n"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = fileText(dir / "err.txt");
+    EXPECT_EQ(err.rfind("kov: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("window"), std::string::npos) << err;
+    EXPECT_EQ(fileText(dir / "out.txt"), "");
+  }
+}
+
 // The built program in a window of the dummy video driver: it runs until it is told to
-// end, and a SIGTERM (which SDL turns into a quit request) ends it in order.
+// end, and a SIGTERM (which SDL turns into a quit request) ends it in order. The option
+// error written before the window came up is on standard output after the end.
 TEST(WindowFrontEnd, ProgramRunsInTheWindowAndEndsInOrder) {
   const std::string kov = std::string(KOV_BINARY_DIR) + "/kov";
   if (!std::filesystem::exists(kov)) GTEST_SKIP() << "kov is not built";
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kov-window-test";
-  std::filesystem::create_directories(dir);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("KOV_SCREEN", "window", 1);
-    setenv("KOV", dir.c_str(), 1);
-    execl(kov.c_str(), "kov", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const std::filesystem::path dir = freshDir("kov-window-test");
+  const pid_t pid = startKov(dir, {{"SDL_VIDEODRIVER", "dummy"}, {"KOV_SCREEN", "window"}}, {"-x", "-n"});
+  ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "kov ended by itself, status " << status;
@@ -386,6 +436,7 @@ TEST(WindowFrontEnd, ProgramRunsInTheWindowAndEndsInOrder) {
   }
   ASSERT_TRUE(WIFEXITED(status)) << "kov ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fileText(dir / "out.txt"), "パラメーターがちがいます．\n");
 }
 
 }  // namespace
