@@ -26,6 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr Uint64 kBlinkHalfPeriodMs = 500;
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_RGB888;  // 0x00RRGGBB in a 32-bit word
 
 // Xlib and the GL loaders print their own complaints on standard error when a display
 // cannot be used; kov says in one line what failed instead. Standard error is sent to
@@ -77,7 +78,7 @@ class WindowFrontEnd : public FrontEnd {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) throw FatalError(std::string("cannot draw in the window: ") + SDL_GetError());
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!texture_) throw FatalError(std::string("cannot draw in the window: ") + SDL_GetError());
     composed_ = false;
     composer_->invalidate();
@@ -181,9 +182,11 @@ class WindowFrontEnd : public FrontEnd {
         tint_ == composedTint_)
       return;
     if (composer_->update(console.text(), console.graphics(), blinkOn, tint_)) {
-      SDL_UpdateTexture(texture_, nullptr, composer_->picture().data(), kScreenWidth * 3);
       for (int row = 0; row < kTextRows; ++row)
-        if (composer_->rowChanged(row)) scaledRows_[static_cast<std::size_t>(row)] = false;
+        if (composer_->rowChanged(row)) {
+          upload(texture_, composer_->picture().data(), kScreenWidth, row * 16, 16);
+          scaledRows_[static_cast<std::size_t>(row)] = false;
+        }
       presentNeeded_ = true;
     }
     composed_ = true;
@@ -197,7 +200,7 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Texture* scaledPicture(const SDL_Rect& place) {
     if (!scaledTexture_ || scaler_.width() != place.w || scaler_.height() != place.h) {
       if (scaledTexture_) SDL_DestroyTexture(scaledTexture_);
-      scaledTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, place.w, place.h);
+      scaledTexture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, place.w, place.h);
       if (!scaledTexture_) return nullptr;
       scaler_.setSize(place.w, place.h);
       scaledRows_.fill(false);
@@ -207,14 +210,25 @@ class WindowFrontEnd : public FrontEnd {
       int end = row + 1;
       while (end < kTextRows && !scaledRows_[static_cast<std::size_t>(end)]) ++end;
       const PictureScaler::Rows rows = scaler_.update(composer_->picture(), row * 16, end * 16);
-      const SDL_Rect area{0, rows.first, place.w, rows.last - rows.first};
-      if (area.h > 0)
-        SDL_UpdateTexture(scaledTexture_, &area, scaler_.picture().data() + static_cast<std::size_t>(rows.first) * place.w * 3,
-                          place.w * 3);
+      upload(scaledTexture_, scaler_.picture().data(), place.w, rows.first, rows.last - rows.first);
       for (int r = row; r < end; ++r) scaledRows_[static_cast<std::size_t>(r)] = true;
       row = end;
     }
     return scaledTexture_;
+  }
+
+  // Copies rows [first, first + count) of an RGB picture of this width into the texture,
+  // in the window's own 32-bit pixel format, so that drawing it is a plain copy.
+  void upload(SDL_Texture* texture, const std::uint8_t* rgb, int width, int first, int count) {
+    if (count <= 0) return;
+    staging_.resize(static_cast<std::size_t>(width) * count);
+    const std::uint8_t* p = rgb + static_cast<std::size_t>(first) * width * 3;
+    for (std::uint32_t& px : staging_) {
+      px = 0xFF000000u | static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+      p += 3;
+    }
+    const SDL_Rect area{0, first, width, count};
+    SDL_UpdateTexture(texture, &area, staging_.data(), width * 4);
   }
 
   void present() {
@@ -261,7 +275,7 @@ class WindowFrontEnd : public FrontEnd {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        if (texture_ && composed_) SDL_UpdateTexture(texture_, nullptr, composer_->picture().data(), kScreenWidth * 3);
+        if (texture_ && composed_) upload(texture_, composer_->picture().data(), kScreenWidth, 0, kScreenHeight);
         scaledRows_.fill(false);
         presentNeeded_ = true;
         break;
@@ -314,6 +328,7 @@ class WindowFrontEnd : public FrontEnd {
   std::array<bool, kTextRows> scaledRows_{};  // text rows the scaled picture holds up to date
   Clock::time_point lastPresent_{};
   std::vector<std::string> earlyLines_;
+  std::vector<std::uint32_t> staging_;
 };
 
 // Opens the video subsystem on a display of the desktop. Without an explicit
