@@ -19,6 +19,8 @@ struct PanelInputs {
   const ColourScheme& scheme;
   const TextColours& colours;
   const Templates& templates;
+  bool clockShifted = false;  // the clock started at a chosen instant (--at)
+  bool precise = false;  // the rigorous star place is in force: say so on the panel
 };
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);
@@ -26,5 +28,7 @@ void writeNumbersOnlyValues(Console& console, const PanelInputs& in);
 // Ends with drawReticleLabels.
 void writeGraphicPanel(Console& console, const PanelInputs& in);
 void writeGraphicValues(Console& console, const PanelInputs& in);
+// Row 25, right of the refraction notice: the clock runs from a chosen instant.
+void writeClockNotice(Console& console, const PanelInputs& in);
 
 }  // namespace kov
