@@ -396,7 +396,9 @@ TEST(WindowFrontEnd, NoDisplayEndsWithOneLine) {
     const std::filesystem::path dir = freshDir("kov-no-display");
     const pid_t pid = startKov(dir,
                                {{"KOV_SCREEN", "window"}, {"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr},
-                                {"SDL_VIDEODRIVER", nullptr}, {"XAUTHORITY", "/nonexistent"}},
+                                {"SDL_VIDEODRIVER", nullptr}, {"XAUTHORITY", "/nonexistent"},
+                                // libdbus, which SDL opens, keeps memory until the process ends
+                                {"ASAN_OPTIONS", "detect_leaks=0"}},
                                {"-n"});
     ASSERT_GT(pid, 0);
     int status = 0;

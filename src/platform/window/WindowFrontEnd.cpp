@@ -363,6 +363,7 @@ bool openVideo(std::string& why) {
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(const WindowSettings& settings, std::string* why) {
   std::string reason;
   if (!openVideo(reason)) {
+    SDL_Quit();  // what the failed attempt set up (the D-Bus connection among it)
     if (why) *why = reason;
     return nullptr;
   }
