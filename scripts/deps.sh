@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, whatever of kov's build and test needs is missing.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev unifont
+packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev liberfa-dev unifont
           clang libclang-rt-14-dev faketime tmux xvfb zlib1g-dev x11-apps netpbm xdotool)
 missing=()
 for p in "${packages[@]}"; do

@@ -207,7 +207,7 @@ TEST(CommandLine, MessagesOfTheWholeProgramStayInTheTranscript) {
   {
     // A wrong option stops the reading only: start-up goes on with what was read.
     ScriptedPlatform sp;
-    sp.clock.set(2016, 6, 1, 12, 0, 0);
+    sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
     sp.frontEnd.refreshLimit = 3;
     EXPECT_EQ(runScripted(sp, "-n -x"), -1);
     EXPECT_TRUE(sp.console.screenOpen());

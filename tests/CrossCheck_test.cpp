@@ -406,7 +406,9 @@ TEST(CrossCheck, PanelsShowTheIndependentlyComputedValues) {
         const Expected e = compute(site, w, fixedJst, refraction);
 
         ScriptedPlatform sp;
-        sp.clock.set(w.year, w.month, w.day, w.hour, w.minute, w.second, w.hundredths);
+        // The instant at which the site's zone time (UT + 9 h under -t) reads w.
+        sp.clock.setZone((fixedJst ? 9 : site.utOffset) * 60, w.year, w.month, w.day, w.hour, w.minute, w.second,
+                         w.hundredths);
         sp.frontEnd.secondsPerRefresh = 0;
         if (sc.line) {
           sp.files.add("japan.obs", std::string(sc.line) + "\r\n");

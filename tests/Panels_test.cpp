@@ -77,7 +77,7 @@ Records sample() {
   r.site.latLetter = "N";
   r.site.latDeg = 37, r.site.latMin = 43, r.site.latSec = 12;
   r.site.elevation = 58;
-  r.site.utOffset = 9;
+  r.site.utOffsetMinutes = 9 * 60;
   r.time.year = 1992, r.time.month = 9, r.time.day = 21;
   r.time.clockHour = 22, r.time.clockMinute = 5, r.time.clockSecond = 3;
   r.time.mjdText = " 48886";
@@ -117,15 +117,17 @@ ExpectedScreen numbersOnlyCommon(const Records& r, int label, int name, int valu
 
 TEST(Panels, NumbersOnlyPanelWithLocalTimeShowsTheUtOffset) {
   struct Case {
-    std::int16_t utOffset;
+    std::int32_t minutes;
     const char* lonLetter;
     const char* offsetText;
-  } cases[] = {{9, "E", "＋９"}, {-3, "W", "－３"}, {-5, "w", "－５"}, {0, "E", "\u3000０"}, {-12, "W", "－１２"}};
+  } cases[] = {{9 * 60, "E", "＋９"},   {-3 * 60, "W", "－３"},   {-5 * 60, "w", "－５"},  {0, "E", "\u3000０"},
+               {-12 * 60, "W", "－１２"}, {5 * 60 + 30, "E", "+5:30"}, {-(3 * 60 + 30), "W", "-3:30"},
+               {12 * 60 + 45, "E", "+12:45"}, {-30, "W", "-0:30"}, {9 * 60 + 30, "E", "+9:30"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.utOffset);
+    SCOPED_TRACE(c.minutes);
     ScriptedPlatform sp;
     Records r = sample();
-    r.site.utOffset = c.utOffset;
+    r.site.utOffsetMinutes = c.minutes;
     r.site.lonLetter = c.lonLetter;
     writeNumbersOnlyPanel(sp.console, r.inputs());
     ExpectedScreen e = numbersOnlyCommon(r, 2, 3, 7);

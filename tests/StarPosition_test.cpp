@@ -7,11 +7,7 @@
 namespace kov {
 namespace {
 
-ReticleGeometry scaleOnly() {
-  ReticleGeometry g;
-  g.unitsPerArcmin = {3.75f, 3.68f};
-  return g;
-}
+float scaleFor(int southern) { return southern == 1 ? 3.68f : 3.75f; }
 
 struct SplitCase {
   float x;
@@ -89,7 +85,7 @@ Finder finderAt(int southern, float latitude, float raOfDate, float localSiderea
   r.finder.poleRefraction = refraction;
   r.time.localSiderealDeg = localSiderealDeg;
   r.time.localSidereal = localSiderealDeg / 15.0f;
-  computeFinder(site, scaleOnly(), r.time, r.finder);
+  computeFinder(site, scaleFor(southern), r.time, r.finder);
   return r;
 }
 

@@ -4,6 +4,9 @@
 
 namespace kov {
 
+// pi/180 in single precision; every degree-to-radian conversion uses it.
+inline constexpr float degToRad = 0.017453292f;
+
 // x - n * floor(x / n), in single precision.
 inline float reduceInto(float x, float n) {
   float r = x - n * std::floor(x / n);

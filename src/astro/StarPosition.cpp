@@ -46,7 +46,7 @@ void computeDailyStar(const ActiveSite& site, const TimeState& time, FinderState
   finder.polarDistanceArcmin = finder.polarDistance * 60.0f;
 }
 
-void computeFinder(const ActiveSite& site, const ReticleGeometry& geometry, TimeState& time, FinderState& finder) {
+void computeFinder(const ActiveSite& site, float unitsPerArcmin, TimeState& time, FinderState& finder) {
   const bool southern = site.southern == 1;
   const float lst = time.localSiderealDeg;
   const float p = finder.polarDistanceArcmin;
@@ -74,7 +74,7 @@ void computeFinder(const ActiveSite& site, const ReticleGeometry& geometry, Time
   const Sexagesimal alt = splitSexagesimal(finder.altitude);
   finder.altitudeD = alt.whole, finder.altitudeM = alt.minutes, finder.altitudeS = alt.seconds;
 
-  finder.markerRadius = geometry.unitsPerArcmin[southern ? 1 : 0] * p;
+  finder.markerRadius = unitsPerArcmin * p;
 
   const Sexagesimal fha = splitSexagesimal(finder.finderHourAngle);
   finder.finderHourAngleH = fha.whole, finder.finderHourAngleM = fha.minutes, finder.finderHourAngleS = fha.seconds;

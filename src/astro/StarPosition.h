@@ -4,8 +4,8 @@
 
 #include "astro/ActiveSite.h"
 #include "astro/FinderState.h"
+#include "astro/Reduce.h"
 #include "astro/TimeState.h"
-#include "reticle/ReticleGeometry.h"
 
 namespace kov {
 
@@ -23,6 +23,7 @@ Sexagesimal splitSexagesimal(float x);
 // The star part of the daily computation.
 void computeDailyStar(const ActiveSite& site, const TimeState& time, FinderState& finder);
 // Every cycle step, after computeCycleTimes; also splits the local sidereal time.
-void computeFinder(const ActiveSite& site, const ReticleGeometry& geometry, TimeState& time, FinderState& finder);
+// unitsPerArcmin: the reticle's scale for the site's hemisphere.
+void computeFinder(const ActiveSite& site, float unitsPerArcmin, TimeState& time, FinderState& finder);
 
 }  // namespace kov

@@ -44,7 +44,7 @@ ActiveSite takeOverSite(const SiteRecord& record, const Settings& settings) {
   s.latMin = record.latMin;
   s.latSec = record.latSec;
   s.elevation = record.elevation;
-  s.utOffset = record.utOffset;
+  s.utOffsetMinutes = record.utOffsetMinutes;
 
   s.latitude = static_cast<float>(record.latDeg) + static_cast<float>(record.latMin) / 60.0f +
                static_cast<float>(record.latSec) / 3600.0f;
@@ -52,7 +52,7 @@ ActiveSite takeOverSite(const SiteRecord& record, const Settings& settings) {
   s.longitude = static_cast<float>(record.lonDeg) + static_cast<float>(record.lonMin) / 60.0f +
                 static_cast<float>(record.lonSec) / 3600.0f;
   if (record.lonLetter == "W" || record.lonLetter == "w") s.longitude = s.longitude * -1.0f;
-  if (settings.fixedJst == 1) s.utOffset = 9;
+  if (settings.fixedJst == 1) s.utOffsetMinutes = 9 * 60;
   return s;
 }
 
@@ -71,15 +71,16 @@ void computeDailyTime(const ActiveSite& site, const ClockReading& clock, TimeSta
   time.day = static_cast<float>(clock.day);
   const int hour = clock.hour;
 
+  // The MJD of the UT date: the zone date moved by a day where the offset crosses midnight.
   float mjd = mjdOfDate(clock.year, clock.month, clock.day);
-  const int offset = site.utOffset;
-  if (offset < 0 && hour + (-offset) >= 24)
+  const std::int32_t offset = site.utOffsetMinutes;
+  const std::int32_t zoneMinute = hour * 60 + clock.minute;
+  if (offset < 0 && zoneMinute + (-offset) >= 24 * 60)
     mjd = mjd + 1.0f;
-  else if (offset > 0 && offset > hour)
+  else if (offset > 0 && offset > zoneMinute)
     mjd = mjd - 1.0f;
   time.mjd = mjd;
-
-  time.utMidnightHour = static_cast<std::int16_t>(((offset + 24) % 24 + 24) % 24);
+  time.dailyUtDay = clock.utDay;
   time.mjdText = " " + std::to_string(static_cast<long long>(mjd));
 
   const float x = static_cast<float>(static_cast<double>(mjd + kMjdOrigin) * kSiderealGainPerDay + kSiderealAtOrigin);
@@ -99,8 +100,9 @@ void computeCycleTimes(const ActiveSite& site, const ClockReading& clock, TimeSt
   time.clockSecond = static_cast<float>(clock.second);
   const float t = clock.secondsSinceMidnight;
 
-  time.utHours = reduceInto(t / 3600.0f + 24.0f - static_cast<float>(site.utOffset), 24.0f);
-  const float lst = static_cast<float>(static_cast<double>(site.longitude + time.sidereal0hDeg) +
+  time.utHours = reduceInto(t / 3600.0f + 24.0f - static_cast<float>(site.utOffsetMinutes) / 60.0f, 24.0f);
+  // The whole sum in double, in this order, rounded once to single.
+  const float lst = static_cast<float>(static_cast<double>(site.longitude) + static_cast<double>(time.sidereal0hDeg) +
                                        static_cast<double>(time.utHours) * kSiderealDegPerUtHour + kLstOffset);
   time.localSiderealDeg = reduceInto(lst, 360.0f);
   time.localSidereal = reduceInto(time.localSiderealDeg / 15.0f + 24.0f, 24.0f);

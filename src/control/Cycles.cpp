@@ -1,4 +1,3 @@
-#include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
 #include "control/Program.h"
 #include "display/Panels.h"
@@ -13,18 +12,32 @@ namespace {
 constexpr std::uint8_t kHardcopyShift = shiftKey::ctrl;  // CTRL alone, no lock keys
 constexpr std::uint8_t kHardcopyScan = scan::p;
 
+// The reticle's scale for the site's hemisphere.
+float unitsPerArcmin(const Program& p) { return p.geometry.unitsPerArcmin[p.site.southern == 1 ? 1 : 0]; }
+
+// The time scales and the star's place of one cycle step, from one clock reading.
+void computeStep(Program& p, const ClockReading& now) {
+  computeCycleTimes(p.site, now, p.time);
+  const UtcInstant utc = utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffsetMinutes);
+  p.model->step(p.site, utc, unitsPerArcmin(p), p.time, p.finder);
+}
+
 PanelInputs panelInputs(const Program& p) {
-  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates};
+  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value()};
 }
 }  // namespace
+
+ClockReading readClock(const Program& p, Platform& platform) {
+  return p.clock.read(platform.clock.now(), p.site.utOffsetMinutes);
+}
 
 void dailyComputation(Program& p, Platform& platform) {
   Console& console = platform.console;
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
-  const ClockReading now = platform.clock.read();
+  const ClockReading now = readClock(p, platform);
   computeDailyTime(p.site, now, p.time);
-  computeDailyStar(p.site, p.time, p.finder);
+  p.model->daily(p.site, p.time, p.finder);
   console.clearScreen();
   Printer& printer = platform.printer;
   console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });
@@ -36,17 +49,12 @@ void dailyComputation(Program& p, Platform& platform) {
     writeGraphicPanel(console, in);
     drawReticle(console, p.site.southern, p.geometry, p.scheme);
   }
+  writeClockNotice(console, in);
   if (p.dailyComputationDone) p.dailyComputationDone(p, now);
 }
 
 bool checkDayChange(Program& p, Platform& platform) {
-  const ClockReading now = platform.clock.read();
-  if (static_cast<float>(now.day) != p.time.day) p.time.dayRecomputed = 0;
-  if (now.hour == p.time.utMidnightHour && p.time.dayRecomputed == 0) {
-    p.time.dayRecomputed = 1;
-    return true;
-  }
-  return false;
+  return readClock(p, platform).utDay != p.time.dailyUtDay;
 }
 
 void pollKeys(Program& p, Platform& platform) {
@@ -71,8 +79,7 @@ bool graphicCycleStep(Program& p, Platform& platform) {
   Console& console = platform.console;
   if (checkDayChange(p, platform)) return false;
   setReticleView(console);
-  computeCycleTimes(p.site, platform.clock.read(), p.time);
-  computeFinder(p.site, p.geometry, p.time, p.finder);
+  computeStep(p, readClock(p, platform));
   drawStarMarker(console, p.markers, p.finder, p.site, p.geometry, p.settings, p.scheme);
   writeGraphicValues(console, panelInputs(p));
   pollKeys(p, platform);
@@ -81,8 +88,7 @@ bool graphicCycleStep(Program& p, Platform& platform) {
 
 bool numbersOnlyCycleStep(Program& p, Platform& platform) {
   if (checkDayChange(p, platform)) return false;
-  computeCycleTimes(p.site, platform.clock.read(), p.time);
-  computeFinder(p.site, p.geometry, p.time, p.finder);
+  computeStep(p, readClock(p, platform));
   writeNumbersOnlyValues(platform.console, panelInputs(p));
   pollKeys(p, platform);
   return true;

@@ -8,9 +8,11 @@
 
 #include "astro/ActiveSite.h"
 #include "astro/FinderState.h"
+#include "astro/StarModel.h"
 #include "astro/TimeState.h"
 #include "control/LongOptions.h"
 #include "control/Settings.h"
+#include "control/ZoneClock.h"
 #include "display/ColourScheme.h"
 #include "display/Templates.h"
 #include "platform/Platform.h"
@@ -23,10 +25,14 @@ namespace kov {
 struct Program {
   Settings settings;
   LongOptions options;  // the long options of the command line, read before the rest
+  ZoneClock clock;      // set up when the site is taken over
   SiteTable sites;
   ActiveSite site;
   TimeState time;
   FinderState finder;
+  // The star-place model, chosen at start-up from preciseModel.
+  bool preciseModel = false;
+  std::unique_ptr<StarModel> model = makeModel1992();
   ReticleGeometry geometry;
   ColourScheme scheme;
   TextColours colours;
@@ -39,10 +45,12 @@ struct Program {
 };
 
 // Start-up up to the first daily computation; ProgramEnd ends the run.
-void startUp(Program& program, Platform& platform, std::string_view commandTail);
+void startUp(Program& program, Platform& platform, std::string_view commandTail, const LongOptions& options = {});
+// The site's zone time now, as every computation reads it.
+ClockReading readClock(const Program& program, Platform& platform);
 // The daily computation: date-dependent values, static panel, reticle, trap key.
 void dailyComputation(Program& program, Platform& platform);
-// True when the UT day has changed and the daily computation must run again.
+// True when the UT date differs from that of the latest daily computation.
 bool checkDayChange(Program& program, Platform& platform);
 // Ends the program on ESC or Q.
 void pollKeys(Program& program, Platform& platform);

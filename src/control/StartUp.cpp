@@ -10,7 +10,8 @@
 
 namespace kov {
 
-void startUp(Program& p, Platform& platform, std::string_view commandTail) {
+void startUp(Program& p, Platform& platform, std::string_view commandTail, const LongOptions& options) {
+  p.options = options;
   Console& console = platform.console;
   p.templates = makeTemplates();
   parseCommandLine(prepareCommandText(commandTail), p.settings, console);
@@ -28,6 +29,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail) {
     colourDone = false;
   }
   if (!colourDone) setUpMonochromeScreen(console, p.scheme, p.colours);
+  console.showFor(std::chrono::seconds(1));  // the title stays up for a moment
 
   p.geometry = buildReticleGeometry();
   loadSiteTable(p.sites, p.settings, console, platform.files, platform.environment);
@@ -36,7 +38,10 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail) {
   else
     selectSite(p.sites, console, p.colours);
   p.site = takeOverSite(p.sites.sites.at(static_cast<std::size_t>(p.sites.selected)), p.settings);
-  if (p.settings.refraction == 1)
+  p.clock.useLocalTime(p.options.clockLocal);
+  if (p.options.at) p.clock.startAt(*p.options.at, p.site.utOffsetMinutes, platform.clock.now());
+  p.model = p.preciseModel ? makePreciseModel(PreciseConditions{p.settings.refraction == 1}) : makeModel1992();
+  if (p.settings.refraction == 1 && !p.preciseModel)
     p.finder.poleRefraction =
         lookUpRefraction(p.settings, p.site, platform.files, dataDirectoryPrefix(platform.environment));
   else
@@ -46,8 +51,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail) {
 void runProgram(Platform& platform, std::string_view commandTail, const LongOptions& options) {
   // The site table alone holds 301 records: keep the records off the stack.
   auto program = std::make_unique<Program>();
-  program->options = options;
-  startUp(*program, platform, commandTail);
+  startUp(*program, platform, commandTail, options);
   runCycles(*program, platform);
 }
 

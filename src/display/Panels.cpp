@@ -33,10 +33,19 @@ void formattedAt(Console& console, int row, int column, std::string_view tmpl, s
   writeFormatted(console, tmpl, items);
 }
 
-// "+9" as "＋９", "-5" as "－５", "0" as an ideographic space and "０".
-std::string utOffsetText(std::int16_t utOffset) {
-  if (utOffset > 0) return toFullWidth("+" + trimLeft(integerText(utOffset)));
-  return toFullWidth(integerText(utOffset));
+// Whole hours: "+9" as "＋９", "-5" as "－５", "0" as an ideographic space and "０".
+// Hours and minutes in half-width within the six cells before 時間: "+5:30", "-3:30".
+std::string utOffsetText(std::int32_t minutes) {
+  if (minutes % 60 == 0) {
+    const auto hours = static_cast<std::int16_t>(minutes / 60);
+    if (hours > 0) return toFullWidth("+" + trimLeft(integerText(hours)));
+    return toFullWidth(integerText(hours));
+  }
+  const std::int32_t magnitude = minutes < 0 ? -minutes : minutes;
+  std::string text = (minutes < 0 ? "-" : "+") + std::to_string(magnitude / 60) + ":" +
+                     (magnitude % 60 < 10 ? "0" : "") + std::to_string(magnitude % 60);
+  if (text.size() > 6) text.resize(6);
+  return text;
 }
 
 // At most `limit` bytes of a Shift-JIS text, never half of a double-byte character.
@@ -74,7 +83,7 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
     textAt(console, 8, 40, sj("時刻 ( 現地 )"));
     textAt(console, 12, 10, sj("対 UT 時差        時間"));
     console.setTextColour(7);
-    textAt(console, 12, 22, utOffsetText(site.utOffset));
+    textAt(console, 12, 22, utOffsetText(site.utOffsetMinutes));
   }
   console.setTextColour(label);
   textAt(console, 18, 10, sj("視恒星時 ( UT 00h )"));
@@ -137,6 +146,13 @@ void writeGraphicPanel(Console& console, const PanelInputs& in) {
   textAt(console, 6, 58, in.time.mjdText);
   formattedAt(console, 19, 60, t.distance, {in.finder.polarDistanceArcmin});
   drawReticleLabels(console, site.southern, in.scheme);
+}
+
+void writeClockNotice(Console& console, const PanelInputs& in) {
+  if (!in.clockShifted) return;
+  console.setTextColour(in.scheme.labelColour);
+  textAt(console, 25, 60, sj("時刻は --at 指定"));
+  console.setTextColour(7);
 }
 
 void writeGraphicValues(Console& console, const PanelInputs& in) {

@@ -19,6 +19,7 @@ struct PanelInputs {
   const ColourScheme& scheme;
   const TextColours& colours;
   const Templates& templates;
+  bool clockShifted = false;  // the clock started at a chosen instant (--at)
 };
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);
@@ -26,5 +27,7 @@ void writeNumbersOnlyValues(Console& console, const PanelInputs& in);
 // Ends with drawReticleLabels.
 void writeGraphicPanel(Console& console, const PanelInputs& in);
 void writeGraphicValues(Console& console, const PanelInputs& in);
+// Row 25, right of the refraction notice: the clock runs from a chosen instant.
+void writeClockNotice(Console& console, const PanelInputs& in);
 
 }  // namespace kov

@@ -3,10 +3,9 @@
 #include <array>
 #include <cstdint>
 
-namespace kov {
+#include "astro/Reduce.h"  // degToRad
 
-// pi/180 in single precision; every degree-to-radian conversion uses it.
-inline constexpr float degToRad = 0.017453292f;
+namespace kov {
 
 struct TickMark {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -56,6 +56,28 @@ bool readTextItem(TextFile& file, std::string& out) {
   return true;
 }
 
+// The UT offset field of the line form: hours (decimal hours kept to the nearest minute)
+// or hh:mm. A value whose hours do not fit a 16-bit field fails the line.
+bool readUtOffset(std::string_view field, std::int32_t& minutes) {
+  const std::size_t colon = field.find(':');
+  if (colon != std::string_view::npos) {
+    const std::string_view mm = field.substr(colon + 1);
+    const bool twoDigits = mm.size() == 2 && mm[0] >= '0' && mm[0] <= '5' && mm[1] >= '0' && mm[1] <= '9';
+    std::int16_t hours = 0;
+    if (twoDigits && toInt16(readNumber(field.substr(0, colon)), hours)) {
+      const bool negative = field.substr(0, colon).find('-') != std::string_view::npos;
+      const int m = (mm[0] - '0') * 10 + (mm[1] - '0');
+      minutes = hours * 60 + (negative ? -m : m);
+      return true;
+    }
+  }
+  const double value = readNumber(field);
+  std::int16_t whole = 0;
+  if (!toInt16(value, whole)) return false;
+  minutes = static_cast<std::int32_t>(std::nearbyint(value * 60.0));
+  return true;
+}
+
 bool isWest(const std::string& letter) { return letter == "W" || letter == "w"; }
 
 // How long a failure that ends the use of files stays readable before the next screen.
@@ -217,7 +239,7 @@ bool parseSiteLine(std::string_view line, SiteRecord& record) {
   if (!readPosition(field[2], r.lonLetter, r.lonDecimal, r.lonDeg, r.lonMin, r.lonSec)) return false;
   if (!readPosition(field[3], r.latLetter, r.latDecimal, r.latDeg, r.latMin, r.latSec)) return false;
   if (!toInt16(readNumber(field[4]), r.elevation)) return false;
-  if (!toInt16(readNumber(field[5]), r.utOffset)) return false;
+  if (!readUtOffset(field[5], r.utOffsetMinutes)) return false;
   record = std::move(r);
   return true;
 }
@@ -237,8 +259,9 @@ bool readSiteItems(TextFile& file, SiteRecord& record) {
                  static_cast<float>(r.lonSec) / 3600.0f;
   r.latDecimal = static_cast<float>(r.latDeg) + static_cast<float>(r.latMin) / 60.0f +
                  static_cast<float>(r.latSec) / 3600.0f;
-  r.utOffset = static_cast<std::int16_t>(std::trunc((r.lonDecimal + 7.5f) / 15.0f));
-  if (isWest(r.lonLetter)) r.utOffset = static_cast<std::int16_t>(-r.utOffset);
+  std::int32_t hours = static_cast<std::int16_t>(std::trunc((r.lonDecimal + 7.5f) / 15.0f));
+  if (isWest(r.lonLetter)) hours = -hours;
+  r.utOffsetMinutes = hours * 60;
   record = std::move(r);
   return true;
 }

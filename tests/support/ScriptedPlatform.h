@@ -22,6 +22,9 @@ namespace kov::test {
 
 using ScriptedClock = ManualClock;
 
+// The zone of the default site (UT + 9 h), in minutes: the tests set instants in its time.
+constexpr int kJst = 9 * 60;
+
 // Thrown by the scripted front end when the script has run its course.
 struct ScriptStop {};
 

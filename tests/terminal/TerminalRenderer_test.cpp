@@ -29,8 +29,10 @@ struct TitleScreen : testing::Test {
   Console console;
   ColourScheme scheme;
   TextColours colours;
-  TerminalSize size{100, 30};
+  TerminalSize size{100, 30};  // the screen stands centred: 2 rows down, 10 columns in
 };
+
+std::string at(int row, int column) { return cup(row + 2, column + 10); }
 
 TEST_F(TitleScreen, FirstFrameClearsAndPlacesEveryCharacterAtItsColumn) {
   TerminalRenderer renderer;
@@ -38,11 +40,11 @@ TEST_F(TitleScreen, FirstFrameClearsAndPlacesEveryCharacterAtItsColumn) {
   EXPECT_EQ(frame.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   // Box pieces drawn one column wide keep the box closed and are followed by an explicit
   // position for the next cell.
-  EXPECT_NE(frame.find(" ┏" + cup(9, 27) + "━━" + cup(9, 29)), std::string::npos) << frame;
+  EXPECT_NE(frame.find(" ┏" + at(9, 27) + "━━" + at(9, 29)), std::string::npos) << frame;
   EXPECT_NE(frame.find("━┓"), std::string::npos);
   EXPECT_NE(frame.find(" ┃"), std::string::npos);
   // The title: each full-width character in its two cells, from column 31.
-  EXPECT_NE(frame.find("\x1b[36mコ" + cup(10, 33) + "ヴ" + cup(10, 35) + "ァ"), std::string::npos)
+  EXPECT_NE(frame.find("\x1b[36mコ" + at(10, 33) + "ヴ" + at(10, 35) + "ァ"), std::string::npos)
       << frame;
   // Plain ASCII runs need no positions in between.
   EXPECT_NE(frame.find("For  TS - DUZ  Mount"), std::string::npos);
@@ -50,9 +52,9 @@ TEST_F(TitleScreen, FirstFrameClearsAndPlacesEveryCharacterAtItsColumn) {
 }
 
 TEST_F(TitleScreen, WideAmbiguousTerminalGetsTheBoxPiecesAlone) {
-  TerminalRenderer renderer(RenderOptions{.trueColour = false, .wideAmbiguous = true});
+  TerminalRenderer renderer(RenderOptions{.wideAmbiguous = true});
   const std::string frame = renderer.render(console, size);
-  EXPECT_NE(frame.find("┏" + cup(9, 27) + "━" + cup(9, 29) + "━"), std::string::npos);
+  EXPECT_NE(frame.find("┏" + at(9, 27) + "━" + at(9, 29) + "━"), std::string::npos);
   EXPECT_EQ(frame.find(" ┏"), std::string::npos);
 }
 
@@ -72,7 +74,7 @@ TEST_F(TitleScreen, OneChangedCellSendsOnlyThatCell) {
   renderer.render(console, size);
   console.setCursor(16, 26);
   console.writeText("X");  // in text colour 6, yellow, over black graphics
-  EXPECT_EQ(renderer.render(console, size), cup(16, 26) + "\x1b[0;33;48;5;16mX");
+  EXPECT_EQ(renderer.render(console, size), at(16, 26) + "\x1b[0;33;48;5;16mX");
 }
 
 TEST_F(TitleScreen, FullWidthOverwrittenByHalfWidthResendsTheOtherHalf) {
@@ -81,11 +83,11 @@ TEST_F(TitleScreen, FullWidthOverwrittenByHalfWidthResendsTheOtherHalf) {
   console.setCursor(10, 31);
   console.writeText("A");  // over the left half of コ: its right half becomes a blank
   const std::string frame = renderer.render(console, size);
-  EXPECT_EQ(frame, cup(10, 31) + "\x1b[0;33;48;5;16mA\x1b[36m ");
+  EXPECT_EQ(frame, at(10, 31) + "\x1b[0;33;48;5;16mA\x1b[36m ");
 }
 
 TEST_F(TitleScreen, TrueColourTerminalsGetTwentyFourBitColours) {
-  TerminalRenderer renderer(RenderOptions{.trueColour = true, .wideAmbiguous = false});
+  TerminalRenderer renderer(RenderOptions{.colours = ColourDepth::trueColour, .wideAmbiguous = false});
   const std::string frame = renderer.render(console, size);
   EXPECT_NE(frame.find("48;2;0;0;0"), std::string::npos);
   EXPECT_EQ(frame.find("48;5;"), std::string::npos);
@@ -148,7 +150,7 @@ TEST(TerminalRendererGraphics, PaletteChangeRecolours) {
   console.requestScreen(3);
   console.gfxSelectPages(0, 0);
   console.gfxLine(0, 0, 7, 0, 7);
-  TerminalRenderer renderer(RenderOptions{.trueColour = true, .wideAmbiguous = false});
+  TerminalRenderer renderer(RenderOptions{.colours = ColourDepth::trueColour, .wideAmbiguous = false});
   renderer.render(console, TerminalSize{});
   console.setPalette(7, 0xF00);  // green at full level
   const std::string frame = renderer.render(console, TerminalSize{});

@@ -71,7 +71,7 @@ TEST(TerminalReplies, AnswersAreTakenOutAndNoted) {
   }
 }
 
-constexpr RenderOptions kSixel{.trueColour = false, .wideAmbiguous = false, .sixel = true, .cellWidth = 8, .cellHeight = 16};
+constexpr RenderOptions kSixel{.wideAmbiguous = false, .sixel = true, .cellWidth = 8, .cellHeight = 16};
 
 // The cell positions after the picture: the text written over it.
 std::vector<std::pair<int, int>> positionsAfterPicture(const std::string& frame) {

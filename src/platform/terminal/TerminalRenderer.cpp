@@ -54,8 +54,9 @@ const char* narrowBoxPiece(char32_t c) {
 }
 
 // Nearest colour of the xterm 256-colour set (cube 16..231, greys 232..255).
-int xterm256(std::uint32_t rgb) {
-  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+// At night only the reds of the cube and black, so that no green or blue comes in.
+int xterm256(Rgb c, bool night) {
+  const int r = c.r, g = c.g, b = c.b;
   constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
   auto nearestLevel = [&](int v) {
     int best = 0;
@@ -63,7 +64,8 @@ int xterm256(std::uint32_t rgb) {
       if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
     return best;
   };
-  const int ri = nearestLevel(r), gi = nearestLevel(g), bi = nearestLevel(b);
+  const int ri = nearestLevel(r), gi = night ? 0 : nearestLevel(g), bi = night ? 0 : nearestLevel(b);
+  if (night) return 16 + 36 * ri;
   auto dist = [&](int cr, int cg, int cb) { return (cr - r) * (cr - r) + (cg - g) * (cg - g) + (cb - b) * (cb - b); };
   const int cubeDist = dist(levels[ri], levels[gi], levels[bi]);
   const int grey = std::clamp(((r + g + b) / 3 - 8 + 5) / 10, 0, 23);
@@ -90,35 +92,113 @@ void appendCursorPosition(std::string& out, int row, int column) {
   out += 'H';
 }
 
-// The SGR state of the terminal during a frame.
-struct Pen {
+// The 16 colours of the ANSI set as xterm shows them.
+constexpr Rgb kAnsi16[16] = {{0, 0, 0},       {205, 0, 0},     {0, 205, 0},     {205, 205, 0},
+                             {0, 0, 238},     {205, 0, 205},   {0, 205, 205},   {229, 229, 229},
+                             {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                             {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+
+// TEMPORARY stand-in for the shared night tint.
+Rgb nightColour(Rgb c) { return Rgb{static_cast<std::uint8_t>((c.r * 3 + c.g * 6 + c.b) / 10), 0, 0}; }
+
+// Text colours have blue in bit 0 and red in bit 2; ANSI colours the other way round.
+int ansiOfText(int n) { return ((n & 1) << 2) | (n & 2) | ((n >> 2) & 1); }
+
+int distance(Rgb a, int r, int g, int b) { return (a.r - r) * (a.r - r) + (a.g - g) * (a.g - g) + (a.b - b) * (a.b - b); }
+
+// Nearest of the 16 colours; at night only black and the two reds, so that no green or
+// blue comes in.
+int ansi16(Rgb c, bool night) {
+  int best = 0;
+  for (int i = 1; i < 16; ++i) {
+    if (night && i != 1 && i != 9) continue;
+    if (distance(c, kAnsi16[i].r, kAnsi16[i].g, kAnsi16[i].b) <
+        distance(c, kAnsi16[best].r, kAnsi16[best].g, kAnsi16[best].b))
+      best = i;
+  }
+  return best;
+}
+
+Rgb rgbOf(std::uint32_t colour) {
+  return Rgb{static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+             static_cast<std::uint8_t>(colour)};
+}
+
+// A 256-colour index as red, green, blue.
+Rgb rgbOf256(int n) {
+  if (n < 16) return kAnsi16[n];
+  if (n >= 232) {
+    const auto v = static_cast<std::uint8_t>(8 + 10 * (n - 232));
+    return Rgb{v, v, v};
+  }
+  constexpr std::uint8_t levels[6] = {0, 95, 135, 175, 215, 255};
+  const int i = n - 16;
+  return Rgb{levels[i / 36], levels[(i / 6) % 6], levels[i % 6]};
+}
+
+}  // namespace
+
+struct TerminalRenderer::Pen {
   bool known = false;
   std::uint32_t fg = kAnyColour, bg = kAnyColour;
   bool reverse = false, blink = false;
 };
 
-void appendColour(std::string& out, std::uint32_t colour, bool background, bool trueColour) {
+ScreenOrigin screenOrigin(TerminalSize size) {
+  return ScreenOrigin{std::max(0, (size.rows - kTextRows) / 2), std::max(0, (size.columns - kTextColumns) / 2)};
+}
+
+void TerminalRenderer::moveTo(std::string& out, int row, int column) const {
+  appendCursorPosition(out, origin_.row + row, origin_.column + column);
+}
+
+// A text colour number (0..7): as an ANSI colour by day, as its night red at night.
+std::uint32_t TerminalRenderer::shownTextColour(int n) const {
+  if (!options_.night) return textColour(n);
+  return rgbColour(nightColour(textColourRgb(n)));
+}
+
+void TerminalRenderer::appendColour(std::string& out, std::uint32_t colour, bool background) const {
   if ((colour & 0xFF000000u) == kTextColourTag) {
-    // Text colours have blue in bit 0 and red in bit 2; ANSI colours the other way round.
-    const int n = static_cast<int>(colour & 7);
-    appendNumber(out, (background ? 40 : 30) + (((n & 1) << 2) | (n & 2) | ((n >> 2) & 1)));
+    appendNumber(out, (background ? 40 : 30) + ansiOfText(static_cast<int>(colour & 7)));
     return;
   }
-  out += background ? "48;" : "38;";
-  if (trueColour) {
-    out += "2;";
-    appendNumber(out, (colour >> 16) & 0xFF);
-    out += ';';
-    appendNumber(out, (colour >> 8) & 0xFF);
-    out += ';';
-    appendNumber(out, colour & 0xFF);
-  } else {
-    out += "5;";
-    appendNumber(out, xterm256(colour));
+  const Rgb c = rgbOf(colour);
+  switch (options_.colours) {
+    case ColourDepth::trueColour:
+      out += background ? "48;2;" : "38;2;";
+      appendNumber(out, c.r);
+      out += ';';
+      appendNumber(out, c.g);
+      out += ';';
+      appendNumber(out, c.b);
+      return;
+    case ColourDepth::colours256:
+      out += background ? "48;5;" : "38;5;";
+      appendNumber(out, xterm256(c, options_.night));
+      return;
+    case ColourDepth::colours16: {
+      const int n = ansi16(c, options_.night);
+      appendNumber(out, (n < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (n & 7));
+      return;
+    }
   }
 }
 
-void setPen(Pen& pen, const ShownCell& cell, bool trueColour, std::string& out) {
+Rgb TerminalRenderer::sentRgb(std::uint32_t colour) const {
+  if ((colour & 0xFF000000u) == kTextColourTag) {
+    return kAnsi16[ansiOfText(static_cast<int>(colour & 7))];
+  }
+  const Rgb c = rgbOf(colour);
+  switch (options_.colours) {
+    case ColourDepth::trueColour: return c;
+    case ColourDepth::colours256: return rgbOf256(xterm256(c, options_.night));
+    case ColourDepth::colours16: return kAnsi16[ansi16(c, options_.night)];
+  }
+  return c;
+}
+
+void TerminalRenderer::setPen(Pen& pen, const ShownCell& cell, std::string& out) const {
   const bool reverse = (cell.flags & flag::reverse) != 0, blink = (cell.flags & flag::blink) != 0;
   const bool fgMatters = cell.fg != kAnyColour;
   std::string params;
@@ -132,8 +212,8 @@ void setPen(Pen& pen, const ShownCell& cell, bool trueColour, std::string& out) 
   }
   if (reverse != pen.reverse) add([&] { params += reverse ? "7" : "27"; });
   if (blink != pen.blink) add([&] { params += blink ? "5" : "25"; });
-  if (fgMatters && cell.fg != pen.fg) add([&] { appendColour(params, cell.fg, false, trueColour); });
-  if (cell.bg != pen.bg) add([&] { appendColour(params, cell.bg, true, trueColour); });
+  if (fgMatters && cell.fg != pen.fg) add([&] { appendColour(params, cell.fg, false); });
+  if (cell.bg != pen.bg) add([&] { appendColour(params, cell.bg, true); });
   pen.reverse = reverse;
   pen.blink = blink;
   if (fgMatters) pen.fg = cell.fg;
@@ -144,15 +224,14 @@ void setPen(Pen& pen, const ShownCell& cell, bool trueColour, std::string& out) 
   out += 'm';
 }
 
-}  // namespace
-
 void TerminalRenderer::setOptions(RenderOptions options) {
   options.cellWidth = std::clamp(options.cellWidth, 1, 64);
   options.cellHeight = std::clamp(options.cellHeight, 1, 128);
-  if (options.trueColour != options_.trueColour || options.wideAmbiguous != options_.wideAmbiguous ||
+  if (options.colours != options_.colours || options.night != options_.night || options.wideAmbiguous != options_.wideAmbiguous ||
       options.sixel != options_.sixel || options.cellWidth != options_.cellWidth ||
       options.cellHeight != options_.cellHeight)
     sentValid_ = false;
+  if (options.night != options_.night) analysedColourMode_ = -1;  // every shown colour anew
   options_ = options;
 }
 
@@ -208,7 +287,10 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
   const GfxPage& page = g.pages[static_cast<std::size_t>(g.displayPage & 1)];
   const bool paletteChanged = g.colourMode != analysedColourMode_ || g.palette != analysedPalette_;
   if (paletteChanged) {
-    for (int c = 0; c < 16; ++c) shown_[c] = rgbColour(shownColour(g, c));
+    for (int c = 0; c < 16; ++c) {
+      const Rgb day = shownColour(g, c);
+      shown_[c] = rgbColour(options_.night ? nightColour(day) : day);
+    }
     // Drawing colours that are shown alike count as one colour.
     for (int c = 0; c < 16; ++c) {
       firstOfShown_[c] = c;
@@ -287,7 +369,7 @@ void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
       }
       const std::uint8_t attributes = static_cast<std::uint8_t>((t.reversed() ? flag::reverse : 0) |
                                                                 (t.blinking() ? flag::blink : 0));
-      s = ShownCell{' ', textColour(colourOfAttribute(t.attribute)), g.bg, attributes};
+      s = ShownCell{' ', shownTextColour(colourOfAttribute(t.attribute)), g.bg, attributes};
       if (!t.fullWidth()) {
         s.ch = unicodeOfHalfWidth(t.code);
         continue;
@@ -337,8 +419,8 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
       const ShownCell& cell = grid[r][c];
       if (cell.flags & flag::wideRight) continue;  // sent with its left half
       if (cell.ch == 0) continue;                   // the sixel picture shows there
-      if (!cursorKnown || cursorRow != r || cursorColumn != c) appendCursorPosition(out, r + 1, c + 1);
-      setPen(pen, cell, options_.trueColour, out);
+      if (!cursorKnown || cursorRow != r || cursorColumn != c) moveTo(out, r + 1, c + 1);
+      setPen(pen, cell, out);
       cursorKnown = cell.ch < 0x80;
       cursorRow = r;
       cursorColumn = c + 1;
@@ -418,7 +500,7 @@ void TerminalRenderer::sendSixelPatch(const GraphicsState& g, RowFlags& rows, st
     std::uint8_t* to = &sixelScaled_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
     for (int x = 0; x < width; ++x) to[x] = from[sourceX[static_cast<std::size_t>(x)]] & 15;
   }
-  appendCursorPosition(out, top + 1, left + 1);
+  moveTo(out, top + 1, left + 1);
   appendSixel(out, sixelScaled_.data(), width, height, colours);
   for (int r = top; r <= bottom; ++r) {
     rows[r] = true;
@@ -451,6 +533,9 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
     smallShown_ = false;
     sentValid_ = false;
   }
+  const ScreenOrigin origin = screenOrigin(size);
+  if (origin.row != origin_.row || origin.column != origin_.column) sentValid_ = false;
+  origin_ = origin;
   const TextSurface& text = console.text();
   const GraphicsState& g = console.graphics();
   if (sentValid_ && text.generation == textGeneration_ && g.generation == gfxGeneration_) return out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Console.h"
+#include "platform/terminal/TerminalCapabilities.h"
 
 namespace kov {
 
@@ -17,11 +18,18 @@ struct TerminalSize {
 };
 
 struct RenderOptions {
-  bool trueColour = false;     // 24-bit colour; 256 colours otherwise
+  ColourDepth colours = ColourDepth::colours256;
+  bool night = false;          // every colour as a dim red
   bool wideAmbiguous = false;  // the terminal draws East Asian ambiguous characters two columns wide
   bool sixel = false;          // the reticle area is a sixel picture instead of braille cells
   int cellWidth = 8, cellHeight = 16;  // a cell of the terminal in pixels, for the sixel picture
 };
+
+// Where the 80 x 25 screen stands in a terminal of this size: centred, 0-based offsets.
+struct ScreenOrigin {
+  int row = 0, column = 0;
+};
+ScreenOrigin screenOrigin(TerminalSize size);
 
 // The sixel picture covers the reticle: the left columns of every row.
 constexpr int kSixelColumns = 50;
@@ -49,6 +57,8 @@ class TerminalRenderer {
   // What the last frame left on the terminal, for tests: row and column 1-based. A cell
   // that shows the sixel picture holds character 0.
   const ShownCell& sentCell(int row, int column) const { return sent_[row - 1][column - 1]; }
+  // The colour a cell's encoded colour is sent as, for tests: red, green, blue.
+  Rgb sentRgb(std::uint32_t colour) const;
 
  private:
   struct GfxCell {
@@ -71,8 +81,14 @@ class TerminalRenderer {
   void emitFrame(const RowFlags& rows, std::string& out);
   void sendSixelPatch(const GraphicsState& g, RowFlags& rows, std::string& out);
   void smallTerminalMessage(TerminalSize size, std::string& out) const;
+  std::uint32_t shownTextColour(int n) const;
+  void appendColour(std::string& out, std::uint32_t colour, bool background) const;
+  struct Pen;  // the SGR state of the terminal during a frame
+  void setPen(Pen& pen, const ShownCell& cell, std::string& out) const;
+  void moveTo(std::string& out, int row, int column) const;  // 1-based on the 80 x 25 screen
 
   RenderOptions options_;
+  ScreenOrigin origin_;
   Grid sent_{};
   Grid next_{};
   std::array<std::array<TextCell, kTextColumns>, kTextRows> composedText_{};  // text of the last frame

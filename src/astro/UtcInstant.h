@@ -1,0 +1,16 @@
+#pragma once
+// An instant of UTC as a day and the seconds into it.
+#include <cstdint>
+
+namespace kov {
+
+struct UtcInstant {
+  std::int32_t mjd = 48622;  // the Modified Julian Date of the UTC day (0 h)
+  double seconds = 0;        // seconds since 0 h UTC, in [0, 86400]
+};
+
+// The UTC instant of a zone time: the civil date, the seconds since the zone's midnight
+// and the zone's offset from UT in hours.
+UtcInstant utcFromZoneTime(int year, int month, int day, double zoneSeconds, int utOffsetMinutes);
+
+}  // namespace kov
