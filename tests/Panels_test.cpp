@@ -65,7 +65,8 @@ struct Records {
   ColourScheme scheme;
   TextColours colours;
   Templates templates = makeTemplates();
-  PanelInputs inputs() const { return PanelInputs{settings, site, time, finder, scheme, colours, templates}; }
+  bool precise = false;
+  PanelInputs inputs() const { return PanelInputs{settings, site, time, finder, scheme, colours, templates, false, precise}; }
 };
 
 Records sample() {
@@ -221,6 +222,32 @@ TEST(Panels, GraphicPanelOfASouthernWesternSiteWithRefraction) {
     expectGraphicPanel(sp.console, e);
     EXPECT_EQ(sp.console.text().colour, 7);
   }
+}
+
+TEST(Panels, ThePreciseModelIsNamedBesideTheRefractionNoticeOnBothPanels) {
+  ScriptedPlatform numbers;
+  Records r = sample();
+  r.settings.fixedJst = 1;
+  r.settings.refraction = 1;
+  r.precise = true;
+  writeNumbersOnlyPanel(numbers.console, r.inputs());
+  ExpectedScreen e = numbersOnlyCommon(r, 2, 3, 7);
+  e.place(6, 40, "日付 ( JST )", 2);
+  e.place(8, 40, "時刻 ( JST )", 2);
+  e.place(20, 40, "(大気差補正)", 4);
+  e.place(22, 40, "精密計算", 4);
+  e.expectOn(numbers.console);
+  EXPECT_EQ(numbers.console.text().colour, 7);
+
+  ScriptedPlatform graphic;
+  writeGraphicPanel(graphic.console, r.inputs());
+  ExpectedScreen g = graphicCommon(2, 3);
+  g.place(2, 52, "東経", 7);
+  g.place(3, 52, "北緯", 7);
+  g.place(25, 1, "大気差補正", 4);
+  g.place(17, 56, "精密計算", 4);
+  expectGraphicPanel(graphic.console, g);
+  EXPECT_EQ(graphic.console.text().colour, 7);
 }
 
 TEST(Panels, GraphicPanelCutsTheNameAt30BytesAndNeverHalfACharacter) {

@@ -54,7 +54,7 @@ class PreciseModel final : public StarModel {
  public:
   explicit PreciseModel(const PreciseConditions& conditions) : conditions_(conditions) {}
 
-  void daily(const ActiveSite&, TimeState& time, FinderState&) override {
+  void daily(const ActiveSite& site, const UtcInstant& now, TimeState& time, FinderState& finder) override {
     // Greenwich apparent sidereal time at 0 h UT of the day.
     const double mjd = time.mjd;
     double tai1, tai2, tt1, tt2;
@@ -68,6 +68,10 @@ class PreciseModel final : public StarModel {
     time.sidereal0hM = std::trunc((s - time.sidereal0hH) * 60.0f);
     time.sidereal0hS = std::trunc((s - time.sidereal0hH - time.sidereal0hM / 60.0f) * 3600.0f);
     reduced_ = false;
+    // The place at this instant, for the values the panel shows once a day (the polar
+    // distance); the local sidereal time of the step stays that of the cycle.
+    TimeState scratch = time;
+    step(site, now, 0.0f, scratch, finder);
   }
 
   void step(const ActiveSite& site, const UtcInstant& now, float unitsPerArcmin, TimeState& time,
@@ -80,7 +84,7 @@ class PreciseModel final : public StarModel {
     if (!valid_) return;
 
     // The fast part: the Earth's rotation to the instant, then the site's horizon.
-    eraAper13(kMjdZero + now.mjd, now.seconds / 86400.0, &astrom_);
+    eraAper13(kMjdZero + now.mjd, now.seconds / 86400.0 + ut1MinusUtc_, &astrom_);
     double aob, zob, hob, dob, rob;
     eraAtioq(ri_, di_, &astrom_, &aob, &zob, &hob, &dob, &rob);
     double refraction = 0;  // radians
@@ -129,6 +133,13 @@ class PreciseModel final : public StarModel {
     const double pressure = conditions_.refraction ? standardPressureHpa(height) : 0.0;
     valid_ = eraApco13(kMjdZero + now.mjd, now.seconds / 86400.0, 0.0, elong, phi, height, 0.0, 0.0, pressure,
                        kRefractionTemperatureC, kRefractionHumidity, kRefractionWavelengthUm, &astrom_, &eo_) >= 0;
+    // UT1 = UTC; the difference here is only that of the day's length on a day with a
+    // leap second, where the quasi-Julian date of UTC runs slower.
+    double ut11 = 0, ut12 = 0;
+    if (valid_ && eraUtcut1(kMjdZero + now.mjd, now.seconds / 86400.0, 0.0, &ut11, &ut12) >= 0)
+      ut1MinusUtc_ = (ut11 - kMjdZero - now.mjd) + (ut12 - now.seconds / 86400.0);
+    else
+      ut1MinusUtc_ = 0;
     refa_ = astrom_.refa;
     refb_ = astrom_.refb;
     astrom_.refa = astrom_.refb = 0;  // the place itself is shown unrefracted
@@ -158,7 +169,7 @@ class PreciseModel final : public StarModel {
   std::int32_t reducedMjd_ = 0;
   double reducedSecond_ = 0;
   eraASTROM astrom_{};
-  double eo_ = 0, ri_ = 0, di_ = 0, refa_ = 0, refb_ = 0;
+  double eo_ = 0, ut1MinusUtc_ = 0, ri_ = 0, di_ = 0, refa_ = 0, refb_ = 0;
 };
 
 }  // namespace

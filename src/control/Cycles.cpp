@@ -15,15 +15,19 @@ constexpr std::uint8_t kHardcopyScan = scan::p;
 // The reticle's scale for the site's hemisphere.
 float unitsPerArcmin(const Program& p) { return p.geometry.unitsPerArcmin[p.site.southern == 1 ? 1 : 0]; }
 
+// The UTC instant of a clock reading of the site's zone time.
+UtcInstant utcOf(const Program& p, const ClockReading& now) {
+  return utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffsetMinutes);
+}
+
 // The time scales and the star's place of one cycle step, from one clock reading.
 void computeStep(Program& p, const ClockReading& now) {
   computeCycleTimes(p.site, now, p.time);
-  const UtcInstant utc = utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffsetMinutes);
-  p.model->step(p.site, utc, unitsPerArcmin(p), p.time, p.finder);
+  p.model->step(p.site, utcOf(p, now), unitsPerArcmin(p), p.time, p.finder);
 }
 
 PanelInputs panelInputs(const Program& p) {
-  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value()};
+  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(), p.options.precise};
 }
 }  // namespace
 
@@ -37,7 +41,7 @@ void dailyComputation(Program& p, Platform& platform) {
   // mixes two days.
   const ClockReading now = readClock(p, platform);
   computeDailyTime(p.site, now, p.time);
-  p.model->daily(p.site, p.time, p.finder);
+  p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
   console.clearScreen();
   Printer& printer = platform.printer;
   console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });

@@ -30,8 +30,7 @@ struct Program {
   ActiveSite site;
   TimeState time;
   FinderState finder;
-  // The star-place model, chosen at start-up from preciseModel.
-  bool preciseModel = false;
+  // The star-place model, chosen at start-up (--precise: the rigorous one).
   std::unique_ptr<StarModel> model = makeModel1992();
   ReticleGeometry geometry;
   ColourScheme scheme;

@@ -10,6 +10,9 @@ namespace kov {
 
 namespace {
 
+// The notice of the rigorous star place ("precise computation").
+constexpr const char* kPreciseNotice = "精密計算";
+
 // The templates that only the panels use.
 struct PanelTemplates {
   std::string siteAngle = sj(" ! ###ﾟ ##' ##\"");
@@ -106,6 +109,11 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
     textAt(console, 20, 40, sj("(大気差補正)"));
     console.setTextColour(7);
   }
+  if (in.precise) {
+    console.setTextColour(in.scheme.labelColour);
+    textAt(console, 22, 40, sj(kPreciseNotice));
+    console.setTextColour(7);
+  }
 }
 
 void writeNumbersOnlyValues(Console& console, const PanelInputs& in) {
@@ -135,6 +143,10 @@ void writeGraphicPanel(Console& console, const PanelInputs& in) {
   if (in.settings.refraction == 1) {
     console.setTextColour(in.scheme.labelColour);
     textAt(console, 25, 1, sj("大気差補正"));
+  }
+  if (in.precise) {
+    console.setTextColour(in.scheme.labelColour);
+    textAt(console, 17, 56, sj(kPreciseNotice));
   }
 
   console.setTextColour(7);

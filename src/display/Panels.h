@@ -20,6 +20,7 @@ struct PanelInputs {
   const TextColours& colours;
   const Templates& templates;
   bool clockShifted = false;  // the clock started at a chosen instant (--at)
+  bool precise = false;  // the rigorous star place is in force: say so on the panel
 };
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);
