@@ -32,9 +32,10 @@ bad() { failed=$((failed + 1)); echo "FAILED - $1"; }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 export KOV_SERVE_TOKEN="t0ken-$$"
 
-# shot PORT NAME: the page at 1280 x 900 (the picture at scale 2, at (0,50)) in $WORK/NAME.ppm.
+# shot PORT NAME [night]: the page at 1280 x 900 (the picture at scale 2, at (0,50)) in
+# $WORK/NAME.ppm; with "night" the page's night button pressed first.
 shot() {
-  python3 "$HERE/page_shot.py" "http://127.0.0.1:$1/?token=$KOV_SERVE_TOKEN" "$WORK/$2.png" 1280 900 >/dev/null &&
+  python3 "$HERE/page_shot.py" "http://127.0.0.1:$1/?token=$KOV_SERVE_TOKEN" "$WORK/$2.png" 1280 900 1 ${3:-} >/dev/null &&
     pngtopnm "$WORK/$2.png" >"$WORK/$2.ppm" && cp "$WORK/$2.png" "$OUT/$2.png"
 }
 # match NAME REFERENCE HEMISPHERE: the shot, taken back to 640 x 400, against the reference.
@@ -64,6 +65,25 @@ if shot "$PORT" web-north-later && match web-north-later "$WORK/north.png" north
   "$PICTURE" runs "$WORK/first.ppm" "$WORK/web-north-later-640.ppm" >>"$WORK/report"; then
   ok "northern site, 1.5 s later: the clock on the page runs on"; else bad "northern site: the clock runs on"; fi
 rm -f "$OUT/web-north-later.png"
+# red_only PPM: the picture (rows 50 to 849) has red dots and no green or blue at all.
+red_only() {
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+parts = data.split(maxsplit=4)
+w, h = int(parts[1]), int(parts[2])
+px = parts[4]
+red = other = 0
+for y in range(50, 850):
+    row = px[(y * w) * 3:(y * w + w) * 3]
+    red += sum(1 for i in range(0, len(row), 3) if row[i] > 0)
+    other += sum(1 for i in range(0, len(row), 3) if row[i + 1] or row[i + 2])
+print("red dots %d, dots with green or blue %d" % (red, other))
+sys.exit(0 if red > 100000 and other == 0 else 1)
+PY
+}
+if shot "$PORT" web-north-night night && red_only "$WORK/web-north-night.ppm"; then
+  ok "the night button turns the page red"; else bad "the night button turns the page red"; fi
 kill "$KOV_PID"; wait "$KOV_PID" 2>/dev/null; KOV_PID=""
 
 # 2. Southern site from a one-site file, in a terminal (tmux) beside the page: RETURN on
@@ -79,12 +99,14 @@ if shot "$PORT" web-south && match web-south "$WORK/south.png" south; then ok "s
 sed 's/^/    /' "$WORK/report"
 tmux kill-session -t "$SESSION" 2>/dev/null
 
-# 3. Alone, SIGTERM ends kov in order with status 0.
+# 3. Alone with --night: the page starts red; SIGTERM ends kov in order with status 0.
 PORT=$(free_port)
-(cd "$WORK/north" && exec env -u KOV -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN "$KOV_BIN" "--serve=127.0.0.1:$PORT" </dev/null \
-  >"$WORK/kov.out" 2>"$WORK/kov.err") &
+(cd "$WORK/north" && exec env -u KOV -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN "$KOV_BIN" "--serve=127.0.0.1:$PORT" --night \
+  </dev/null >"$WORK/kov.out" 2>"$WORK/kov.err") &
 KOV_PID=$!
 sleep 2
+if shot "$PORT" web-night && red_only "$WORK/web-night.ppm"; then ok "--night: the page starts red"; else bad "--night: the page starts red"; fi
+rm -f "$OUT/web-night.png"
 kill -TERM "$KOV_PID"
 wait "$KOV_PID"
 STATUS=$?

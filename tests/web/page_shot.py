@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Opens a page in headless Chromium and saves a screenshot once the page has drawn a
-frame of the browser view: page_shot.py URL OUT.png WIDTH HEIGHT [night]
+frame of the browser view: page_shot.py URL OUT.png WIDTH HEIGHT [DEVICE-PIXEL-RATIO [night]]
+With "night" the page's night button is pressed first.
 Chromium is driven over its debugging pipe (file descriptors 3 and 4). Exit 0 on success,
 1 when no frame came within 15 seconds."""
 import base64, json, os, subprocess, sys, tempfile, time
 
 url, out, width, height = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+dpr = float(sys.argv[5]) if len(sys.argv) > 5 else 1
+night = len(sys.argv) > 6 and sys.argv[6] == "night"
 profile = tempfile.mkdtemp()
 to_chrome_r, to_chrome_w = os.pipe()
 from_chrome_r, from_chrome_w = os.pipe()
@@ -43,24 +46,29 @@ def call(method, session=None, **params):
 try:
     target = call("Target.createTarget", url="about:blank")["targetId"]
     session = call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-    call("Emulation.setDeviceMetricsOverride", session, width=width, height=height, deviceScaleFactor=1, mobile=False)
+    call("Emulation.setDeviceMetricsOverride", session, width=width, height=height, deviceScaleFactor=dpr, mobile=False)
     call("Page.navigate", session, url=url)
-    frames = None
-    deadline = time.time() + 15
-    while time.time() < deadline:
-        r = call("Runtime.evaluate", session, expression="document.body ? document.body.getAttribute('data-frame') : null")
-        value = r["result"].get("value")
-        if value is not None:
-            frames = value
-            break
-        time.sleep(0.2)
-    if frames is None:
+    def drawn(stream):
+        """Waits until the page has drawn a frame of its stream number `stream`."""
+        deadline = time.time() + 15
+        while time.time() < deadline:
+            r = call("Runtime.evaluate", session, expression="document.body ? document.body.getAttribute('data-drawn') : null")
+            value = r["result"].get("value")
+            if value is not None and value.startswith(stream + ":"):
+                return True
+            time.sleep(0.2)
+        return False
+    if not drawn("1"):
         sys.exit(1)
+    if night:
+        call("Runtime.evaluate", session, expression="document.getElementById('night').click()")
+        if not drawn("2"):
+            sys.exit(1)
     time.sleep(float(os.environ.get("SHOT_SETTLE", "0.5")))
     shot = call("Page.captureScreenshot", session, format="png")
     with open(out, "wb") as f:
         f.write(base64.b64decode(shot["data"]))
-    print(call("Runtime.evaluate", session, expression="document.body.getAttribute('data-frame')")["result"]["value"])
+    print(call("Runtime.evaluate", session, expression="document.body.getAttribute('data-drawn')")["result"]["value"])
 finally:
     chrome.kill()
     chrome.wait()
