@@ -90,7 +90,7 @@ kill "$KOV_PID"; wait "$KOV_PID" 2>/dev/null; KOV_PID=""
 #    the selection screen, then the southern reticle on the page.
 PORT=$(free_port)
 tmux new-session -d -s "$SESSION" -x 80 -y 25 \
-  "cd '$WORK/south' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN KOV='$WORK/south' KOV_SERVE_TOKEN=$KOV_SERVE_TOKEN TZ=Asia/Tokyo faketime -f '@$AT' '$KOV_BIN' --serve=127.0.0.1:$PORT -s3 -fsouth.obs 2>'$WORK/kov.err'"
+  "cd '$WORK/south' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN KOV='$WORK/south' KOV_SERVE_TOKEN=$KOV_SERVE_TOKEN TZ=Etc/GMT-2 faketime -f '@$AT' '$KOV_BIN' --serve=127.0.0.1:$PORT -s3 -fsouth.obs 2>'$WORK/kov.err'"
 sleep 3
 tmux send-keys -t "$SESSION" Enter
 sleep 2
