@@ -129,7 +129,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment);
     kov::Platform platform{console, clock, files, environment, *printer};
     if (options.readOut()) {
-      std::fputs(kov::runReadOut(platform, commandTail(args), options).c_str(), stdout);
+      const kov::ReadOutText out = kov::runReadOut(platform, commandTail(args), options);
+      // What the original scanner wrote (a bad option line) goes to standard error.
+      for (const std::string& line : out.messages) std::fprintf(stderr, "%s\n", line.c_str());
+      std::fputs(out.values.c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     kov::runProgram(platform, commandTail(args), options);
