@@ -15,8 +15,8 @@ ActiveSite siteWithOffset(int utOffset, float longitude = 0) {
   return s;
 }
 
-ClockReading at(int y, int mo, int d, int h, int mi, int s, int hundredths = 0) {
-  ClockReading c;
+ZoneTime at(int y, int mo, int d, int h, int mi, int s, int hundredths = 0) {
+  ZoneTime c;
   c.year = y, c.month = mo, c.day = d, c.hour = h, c.minute = mi, c.second = s;
   c.secondsSinceMidnight = static_cast<float>(h * 3600 + mi * 60 + s) + static_cast<float>(hundredths) / 100.0f;
   return c;
@@ -45,37 +45,6 @@ TEST(MjdOfDate, AgreesWithTheCivilCalendarEveryDayFrom1800To2200) {
     ASSERT_EQ(mjdOfDate(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))), expected)
         << int(ymd.year()) << "-" << unsigned(ymd.month()) << "-" << unsigned(ymd.day());
   }
-}
-
-TEST(TakeOverSite, SignsLettersAndFixedJst) {
-  SiteRecord r;
-  r.name = "x";
-  r.lonLetter = "w", r.lonDeg = 155, r.lonMin = 30, r.lonSec = 36;
-  r.latLetter = "s", r.latDeg = 19, r.latMin = 49, r.latSec = 12;
-  r.elevation = 4200;
-  r.utOffsetMinutes = -10 * 60;
-  Settings settings;
-  ActiveSite s = takeOverSite(r, settings);
-  EXPECT_FLOAT_EQ(s.longitude, -(155 + 30 / 60.0f + 36 / 3600.0f));
-  EXPECT_FLOAT_EQ(s.latitude, 19 + 49 / 60.0f + 12 / 3600.0f);
-  EXPECT_EQ(s.southern, 1);
-  EXPECT_EQ(s.utOffsetMinutes, -10 * 60);
-  EXPECT_EQ(s.elevation, 4200);
-  EXPECT_EQ(s.latLetter, "s");
-
-  settings.fixedJst = 1;
-  s = takeOverSite(r, settings);
-  EXPECT_EQ(s.utOffsetMinutes, 9 * 60);
-  EXPECT_LT(s.longitude, -155.0f);  // still the site's own longitude
-
-  r.lonLetter = "E", r.latLetter = "N";
-  s = takeOverSite(r, settings);
-  EXPECT_GT(s.longitude, 155.0f);
-  EXPECT_EQ(s.southern, 0);
-  r.lonLetter = "X", r.latLetter = "Z";  // letters are not validated: east and north
-  s = takeOverSite(r, settings);
-  EXPECT_GT(s.longitude, 155.0f);
-  EXPECT_EQ(s.southern, 0);
 }
 
 struct UtDateCase {
@@ -203,7 +172,7 @@ TEST(ComputeCycleTimes, LocalSiderealTimeStaysInRangeOverADay) {
       TimeState t;
       computeDailyTime(site, at(2031, 6, 30, 0, 0, 0), t);
       for (int cs = 0; cs < 8640000; cs += 997) {
-        ClockReading c = at(2031, 6, 30, cs / 360000, (cs / 6000) % 60, (cs / 100) % 60);
+        ZoneTime c = at(2031, 6, 30, cs / 360000, (cs / 6000) % 60, (cs / 100) % 60);
         c.secondsSinceMidnight = static_cast<float>(cs) / 100.0f;
         computeCycleTimes(site, c, t);
         ASSERT_GE(t.utHours, 0.0f);

@@ -1,7 +1,6 @@
 #include <exception>
 #include <string>
 
-#include "astro/Refraction.h"
 #include "astro/TimeScales.h"
 #include "control/CommandLine.h"
 #include "control/Program.h"
@@ -9,7 +8,9 @@
 #include "platform/ProgramEnd.h"
 #include "display/ScreenSetUp.h"
 #include "sites/SiteLoader.h"
+#include "sites/RefractionTable.h"
 #include "sites/SiteSelection.h"
+#include "sites/SiteTakeOver.h"
 
 namespace kov {
 
@@ -60,7 +61,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   p.model = p.options.precise ? makePreciseModel(PreciseConditions{p.settings.refraction == 1}) : makeModel1992();
   if (p.settings.refraction == 1 && !p.options.precise)
     p.finder.poleRefraction =
-        lookUpRefraction(p.settings, p.site, platform.files, dataDirectoryPrefix(platform.environment));
+        readPoleRefraction(p.site.latitude, platform.files, refractionTableFolders(platform.environment));
   else
     p.finder.poleRefraction = 0;
 }
