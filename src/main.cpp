@@ -140,8 +140,9 @@ int main(int argc, char** argv) {
     kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
     if (frontEnd) frontEnd->close();
-    // What the program wrote last with line ends stays on the normal screen.
-    if (end.leaveTranscript)
+    // What the program wrote last with line ends stays on the normal screen: after its own
+    // ends (0) and its refusal of a bad value (2), not after a signal.
+    if (end.leaveTranscript && (end.status == 0 || end.status == 2))
       for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
     std::fflush(stdout);
     for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
