@@ -14,7 +14,7 @@ namespace {
 
 struct FrameRig {
   explicit FrameRig(const char* options, double secondsPerStep, kov::RenderOptions render = {}) : renderer(render) {
-    sp.clock.set(2024, 3, 10, 21, 0, 0);
+    sp.clock.setZone(kov::test::kJst, 2024, 3, 10, 21, 0, 0);
     sp.frontEnd.clock = &sp.clock;
     program = std::make_unique<kov::Program>();
     kov::startUp(*program, sp.platform, options);

@@ -60,7 +60,7 @@ LongOptions onceAt(const CivilTime& t, bool universal = false) {
 
 std::string readOut(ScriptedPlatform& sp, const std::string& commandLine, const LongOptions& options) {
   sp.console.setFrontEnd(nullptr);  // no screen, as kov runs it
-  return runReadOut(sp.platform, sjisFromUtf8(commandLine), options);
+  return runReadOut(sp.platform, sjisFromUtf8(commandLine), options).values;
 }
 
 struct SiteCase {
@@ -227,6 +227,25 @@ TEST(ReadOut, SiteChoiceErrorsEndWithStatus2) {
       EXPECT_THROW(readOut(sp, "", o), UsageError);
     }
   }
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+TEST(ReadOut, WhatTheOptionScannerWritesComesApart) {
+  ScriptedPlatform sp;
+  sp.console.setFrontEnd(nullptr);
+  LongOptions o;
+  o.once = true;
+  const ReadOutText out = runReadOut(sp.platform, "-x", o);
+  EXPECT_EQ(out.messages, std::vector<std::string>{"パラメーターがちがいます．"});
+  EXPECT_EQ(out.values.rfind("site: ", 0), 0u);
+  ScriptedPlatform clean;
+  clean.console.setFrontEnd(nullptr);
+  EXPECT_TRUE(runReadOut(clean.platform, "-n", o).messages.empty());
 }
 
 }  // namespace
