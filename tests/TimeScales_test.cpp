@@ -188,3 +188,37 @@ TEST(ComputeCycleTimes, LocalSiderealTimeStaysInRangeOverADay) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// The local sidereal time is summed in double in the written order and rounded once; a
+// sum of longitude and sidereal degrees taken in single first gives other seconds at
+// some instants, which are found here and must show the double sum.
+TEST(ComputeCycleTimes, LocalSiderealTimeSummedInDoubleThroughout) {
+  constexpr double kRate = 15.04106863875;
+  const float longitudes[] = {140.25778f, -78.46778f, 139.7f, 72.88f, -0.0015f};
+  int differing = 0;
+  for (const float longitude : longitudes) {
+    const ActiveSite site = siteWithOffset(9, longitude);
+    for (int day = 1; day <= 28; ++day) {
+      TimeState t;
+      computeDailyTime(site, at(2026, 2, day, 12, 0, 0), t);
+      for (int second = 0; second < 86400; second += 37) {
+        computeCycleTimes(site, at(2026, 2, day, second / 3600, second / 60 % 60, second % 60), t);
+        const auto whole = static_cast<float>(static_cast<double>(longitude) + static_cast<double>(t.sidereal0hDeg) +
+                                              static_cast<double>(t.utHours) * kRate + 360.0);
+        const auto partly = static_cast<float>(static_cast<double>(longitude + t.sidereal0hDeg) +
+                                               static_cast<double>(t.utHours) * kRate + 360.0);
+        if (whole == partly) continue;
+        ++differing;
+        const float deg = whole - 360.0f * std::floor(whole / 360.0f);
+        ASSERT_EQ(t.localSiderealDeg, deg) << longitude << " day " << day << " second " << second;
+      }
+    }
+  }
+  EXPECT_GT(differing, 0);  // the scan met instants where the two orders part
+}
+
+}  // namespace
+}  // namespace kov
