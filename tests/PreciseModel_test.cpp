@@ -176,7 +176,7 @@ TEST(UtcFromZoneTime, CrossesDaysMonthsAndYears) {
       {2026, 12, 21, 3 * 3600.0, 330, 61394, 21 * 3600.0 + 1800.0},  // half an hour
   };
   for (const Case& c : cases) {
-    const UtcInstant u = utcFromZoneTime(c.y, c.m, c.d, c.zoneSeconds, c.offset * 60);
+    const UtcInstant u = utcFromZoneTime(c.y, c.m, c.d, c.zoneSeconds, c.offset);
     EXPECT_EQ(u.mjd, c.mjd) << c.y << "-" << c.m << "-" << c.d;
     EXPECT_DOUBLE_EQ(u.seconds, c.seconds) << c.y << "-" << c.m << "-" << c.d;
   }
