@@ -29,18 +29,21 @@
 
 namespace {
 
-std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env) {
+std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const kov::LongOptions& options) {
   const std::string choice = env.get("KOV_SCREEN");
 #ifdef KOV_HAVE_WINDOW
   const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
-  if (choice == "window" || (choice.empty() && display)) {
-    if (auto window = kov::makeWindowFrontEnd()) return window;
-    if (choice == "window") throw kov::FatalError("no window can be opened (KOV_SCREEN=window)");
+  if (!options.forceTerminal && (choice == "window" || (choice.empty() && display))) {
+    std::string why;
+    if (auto window = kov::makeWindowFrontEnd(kov::WindowSettings{.night = options.night}, &why)) return window;
+    if (choice == "window") throw kov::FatalError("KOV_SCREEN=window, but no window can be opened: " + why);
   }
 #else
-  if (choice == "window") throw kov::FatalError("this kov was built without the window front end");
+  if (choice == "window" && !options.forceTerminal)
+    throw kov::FatalError("this kov was built without the window front end");
 #endif
-  return kov::makeTerminalFrontEnd();
+  // The terminal checks, when the screen comes up, that it has a terminal that can show it.
+  return kov::makeTerminalFrontEnd({.night = options.night, .forceTerminal = options.forceTerminal});
 }
 
 #ifdef KOV_HAVE_WEB
@@ -62,7 +65,7 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
   const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
   serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !display;
   if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
-  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env), *serving.view);
+  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view);
 }
 
 // The server stops with the program; the address stays on the normal screen.
@@ -118,9 +121,9 @@ int main(int argc, char** argv) {
     // The read-out has no screen at all: the console is never shown.
     if (!options.readOut()) {
 #ifdef KOV_HAVE_WEB
-      frontEnd = options.serve ? serveFrontEnd(options, environment, serving) : chooseFrontEnd(environment);
+      frontEnd = options.serve ? serveFrontEnd(options, environment, serving) : chooseFrontEnd(environment, options);
 #else
-      frontEnd = chooseFrontEnd(environment);
+      frontEnd = chooseFrontEnd(environment, options);
 #endif
       console.setFrontEnd(frontEnd.get());
     }
