@@ -51,6 +51,8 @@ TEST(PreciseReadOut, TheNumbersAreThoseOfTheRigorousPlace) {
       o.at = TimeRequest{c.ut, true};
       const std::string json = runReadOut(sp.platform, refraction ? "-r" : "", o);
       EXPECT_NE(json.find("\"model\": \"precise\""), std::string::npos) << json;
+      // -r needs no refraction table here.
+      for (const std::string& name : sp.files.opened) EXPECT_EQ(name.find("taikisa"), std::string::npos) << name;
 
       const bool south = c.lat < 0;
       const double ra = south ? (21 + 8 / 60.0 + 46.86357 / 3600) * 15 : (2 + 31 / 60.0 + 49.09456 / 3600) * 15;
