@@ -331,7 +331,7 @@ void TerminalFrontEnd::serveSignalNotes(Console& console) {
   if (notes.continued) takeOver();
   if (notes.resized) {
     size_ = querySize();
-    replies_.cellWidth = replies_.cellHeight = 0;  // the font may have changed
+    cellSizeFromWindow(size_, replies_.cellWidth, replies_.cellHeight);  // the font may have changed
     chooseOptions();
     renderer_.invalidate();
   }
