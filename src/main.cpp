@@ -8,6 +8,7 @@
 
 #include "control/LongOptions.h"
 #include "control/Program.h"
+#include "control/ReadOut.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ShiftJis.h"
 #include "platform/posix/PosixClock.h"
@@ -18,6 +19,13 @@
 #ifdef KOV_HAVE_WINDOW
 #include "platform/window/WindowFrontEnd.h"
 #endif
+#ifdef KOV_HAVE_WEB
+#include <unistd.h>
+
+#include "platform/web/ServeToken.h"
+#include "platform/web/WebFrontEnds.h"
+#include "platform/web/WebView.h"
+#endif
 
 namespace {
 
@@ -26,8 +34,9 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const
 #ifdef KOV_HAVE_WINDOW
   const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
   if (!options.forceTerminal && (choice == "window" || (choice.empty() && display))) {
-    if (auto window = kov::makeWindowFrontEnd()) return window;
-    if (choice == "window") throw kov::FatalError("no window can be opened (KOV_SCREEN=window)");
+    std::string why;
+    if (auto window = kov::makeWindowFrontEnd(kov::WindowSettings{.night = options.night}, &why)) return window;
+    if (choice == "window") throw kov::FatalError("KOV_SCREEN=window, but no window can be opened: " + why);
   }
 #else
   if (choice == "window" && !options.forceTerminal)
@@ -36,6 +45,36 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const
   // The terminal checks, when the screen comes up, that it has a terminal that can show it.
   return kov::makeTerminalFrontEnd({.night = options.night, .forceTerminal = options.forceTerminal});
 }
+
+#ifdef KOV_HAVE_WEB
+// --serve: the browser view beside the local front end, or alone where there is neither
+// a terminal on standard input nor a display.
+struct Serving {
+  kov::web::ServeSettings settings;
+  std::unique_ptr<kov::web::WebView> view;
+  bool alone = false;
+};
+
+std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, const kov::Environment& env, Serving& serving) {
+  serving.settings.address = options.serveAddress;
+  serving.settings.port = options.servePort;
+  serving.settings.night = options.night;
+  serving.settings.token = kov::web::serveToken(env.get("KOV_SERVE_TOKEN"));
+  serving.view = kov::web::WebView::start(serving.settings);
+  std::fputs(kov::web::announcement(*serving.view, serving.settings).c_str(), stderr);
+  const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
+  serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !display;
+  if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
+  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view);
+}
+
+// The server stops with the program; the address stays on the normal screen.
+void endServing(Serving& serving) {
+  if (!serving.view) return;
+  serving.view->stop();
+  if (!serving.alone) std::fputs(kov::web::announcement(*serving.view, serving.settings).c_str(), stderr);
+}
+#endif
 
 // The command tail as DOS would hand it over: the arguments joined with single blanks.
 std::string commandTail(const std::vector<std::string>& args) {
@@ -70,24 +109,56 @@ int main(int argc, char** argv) {
   kov::PosixEnvironment environment;
   std::unique_ptr<kov::FrontEnd> frontEnd;
   kov::Console console;
+#ifdef KOV_HAVE_WEB
+  Serving serving;
+#else
+  if (options.serve) {
+    std::fprintf(stderr, "kov: this kov was built without the browser view (--serve)\n");
+    return 2;
+  }
+#endif
   try {
-    frontEnd = chooseFrontEnd(environment, options);
-    console.setFrontEnd(frontEnd.get());
+    // The read-out has no screen at all: the console is never shown.
+    if (!options.readOut()) {
+#ifdef KOV_HAVE_WEB
+      frontEnd = options.serve ? serveFrontEnd(options, environment, serving) : chooseFrontEnd(environment, options);
+#else
+      frontEnd = chooseFrontEnd(environment, options);
+#endif
+      console.setFrontEnd(frontEnd.get());
+    }
     kov::PosixClock clock;
     kov::PosixFileSystem files;
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment);
     kov::Platform platform{console, clock, files, environment, *printer};
+    if (options.readOut()) {
+      std::fputs(kov::runReadOut(platform, commandTail(args), options).c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
     if (frontEnd) frontEnd->close();
     // What the program wrote last with line ends stays on the normal screen.
-    if (end.status == 0 && end.leaveTranscript)
+    if (end.leaveTranscript)
       for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
     std::fflush(stdout);
     for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
+#ifdef KOV_HAVE_WEB
+    endServing(serving);
+#endif
     return end.status;
+  } catch (const kov::UsageError& e) {
+    if (frontEnd) frontEnd->close();
+#ifdef KOV_HAVE_WEB
+    if (serving.view) serving.view->stop();
+#endif
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 2;
   } catch (const std::exception& e) {
     if (frontEnd) frontEnd->close();
+#ifdef KOV_HAVE_WEB
+    if (serving.view) serving.view->stop();
+#endif
     for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;

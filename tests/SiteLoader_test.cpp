@@ -362,7 +362,7 @@ TEST_F(LoadSites, AStreamIsReadUpToThe300thSiteAndAReadFailureEndsTheUseOfFiles)
 
   // A failure in the middle of the sites, in the first line of lg.dat, or at the very start.
   for (const char* name : {"japan.obs", "lg.dat"})
-    for (const std::string bytes : {std::string(kHilltopLine) + "B,1E,2N\r\nC,3E", std::string("A,1E")}) {
+    for (const std::string& bytes : {std::string(kHilltopLine) + "B,1E,2N\r\nC,3E", std::string("A,1E")}) {
       SCOPED_TRACE(std::string(name) + " " + bytes);
       StreamFiles failing;
       failing.files[name] = {.bytes = bytes};

@@ -30,8 +30,7 @@ struct Program {
   ActiveSite site;
   TimeState time;
   FinderState finder;
-  // The star-place model, chosen at start-up from preciseModel.
-  bool preciseModel = false;
+  // The star-place model, chosen at start-up (--precise: the rigorous one).
   std::unique_ptr<StarModel> model = makeModel1992();
   ReticleGeometry geometry;
   ColourScheme scheme;
@@ -46,6 +45,10 @@ struct Program {
 
 // Start-up up to the first daily computation; ProgramEnd ends the run.
 void startUp(Program& program, Platform& platform, std::string_view commandTail, const LongOptions& options = {});
+// The values of the daily computation and of one cycle step from one clock reading: the
+// one place where the values that the panels and the read-out show are made.
+void computeDay(Program& program, const ClockReading& now);
+void computeStep(Program& program, const ClockReading& now);
 // The site's zone time now, as every computation reads it.
 ClockReading readClock(const Program& program, Platform& platform);
 // The daily computation: date-dependent values, static panel, reticle, trap key.

@@ -1,0 +1,83 @@
+#pragma once
+// The screen as the browser view sends it: every change of the composed picture becomes
+// one numbered frame, handed from the program's thread to the viewers' threads without
+// waiting on them. A frame carries the whole picture and the rectangles that changed
+// since the frame before; its messages are encoded on first use, once for all viewers.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Composition.h"
+#include "platform/Console.h"
+#include "platform/Tint.h"
+
+namespace kov::web {
+
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// The rectangles in which two pictures of the screen differ: one for each run of changed
+// dot rows, as wide as the changes in that run.
+std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after);
+
+std::string base64(const std::string& bytes);
+
+class Frame {
+ public:
+  Frame(std::uint64_t number, std::vector<std::uint8_t> picture, std::vector<Rect> changed)
+      : number_(number), picture_(std::move(picture)), changed_(std::move(changed)) {}
+  std::uint64_t number() const { return number_; }
+  const std::vector<std::uint8_t>& picture() const { return picture_; }
+  const std::vector<Rect>& changed() const { return changed_; }
+  // One server-sent event: the whole picture, or only what changed since the frame before.
+  const std::string& wholeMessage(Tint tint) const;
+  const std::string& changeMessage(Tint tint) const;
+
+ private:
+  std::string message(const std::vector<Rect>& rects, bool whole, Tint tint) const;
+  std::uint64_t number_;
+  std::vector<std::uint8_t> picture_;
+  std::vector<Rect> changed_;
+  mutable std::mutex encoding_;
+  mutable std::optional<std::string> whole_[2], change_[2];
+};
+
+class FrameFeed {
+ public:
+  // Program thread: composes the console's screen and, when it looks different, hands a
+  // new frame over. With mayWait false it never waits for a viewer's thread: when the
+  // hand-off is busy the frame goes out at the next call. True when a frame went out.
+  bool publish(const Console& console, bool mayWait);
+
+  // Viewers' threads: the newest frame (null before the first), or the first frame newer
+  // than `after`, waiting at most `timeout`; null on timeout or once the feed is closed.
+  std::shared_ptr<const Frame> latest() const;
+  std::shared_ptr<const Frame> waitNewer(std::uint64_t after, std::chrono::milliseconds timeout) const;
+  // Wakes every waiting viewer for good.
+  void close();
+  bool closed() const;
+
+ private:
+  // Program thread only.
+  ScreenComposer composer_;
+  std::vector<std::uint8_t> shown_;  // the picture of the last frame made
+  std::uint64_t textGeneration_ = ~0ULL, gfxGeneration_ = ~0ULL;
+  std::uint64_t made_ = 0;
+  std::shared_ptr<const Frame> pending_;
+
+  // Shared with the viewers.
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::shared_ptr<const Frame> latest_;
+  bool closed_ = false;
+};
+
+}  // namespace kov::web
