@@ -243,8 +243,9 @@ void TerminalFrontEnd::chooseOptions() {
   int cellWidth = replies_.cellWidth, cellHeight = replies_.cellHeight;
   if (cellWidth <= 0 || cellHeight <= 0) cellSizeFromWindow(size_, cellWidth, cellHeight);
   const bool cellSizeKnown = cellWidth > 0 && cellHeight > 0;
-  // Without the size of a cell the picture could not be fitted to the cells: braille then.
-  options.sixel = cellSizeKnown && (sixelChoice_ == SixelChoice::on || (sixelChoice_ == SixelChoice::ask && replies_.sixel));
+  // Without the size of a cell the picture could not be fitted to the cells: braille then,
+  // unless the user insists (KOV_SIXEL=1: cells of 8 x 16 pixels).
+  options.sixel = sixelChoice_ == SixelChoice::on || (sixelChoice_ == SixelChoice::ask && replies_.sixel && cellSizeKnown);
   if (cellSizeKnown) {
     options.cellWidth = cellWidth;
     options.cellHeight = cellHeight;
