@@ -380,7 +380,11 @@ void TerminalFrontEnd::refresh(Console& console) {
     return;
   }
   const bool early = takeEarlyInput(console);
-  const bool typed = readWaitingInput(console);
+  bool typed = readWaitingInput(console);
+  if (parser_.pending() && escapeSince_ >= 0 && nowNs() - escapeSince_ >= kEscapeWaitNs) {
+    escapeSince_ = -1;
+    typed = deliver(parser_.timeout(), console) || typed;
+  }
   serveSignalNotes(console);
   const std::string frame = renderer_.render(console, size_);
   if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) terminalGone();
