@@ -309,6 +309,10 @@ void TerminalRenderer::decideCell(int row, int column) {
     if (fg < 0 || rarity_[c] < rarity_[fg] || (rarity_[c] == rarity_[fg] && total[c] > total[fg])) fg = c;
   }
   GfxCell& cell = gfxCells_[row][column];
+  if (bg < 0) {  // not counted: under the sixel picture
+    cell = GfxCell{};
+    return;
+  }
   cell.bg = shown_[bg];
   cell.fg = fg < 0 ? cell.bg : shown_[fg];
   cell.dots = 0;
