@@ -214,25 +214,29 @@ class WindowFrontEnd : public FrontEnd {
       int end = row + 1;
       while (end < kTextRows && !scaledRows_[static_cast<std::size_t>(end)]) ++end;
       const PictureScaler::Rows rows = scaler_.update(composer_->picture(), row * 16, end * 16);
-      upload(scaledTexture_, scaler_.picture().data(), place.w, rows.first, rows.last - rows.first);
+      upload(scaledTexture_, scaler_.picture().data(), place.w, rows.first, rows.last - rows.first, rows.left, rows.right);
       for (int r = row; r < end; ++r) scaledRows_[static_cast<std::size_t>(r)] = true;
       row = end;
     }
     return scaledTexture_;
   }
 
-  // Copies rows [first, first + count) of an RGB picture of this width into the texture,
-  // in the window's own 32-bit pixel format, so that drawing it is a plain copy.
-  void upload(SDL_Texture* texture, const std::uint8_t* rgb, int width, int first, int count) {
-    if (count <= 0) return;
-    staging_.resize(static_cast<std::size_t>(width) * count);
-    const std::uint8_t* p = rgb + static_cast<std::size_t>(first) * width * 3;
-    for (std::uint32_t& px : staging_) {
-      px = 0xFF000000u | static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-      p += 3;
+  // Copies rows [first, first + count), columns [left, right) of an RGB picture of this
+  // width into the texture, in the window's own 32-bit pixel format, so that drawing it
+  // is a plain copy.
+  void upload(SDL_Texture* texture, const std::uint8_t* rgb, int width, int first, int count, int left = 0, int right = -1) {
+    if (right < 0) right = width;
+    if (count <= 0 || right <= left) return;
+    const int w = right - left;
+    staging_.resize(static_cast<std::size_t>(w) * count);
+    std::uint32_t* px = staging_.data();
+    for (int y = first; y < first + count; ++y) {
+      const std::uint8_t* p = rgb + (static_cast<std::size_t>(y) * width + left) * 3;
+      for (int x = 0; x < w; ++x, p += 3)
+        *px++ = 0xFF000000u | static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
     }
-    const SDL_Rect area{0, first, width, count};
-    SDL_UpdateTexture(texture, &area, staging_.data(), width * 4);
+    const SDL_Rect area{left, first, w, count};
+    SDL_UpdateTexture(texture, &area, staging_.data(), w * 4);
   }
 
   void present() {
