@@ -162,6 +162,18 @@ TEST(PictureScaler, ScalingSomeRowsAgainGivesTheWholePicture) {
   EXPECT_GE(rows.last, 57 * 427 / 400);
   whole.update(rgb, 0, 400);
   EXPECT_TRUE(part.picture() == whole.picture());
+  // A few dots of one text row (the seconds of the clock): only the columns about them.
+  for (int y = 100; y < 110; ++y)
+    for (int x = 500; x < 510; ++x) setDot(rgb, x, y, 0);
+  const PictureScaler::Rows dots = part.update(rgb, 96, 112);
+  EXPECT_LE(dots.left, 500 * 683 / 640);
+  EXPECT_GE(dots.right, 510 * 683 / 640);
+  EXPECT_LT(dots.right - dots.left, 20);
+  EXPECT_EQ(part.update(rgb, 96, 112).last, 0) << "nothing changed";
+  PictureScaler fresh;
+  fresh.setSize(683, 427);
+  fresh.update(rgb, 0, 400);
+  EXPECT_TRUE(part.picture() == fresh.picture());
 }
 
 TEST(WindowFrontEnd, OpensTheWindowWithTheScreenAndShowsThePicture) {

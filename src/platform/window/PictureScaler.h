@@ -16,10 +16,12 @@ class PictureScaler {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Scales the picture rows [fromRow, toRow) again (rgb: 640 x 400 triples) and gives the
-  // output rows that changed as [first, last).
+  // Scales the picture rows [fromRow, toRow) again (rgb: 640 x 400 triples), as far as
+  // they differ from what was scaled before, and gives the output rows [first, last) and
+  // columns [left, right) that changed.
   struct Rows {
     int first = 0, last = 0;
+    int left = 0, right = 0;
   };
   Rows update(const std::vector<std::uint8_t>& rgb, int fromRow, int toRow);
   // width() x height() RGB triples, row by row.
@@ -34,6 +36,8 @@ class PictureScaler {
 
   int width_ = 0, height_ = 0;
   std::vector<Tap> columns_, rows_;
+  std::vector<std::uint8_t> source_;    // the picture as last scaled
+  bool sourceValid_ = false;
   std::vector<std::uint32_t> across_;  // each source row scaled across: 400 x width_ x 3 sums
   std::vector<std::uint32_t> sums_;   // one output row being summed
   std::vector<std::uint8_t> out_;

@@ -78,6 +78,9 @@ class WindowFrontEnd : public FrontEnd {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) throw FatalError(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    keepsPixels_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    redrawAll_ = true;
     texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!texture_) throw FatalError(std::string("cannot draw in the window: ") + SDL_GetError());
     composed_ = false;
@@ -186,6 +189,7 @@ class WindowFrontEnd : public FrontEnd {
         if (composer_->rowChanged(row)) {
           upload(texture_, composer_->picture().data(), kScreenWidth, row * 16, 16);
           scaledRows_[static_cast<std::size_t>(row)] = false;
+          shownRows_[static_cast<std::size_t>(row)] = false;
         }
       presentNeeded_ = true;
     }
@@ -210,38 +214,65 @@ class WindowFrontEnd : public FrontEnd {
       int end = row + 1;
       while (end < kTextRows && !scaledRows_[static_cast<std::size_t>(end)]) ++end;
       const PictureScaler::Rows rows = scaler_.update(composer_->picture(), row * 16, end * 16);
-      upload(scaledTexture_, scaler_.picture().data(), place.w, rows.first, rows.last - rows.first);
+      upload(scaledTexture_, scaler_.picture().data(), place.w, rows.first, rows.last - rows.first, rows.left, rows.right);
       for (int r = row; r < end; ++r) scaledRows_[static_cast<std::size_t>(r)] = true;
       row = end;
     }
     return scaledTexture_;
   }
 
-  // Copies rows [first, first + count) of an RGB picture of this width into the texture,
-  // in the window's own 32-bit pixel format, so that drawing it is a plain copy.
-  void upload(SDL_Texture* texture, const std::uint8_t* rgb, int width, int first, int count) {
-    if (count <= 0) return;
-    staging_.resize(static_cast<std::size_t>(width) * count);
-    const std::uint8_t* p = rgb + static_cast<std::size_t>(first) * width * 3;
-    for (std::uint32_t& px : staging_) {
-      px = 0xFF000000u | static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-      p += 3;
+  // Copies rows [first, first + count), columns [left, right) of an RGB picture of this
+  // width into the texture, in the window's own 32-bit pixel format, so that drawing it
+  // is a plain copy.
+  void upload(SDL_Texture* texture, const std::uint8_t* rgb, int width, int first, int count, int left = 0, int right = -1) {
+    if (right < 0) right = width;
+    if (count <= 0 || right <= left) return;
+    const int w = right - left;
+    staging_.resize(static_cast<std::size_t>(w) * count);
+    std::uint32_t* px = staging_.data();
+    for (int y = first; y < first + count; ++y) {
+      const std::uint8_t* p = rgb + (static_cast<std::size_t>(y) * width + left) * 3;
+      for (int x = 0; x < w; ++x, p += 3)
+        *px++ = 0xFF000000u | static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
     }
-    const SDL_Rect area{0, first, width, count};
-    SDL_UpdateTexture(texture, &area, staging_.data(), width * 4);
+    const SDL_Rect area{left, first, w, count};
+    SDL_UpdateTexture(texture, &area, staging_.data(), w * 4);
   }
 
   void present() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
     const SDL_Rect place = screenPlacement(w, h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     // Whole scales repeat the picture's pixels; any other scale is averaged.
-    SDL_Texture* picture = wholeScale(place) != 0 ? texture_ : scaledPicture(place);
+    const int scale = wholeScale(place);
+    SDL_Texture* picture = scale != 0 ? texture_ : scaledPicture(place);
     if (!picture) picture = texture_;
-    SDL_RenderCopy(renderer_, picture, nullptr, &place);
+    // The software renderer draws straight into the window's own pixels, which stay as
+    // they were: only the text rows that changed are drawn again there.
+    const bool partial = keepsPixels_ && !redrawAll_ && place.x == shownPlace_.x && place.y == shownPlace_.y &&
+                         place.w == shownPlace_.w && place.h == shownPlace_.h;
+    if (partial) {
+      for (int row = 0; row < kTextRows; ++row) {
+        if (shownRows_[static_cast<std::size_t>(row)]) continue;
+        int end = row + 1;
+        while (end < kTextRows && !shownRows_[static_cast<std::size_t>(end)]) ++end;
+        const int first = row * 16 * place.h / kScreenHeight;
+        const int last = std::min(place.h, (end * 16 * place.h + kScreenHeight - 1) / kScreenHeight);
+        const SDL_Rect to{place.x, place.y + first, place.w, last - first};
+        const SDL_Rect from = picture == texture_ ? SDL_Rect{0, row * 16, kScreenWidth, (end - row) * 16}
+                                                  : SDL_Rect{0, first, place.w, last - first};
+        SDL_RenderCopy(renderer_, picture, &from, &to);
+        row = end;
+      }
+    } else {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, picture, nullptr, &place);
+    }
     SDL_RenderPresent(renderer_);
+    shownRows_.fill(true);
+    shownPlace_ = place;
+    redrawAll_ = false;
     presentNeeded_ = false;
     lastPresent_ = Clock::now();
   }
@@ -272,12 +303,14 @@ class WindowFrontEnd : public FrontEnd {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0, false};
         presentNeeded_ = true;  // exposed, resized, restored: draw the picture again
+        redrawAll_ = true;
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         if (texture_ && composed_) upload(texture_, composer_->picture().data(), kScreenWidth, 0, kScreenHeight);
         scaledRows_.fill(false);
         presentNeeded_ = true;
+        redrawAll_ = true;
         break;
       case SDL_KEYDOWN: keyDown(console, e.key); break;
       case SDL_TEXTINPUT:
@@ -301,6 +334,7 @@ class WindowFrontEnd : public FrontEnd {
           const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
           SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           presentNeeded_ = true;
+          redrawAll_ = true;
         }
         return;
       case WindowKey::none: break;
@@ -320,6 +354,10 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Texture* scaledTexture_ = nullptr;  // the picture averaged to a placement that is not a whole scale
   bool closed_ = false;
   bool composed_ = false, presentNeeded_ = true, blinkOn_ = true;
+  bool keepsPixels_ = false;  // the renderer draws into pixels that persist between frames
+  bool redrawAll_ = true;     // the whole window must be drawn again
+  std::array<bool, kTextRows> shownRows_{};  // text rows the window shows up to date
+  SDL_Rect shownPlace_{0, 0, 0, 0};
   bool pressed_ = false;  // a key was pressed (ends a hold)
   Tint tint_ = Tint::day, composedTint_ = Tint::day;
   std::uint64_t textGeneration_ = 0, gfxGeneration_ = 0;
