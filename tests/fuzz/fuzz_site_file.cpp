@@ -27,14 +27,24 @@ void empty(kov::SiteTable& table) {
   table.usingDefault = 0;
 }
 
+// Whether lg.dat reads these bytes exactly as a line-form file named with -f: its first
+// line is there and classifies as the line form.
+bool readAsLineForm(const std::string& bytes) {
+  kov::TextFile file(bytes);
+  return !file.atEnd() && kov::classifySiteFile(file.readLine()) == kov::SiteForm::line;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Fixture f;
   kov::SiteTable& table = *f.table;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
   for (const char* name : {"lg.dat", "SITES.OBS"}) {
+    // The named file would only repeat the reading of lg.dat.
+    if (name[0] == 'S' && readAsLineForm(bytes)) break;
     kov::Console& console = f.console;
-    f.files.add(name, std::string(reinterpret_cast<const char*>(data), size));
+    f.files.add(name, bytes);
     kov::Settings settings;
     if (name[0] == 'S') settings.dataFile = name;
     kov::loadSiteTable(table, settings, console, f.files, f.environment);
