@@ -7,6 +7,9 @@
 
 #include "platform/Composition.h"
 #include "support/ScriptedPlatform.h"
+#ifdef KOV_HAVE_WINDOW
+#include "platform/window/PictureScaler.h"
+#endif
 
 namespace {
 
@@ -29,6 +32,16 @@ void ComposeWindowFrame(benchmark::State& state) {
 }
 BENCHMARK(ComposeWindowFrame)->Unit(benchmark::kMicrosecond);
 
+void ComposeNightWindowFrame(benchmark::State& state) {
+  const auto sp = graphicDisplay();
+  std::vector<std::uint8_t> rgb;
+  for (auto _ : state) {
+    kov::composeScreen(sp->console, true, rgb, kov::Tint::night);
+    benchmark::DoNotOptimize(rgb.data());
+  }
+}
+BENCHMARK(ComposeNightWindowFrame)->Unit(benchmark::kMicrosecond);
+
 // What a refresh of the window costs when the picture did not change (the usual case):
 // the composer only compares.
 void ComposerUnchangedFrame(benchmark::State& state) {
@@ -38,5 +51,33 @@ void ComposerUnchangedFrame(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(composer->update(sp->console.text(), sp->console.graphics(), true));
 }
 BENCHMARK(ComposerUnchangedFrame)->Unit(benchmark::kMicrosecond);
+
+#ifdef KOV_HAVE_WINDOW
+// The picture averaged to a window that is not a whole multiple of it: all of it (a new
+// window size), or the two text rows that change each second (the clock's values).
+void ScaleWholePicture(benchmark::State& state) {
+  const auto sp = graphicDisplay();
+  std::vector<std::uint8_t> rgb;
+  kov::composeScreen(sp->console, true, rgb);
+  kov::PictureScaler scaler;
+  scaler.setSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(scaler.update(rgb, 0, kov::kScreenHeight));
+}
+BENCHMARK(ScaleWholePicture)->Args({614, 384})->Args({1100, 687})->Args({1728, 1080})->Unit(benchmark::kMicrosecond);
+
+void ScaleTwoTextRows(benchmark::State& state) {
+  const auto sp = graphicDisplay();
+  std::vector<std::uint8_t> rgb;
+  kov::composeScreen(sp->console, true, rgb);
+  kov::PictureScaler scaler;
+  scaler.setSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  scaler.update(rgb, 0, kov::kScreenHeight);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scaler.update(rgb, 7 * 16, 8 * 16));
+    benchmark::DoNotOptimize(scaler.update(rgb, 23 * 16, 24 * 16));
+  }
+}
+BENCHMARK(ScaleTwoTextRows)->Args({614, 384})->Args({1100, 687})->Args({1728, 1080})->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace

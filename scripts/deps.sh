@@ -13,7 +13,7 @@ run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-d
 # (tmux, xterm), an X server with its tools (Xvfb, xdotool, xwd, xwininfo), picture
 # converters (netpbm) and a browser for the web view (chromium).
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime tmux xterm xvfb x11-apps
-               x11-utils xdotool netpbm chromium)
+               x11-utils xdotool netpbm chromium python3)
 case "$what" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;

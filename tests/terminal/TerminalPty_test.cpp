@@ -325,6 +325,13 @@ TEST(TerminalPty, DumbAndLinuxTerminalsAreRefused) {
     EXPECT_NE(kov.output().find("cannot show UTF-8 text and graphics cells"), std::string::npos) << kov.output();
     EXPECT_EQ(std::count(kov.output().begin(), kov.output().end(), '\n'), 1) << kov.output();
   }
+  // The user may insist.
+  KovInPty forced({"--force-terminal", "-n"}, true, {"TERM=dumb"});
+  ASSERT_TRUE(forced.readUntil(kEnter, 10)) << forced.output();
+  forced.send("q");
+  const int status = forced.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // No terminal on standard input or output: one line on standard error, status 1.
