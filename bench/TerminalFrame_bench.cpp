@@ -37,7 +37,7 @@ struct FrameRig {
   std::size_t lastBytes = 0;
 };
 
-constexpr kov::RenderOptions kSixel{.trueColour = false, .wideAmbiguous = false, .sixel = true, .cellWidth = 8, .cellHeight = 16};
+constexpr kov::RenderOptions kSixel{.wideAmbiguous = false, .sixel = true, .cellWidth = 8, .cellHeight = 16};
 
 // The bytes of a frame, and what the terminal gets each second when every refresh (60 a
 // second) moves the marker.

@@ -8,6 +8,7 @@
 
 #include "control/LongOptions.h"
 #include "control/Program.h"
+#include "control/ReadOut.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ShiftJis.h"
 #include "platform/posix/PosixClock.h"
@@ -28,18 +29,20 @@
 
 namespace {
 
-std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env) {
+std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const kov::LongOptions& options) {
   const std::string choice = env.get("KOV_SCREEN");
 #ifdef KOV_HAVE_WINDOW
   const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
-  if (choice == "window" || (choice.empty() && display)) {
+  if (!options.forceTerminal && (choice == "window" || (choice.empty() && display))) {
     if (auto window = kov::makeWindowFrontEnd()) return window;
     if (choice == "window") throw kov::FatalError("no window can be opened (KOV_SCREEN=window)");
   }
 #else
-  if (choice == "window") throw kov::FatalError("this kov was built without the window front end");
+  if (choice == "window" && !options.forceTerminal)
+    throw kov::FatalError("this kov was built without the window front end");
 #endif
-  return kov::makeTerminalFrontEnd();
+  // The terminal checks, when the screen comes up, that it has a terminal that can show it.
+  return kov::makeTerminalFrontEnd({.night = options.night, .forceTerminal = options.forceTerminal});
 }
 
 #ifdef KOV_HAVE_WEB
@@ -61,7 +64,7 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
   const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
   serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !display;
   if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
-  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env), *serving.view);
+  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view);
 }
 
 // The server stops with the program; the address stays on the normal screen.
@@ -114,32 +117,48 @@ int main(int argc, char** argv) {
   }
 #endif
   try {
+    // The read-out has no screen at all: the console is never shown.
+    if (!options.readOut()) {
 #ifdef KOV_HAVE_WEB
-    frontEnd = options.serve ? serveFrontEnd(options, environment, serving) : chooseFrontEnd(environment);
+      frontEnd = options.serve ? serveFrontEnd(options, environment, serving) : chooseFrontEnd(environment, options);
 #else
-    frontEnd = chooseFrontEnd(environment);
+      frontEnd = chooseFrontEnd(environment, options);
 #endif
-    console.setFrontEnd(frontEnd.get());
+      console.setFrontEnd(frontEnd.get());
+    }
     kov::PosixClock clock;
     kov::PosixFileSystem files;
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment);
     kov::Platform platform{console, clock, files, environment, *printer};
+    if (options.readOut()) {
+      std::fputs(kov::runReadOut(platform, commandTail(args), options).c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
     if (frontEnd) frontEnd->close();
     // What the program wrote last with line ends stays on the normal screen.
-    if (end.status == 0 && end.leaveTranscript)
+    if (end.leaveTranscript)
       for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
     std::fflush(stdout);
+    for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
 #ifdef KOV_HAVE_WEB
     endServing(serving);
 #endif
     return end.status;
+  } catch (const kov::UsageError& e) {
+    if (frontEnd) frontEnd->close();
+#ifdef KOV_HAVE_WEB
+    if (serving.view) serving.view->stop();
+#endif
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 2;
   } catch (const std::exception& e) {
     if (frontEnd) frontEnd->close();
 #ifdef KOV_HAVE_WEB
     if (serving.view) serving.view->stop();
 #endif
+    for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;
   }

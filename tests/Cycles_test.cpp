@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "astro/TimeScales.h"
 #include "fixtures/control/ProgramRun.h"
 
 namespace kov::test {
@@ -12,117 +13,59 @@ constexpr long kStepsPerDay = 86400 / 30;
 
 // --- the day change ---------------------------------------------------------------
 
-TEST(Cycles, DayChangeIsReArmedByTheDateAndFiredInTheUtMidnightHour) {
-  struct {
-    const char* name;
-    float lastDay;
-    std::int16_t utMidnightHour, flag;
-    int clockDay, clockHour;
-    bool recompute;
-    std::int16_t flagAfter;
-  } cases[] = {
-      {"first pass through the hour", 20, 9, 0, 20, 9, true, 1},
-      {"already done in this UT day", 20, 9, 1, 20, 9, false, 1},
-      {"local midnight re-arms only", 20, 9, 1, 21, 0, false, 0},
-      {"new date in the hour", 20, 9, 1, 21, 9, true, 1},
-      {"armed, not yet the hour", 20, 9, 0, 20, 8, false, 0},
-      {"UT offset 0: date and hour change together", 20, 0, 1, 21, 0, true, 1},
-      {"western site after its UT midnight", 20, 19, 1, 20, 20, false, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScriptedPlatform sp;
-    Program p;
-    p.time.day = c.lastDay;
-    p.time.utMidnightHour = c.utMidnightHour;
-    p.time.dayRecomputed = c.flag;
-    sp.clock.set(2016, 12, c.clockDay, c.clockHour, 30, 0);
-    EXPECT_EQ(checkDayChange(p, sp.platform), c.recompute);
-    EXPECT_EQ(p.time.dayRecomputed, c.flagAfter);
-  }
-}
-
-TEST(Cycles, DailyComputationKeepsTheDayChangeFlag) {
+TEST(Cycles, DayChangeFollowsTheUtDateOfTheLatestDailyComputation) {
   ScriptedPlatform sp;
   Program p;
-  sp.clock.set(2016, 12, 20, 9, 10, 0);
-  p.site.utOffset = 9;
-  p.time.dayRecomputed = 1;
+  p.site.utOffsetMinutes = kJst;
+  sp.clock.setZone(kJst, 2016, 12, 20, 8, 59, 59);  // 23:59:59 UT on the 19th
   dailyComputation(p, sp.platform);
-  EXPECT_EQ(p.time.dayRecomputed, 1);
-  EXPECT_EQ(p.time.day, 20);
+  EXPECT_FALSE(checkDayChange(p, sp.platform));
+  sp.clock.advance(1);  // 09:00 zone time, 00:00 UT: a new UT date
+  EXPECT_TRUE(checkDayChange(p, sp.platform));
+  dailyComputation(p, sp.platform);
+  EXPECT_FALSE(checkDayChange(p, sp.platform));
+  sp.clock.setZone(kJst, 2016, 12, 21, 0, 0, 0);  // the zone date alone changes
   EXPECT_FALSE(checkDayChange(p, sp.platform));
 }
 
 struct OffsetCase {
-  std::int16_t utOffset;
-  int utMidnightHour;
+  std::int32_t offsetMinutes;
+  int changeHour, changeMinute;  // zone time of 00:00 UT
 };
-const OffsetCase kOffsets[] = {{9, 9}, {0, 0}, {-5, 19}};
+const OffsetCase kOffsets[] = {{9 * 60, 9, 0}, {0, 0, 0}, {-5 * 60, 19, 0}, {5 * 60 + 30, 5, 30}};
 
-TEST(Cycles, OneDailyComputationPerUtDayInTheUtMidnightHour) {
+TEST(Cycles, OneDailyComputationPerUtDayOverTwoSimulatedDays) {
   for (const OffsetCase& c : kOffsets) {
-    SCOPED_TRACE(c.utOffset);
+    SCOPED_TRACE(c.offsetMinutes);
     ProgramRun r;
-    r.utOffset = c.utOffset;
-    r.sp.clock.set(2016, 12, 30, 12, 0, 0);
+    r.utOffsetMinutes = c.offsetMinutes;
+    r.sp.clock.set(2016, 12, 30, 12, 0, 0);  // UT
     r.sp.frontEnd.secondsPerRefresh = 30;
-    r.sp.frontEnd.refreshLimit = 3 * kStepsPerDay;
+    r.sp.frontEnd.refreshLimit = 2 * kStepsPerDay;
     EXPECT_EQ(r.run(), -1);
-    ASSERT_EQ(r.dailyRuns.size(), 4u);  // start-up and three UT days
+    ASSERT_EQ(r.dailyRuns.size(), 3u);  // start-up and two UT days
     for (std::size_t i = 1; i < r.dailyRuns.size(); ++i) {
       const ClockReading& d = r.dailyRuns[i];
-      EXPECT_EQ(d.hour, c.utMidnightHour);
-      EXPECT_EQ(d.minute, 0);  // at the first step of the hour
+      EXPECT_EQ(d.hour, c.changeHour);
+      EXPECT_EQ(d.minute, c.changeMinute);  // at the first step of the UT day
       EXPECT_EQ(d.second, 0);
+      EXPECT_EQ(d.utDay, r.dailyRuns[0].utDay + static_cast<std::int64_t>(i));
     }
-    // Three different dates: never twice in one UT day.
-    const int firstDay = c.utOffset < 0 ? 30 : 31;
-    EXPECT_EQ(r.dailyRuns[1].day, firstDay);
-    EXPECT_EQ(r.dailyRuns[3].day, firstDay == 30 ? 1 : 2);
-    EXPECT_EQ(r.program->time.utMidnightHour, c.utMidnightHour);
+    EXPECT_EQ(r.program->time.mjd, mjdOfDate(2017, 1, 1));  // the MJD of the UT date
   }
 }
 
-TEST(Cycles, StartedInTheUtMidnightHourTheFirstStepRecomputesOnce) {
+TEST(Cycles, StartedJustAfterUtMidnightNothingIsRecomputed) {
   for (const OffsetCase& c : kOffsets) {
-    SCOPED_TRACE(c.utOffset);
+    SCOPED_TRACE(c.offsetMinutes);
     ProgramRun r;
-    r.utOffset = c.utOffset;
-    r.sp.clock.set(2016, 12, 30, c.utMidnightHour, 15, 0);
+    r.utOffsetMinutes = c.offsetMinutes;
+    r.sp.clock.set(2016, 12, 30, 0, 15, 0);
     r.sp.frontEnd.secondsPerRefresh = 30;
     r.sp.frontEnd.refreshLimit = 3 * 120;  // three hours
-    long refreshesAtSecondRun = -1;
-    r.program->dailyComputationDone = [&](const Program&, const ClockReading& now) {
-      r.dailyRuns.push_back(now);
-      if (r.dailyRuns.size() == 2) refreshesAtSecondRun = r.sp.frontEnd.refreshes;
-    };
     EXPECT_EQ(r.run(), -1);
-    ASSERT_EQ(r.dailyRuns.size(), 2u);
-    EXPECT_EQ(refreshesAtSecondRun, 0);  // in the first step, before its key poll
-    EXPECT_EQ(r.dailyRuns[1].hour, c.utMidnightHour);
-    EXPECT_EQ(r.dailyRuns[1].minute, 15);
+    EXPECT_EQ(r.dailyRuns.size(), 1u);
   }
-}
-
-TEST(Cycles, LocalDateChangeAloneRecomputesNothing) {
-  ProgramRun r;
-  r.utOffset = 9;
-  r.sp.clock.set(2016, 12, 30, 22, 0, 0);
-  r.sp.frontEnd.secondsPerRefresh = 30;
-  float dayShownAt0859 = 0;
-  r.sp.frontEnd.onRefresh = [&](Console&, long) {
-    const ClockReading now = r.sp.clock.read();
-    if (now.day == 31 && now.hour == 8 && now.minute == 59) dayShownAt0859 = r.program->time.day;
-  };
-  r.sp.frontEnd.refreshLimit = 12 * 120;  // until 10:00
-  EXPECT_EQ(r.run(), -1);
-  EXPECT_EQ(dayShownAt0859, 30);
-  ASSERT_EQ(r.dailyRuns.size(), 2u);
-  EXPECT_EQ(r.dailyRuns[1].day, 31);
-  EXPECT_EQ(r.dailyRuns[1].hour, 9);
-  EXPECT_EQ(r.dailyRuns[1].minute, 0);
-  EXPECT_EQ(r.program->time.day, 31);
 }
 
 // --- the cycles ---------------------------------------------------------------------
@@ -141,14 +84,14 @@ std::vector<Pages> pagesAtEachKeyRead(ProgramRun& r, long steps, const char* com
 
 TEST(Cycles, GraphicCycleDrawsOnTheHiddenPageAndShowsItNext) {
   ProgramRun r;
-  r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+  r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
   const std::vector<Pages> pages = pagesAtEachKeyRead(r, 6, "");
   EXPECT_EQ(pages, (std::vector<Pages>{{0, 1}, {1, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 0}}));
 }
 
 TEST(Cycles, GraphicCycleStartsAfreshAfterTheDailyComputation) {
   ProgramRun r;
-  r.utOffset = 0;
+  r.utOffsetMinutes = 0;
   r.sp.clock.set(2016, 6, 1, 23, 58, 30);
   r.sp.frontEnd.secondsPerRefresh = 30;
   const std::vector<Pages> pages = pagesAtEachKeyRead(r, 5, "");
@@ -159,7 +102,7 @@ TEST(Cycles, GraphicCycleStartsAfreshAfterTheDailyComputation) {
 
 TEST(Cycles, NumbersOnlyCycleNeitherSelectsPagesNorDraws) {
   ProgramRun r;
-  r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+  r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
   std::vector<std::uint64_t> generations;
   std::vector<Pages> pages;
   r.sp.frontEnd.onRefresh = [&](Console& console, long) {
@@ -181,7 +124,7 @@ TEST(Cycles, EscOrQHeldEndsAtTheEndOfTheStep) {
     for (const std::uint8_t key : {scan::esc, scan::q}) {
       SCOPED_TRACE(testing::Message() << "key " << int(key) << (numbersOnly ? " numbers only" : " graphic"));
       ProgramRun r;
-      r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+      r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
       r.sp.frontEnd.onRefresh = [&](Console& console, long n) {
         if (n != 4) return;
         // Leave something on both pages and on the text screen for the end to clear.
@@ -220,7 +163,7 @@ TEST(Cycles, OtherKeysAndReleasesAreIgnored) {
   for (const auto& k : keys) {
     SCOPED_TRACE(testing::Message() << "code " << int(k.code) << (k.pressed ? " pressed" : " released"));
     ProgramRun r;
-    r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+    r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
     r.sp.frontEnd.onRefresh = [&](Console& console, long n) {
       if (n == 2) console.keyEvent(k.code, k.pressed);
     };
@@ -232,7 +175,7 @@ TEST(Cycles, OtherKeysAndReleasesAreIgnored) {
 
 TEST(Cycles, EachStepDiscardsOneTypedCharacter) {
   ProgramRun r;
-  r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+  r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
   std::vector<std::size_t> waiting;
   r.sp.frontEnd.onRefresh = [&](Console& console, long n) {
     if (n == 1)
@@ -252,7 +195,7 @@ TEST(Cycles, HardcopyKeyPrintsDuringTheCycleAndTheCycleGoesOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.shiftState));
     ProgramRun r;
-    r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+    r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
     r.sp.frontEnd.onRefresh = [&](Console& console, long n) {
       if (n == 2) console.trapKeyStruck(c.shiftState, scan::p);
     };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 
 #include "platform/Files.h"
@@ -17,6 +18,52 @@ namespace kov {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Hands out the bytes of a text a few at a time, then fails or ends.
+class TrickleSource : public ByteSource {
+ public:
+  TrickleSource(std::string bytes, bool failAtEnd) : bytes_(std::move(bytes)), fail_(failAtEnd) {}
+  long read(char* buffer, std::size_t size) override {
+    if (pos_ == bytes_.size()) return fail_ ? -1 : 0;
+    const std::size_t n = std::min<std::size_t>({size, bytes_.size() - pos_, 1 + pos_ % 3});
+    bytes_.copy(buffer, n, pos_);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  bool fail_;
+};
+
+TEST(TextFile, AStreamReadsAsTheSameBytesInMemoryAndAFailureEndsIt) {
+  const std::string bytes = "\"A, b\" ,E,1\r\n2 ,x\ry\nlast line\r\n\x1A" "after";
+  for (const bool fail : {false, true}) {
+    TextFile memory(bytes);
+    TextFile stream(std::make_unique<TrickleSource>(bytes, fail), static_cast<std::int64_t>(bytes.size()));
+    for (TextFile* f : {&memory, &stream}) {
+      EXPECT_EQ(f->readTextItem(), "A, b");
+      EXPECT_EQ(f->readTextItem(), "E");
+      EXPECT_EQ(f->readNumberItem(), "1");
+      EXPECT_EQ(f->readNumberItem(), "2");
+      EXPECT_EQ(f->readLine(), "x");
+      EXPECT_EQ(f->readLine(), "y");
+      EXPECT_EQ(f->lineNumber(), 4);
+      EXPECT_EQ(f->bytesConsumed(), 20);
+      EXPECT_EQ(f->readLine(), "last line");
+      EXPECT_TRUE(f->atEnd());
+      EXPECT_EQ(f->length(), static_cast<std::int64_t>(bytes.size()));
+    }
+    EXPECT_FALSE(stream.failed());  // the Ctrl-Z came before the failure
+  }
+  TextFile cut(std::make_unique<TrickleSource>("A,1E,2N\r\nB,3E", true), 100);
+  EXPECT_EQ(cut.readLine(), "A,1E,2N");
+  EXPECT_FALSE(cut.failed());
+  EXPECT_EQ(cut.readLine(), "B,3E");  // what came before the failure
+  EXPECT_TRUE(cut.failed());
+  EXPECT_TRUE(cut.atEnd());
+}
 
 TEST(TextFile, LinesEndInCrLfCrOrLfAndCtrlZEndsTheFile) {
   TextFile f(std::string("one\r\ntwo\rthree\nfour\r\n\r\nsix\x1Ahidden\r\n"));
@@ -153,11 +200,35 @@ TEST_F(PosixFiles, DirectoriesFifosAndUnreadableFilesCannotBeOpened) {
   EXPECT_FALSE(files.open(dos("missing.obs")));
   EXPECT_FALSE(files.open(""));
 
+  // The reason names the file as it was looked for.
+  struct Case {
+    std::string name, reason;
+  } cases[] = {{"folder.obs", "/folder.obs: Is a directory"},
+               {"PIPE.OBS", "/pipe.obs: not a regular file"},
+               {"missing.obs", "/missing.obs: No such file or directory"}};
+  for (const Case& c : cases) {
+    ASSERT_FALSE(files.open(dos(c.name)));
+    const std::string why = files.openFailure(dos(c.name));
+    EXPECT_EQ(why.rfind(root.string(), 0), 0u) << why;
+    EXPECT_TRUE(why.ends_with(c.reason)) << why;
+  }
+
   write(root / "secret.obs", "x");
   fs::permissions(root / "secret.obs", fs::perms::none);
   if (::geteuid() != 0) {
     EXPECT_FALSE(files.open(dos("secret.obs")));
   }
+}
+
+TEST_F(PosixFiles, ALargeFileIsReadAsFarAsItIsRead) {
+  // 100 MB, almost all of it a hole: only the first line is ever read.
+  write(root / "large.obs", "A,1E,2N\r\n");
+  fs::resize_file(root / "large.obs", 100u << 20);
+  auto f = files.open(dos("LARGE.OBS"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->length(), 100 << 20);
+  EXPECT_EQ(f->readLine(), "A,1E,2N");
+  EXPECT_FALSE(f->failed());
 }
 
 TEST_F(PosixFiles, BinaryBytesArriveUnchanged) {

@@ -95,12 +95,15 @@ void keepTyping(Console& console) {
 Screen freshStart(const SiteCase& site, const char* commandLine, const ClockReading& at, int steps) {
   ProgramRun r;
   if (*site.siteFile) r.sp.files.add("lg.dat", site.siteFile);
-  r.sp.clock.set(at.year, at.month, at.day, at.hour, at.minute, at.second);
+  // One step before the day change, so that the fresh program goes through one too (the
+  // blanks of the screen keep the colour in force at its clearing).
+  r.sp.clock.setZone(site.utOffset * 60, at.year, at.month, at.day, at.hour, at.minute, at.second);
+  r.sp.clock.advance(-kSecondsPerStep);
   Screen screen;
   long stepsDone = -1;
-  r.program->dailyComputationDone = [&](const Program&, const ClockReading&) {
-    stepsDone = 0;
+  r.program->dailyComputationDone = [&](const Program&, const ClockReading& now) {
     r.sp.frontEnd.secondsPerRefresh = kSecondsPerStep;  // the clock stands still until now
+    if (now.utDay == at.utDay) stepsDone = 0;
   };
   r.sp.frontEnd.onRefresh = [&](Console& console, long) {
     keepTyping(console);
@@ -123,7 +126,7 @@ TEST_P(LongRun, AfterEachDayChangeTheScreenIsThatOfAFreshStartAndNothingGrows) {
     SCOPED_TRACE(site.name);
     ProgramRun r;
     if (*site.siteFile) r.sp.files.add("lg.dat", site.siteFile);
-    r.sp.clock.set(2016, 12, 30, 12, 0, 0);
+    r.sp.clock.setZone(kJst, 2016, 12, 30, 12, 0, 0);
     r.sp.frontEnd.secondsPerRefresh = kSecondsPerStep;
     r.sp.frontEnd.refreshLimit = 3 * kStepsPerDay + 10;
 
@@ -159,7 +162,7 @@ TEST_P(LongRun, AfterEachDayChangeTheScreenIsThatOfAFreshStartAndNothingGrows) {
     };
     r.dailyRuns.reserve(8);
     EXPECT_EQ(r.run(commandLine), -1);
-    ASSERT_EQ(r.program->site.utOffset, site.utOffset);
+    ASSERT_EQ(r.program->site.utOffsetMinutes, site.utOffset * 60);
     ASSERT_EQ(done, changes.size());
 
     for (const DayChange& change : changes) {

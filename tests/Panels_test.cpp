@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "astro/StarPosition.h"
 #include "display/Panels.h"
 #include "display/ScreenSetUp.h"
 #include "platform/ShiftJis.h"
@@ -65,7 +66,8 @@ struct Records {
   ColourScheme scheme;
   TextColours colours;
   Templates templates = makeTemplates();
-  PanelInputs inputs() const { return PanelInputs{settings, site, time, finder, scheme, colours, templates}; }
+  bool precise = false;
+  PanelInputs inputs() const { return PanelInputs{settings, site, time, finder, scheme, colours, templates, false, precise}; }
 };
 
 Records sample() {
@@ -77,7 +79,7 @@ Records sample() {
   r.site.latLetter = "N";
   r.site.latDeg = 37, r.site.latMin = 43, r.site.latSec = 12;
   r.site.elevation = 58;
-  r.site.utOffset = 9;
+  r.site.utOffsetMinutes = 9 * 60;
   r.time.year = 1992, r.time.month = 9, r.time.day = 21;
   r.time.clockHour = 22, r.time.clockMinute = 5, r.time.clockSecond = 3;
   r.time.mjdText = " 48886";
@@ -117,15 +119,17 @@ ExpectedScreen numbersOnlyCommon(const Records& r, int label, int name, int valu
 
 TEST(Panels, NumbersOnlyPanelWithLocalTimeShowsTheUtOffset) {
   struct Case {
-    std::int16_t utOffset;
+    std::int32_t minutes;
     const char* lonLetter;
     const char* offsetText;
-  } cases[] = {{9, "E", "＋９"}, {-3, "W", "－３"}, {-5, "w", "－５"}, {0, "E", "\u3000０"}, {-12, "W", "－１２"}};
+  } cases[] = {{9 * 60, "E", "＋９"},   {-3 * 60, "W", "－３"},   {-5 * 60, "w", "－５"},  {0, "E", "\u3000０"},
+               {-12 * 60, "W", "－１２"}, {5 * 60 + 30, "E", "+5:30"}, {-(3 * 60 + 30), "W", "-3:30"},
+               {12 * 60 + 45, "E", "+12:45"}, {-30, "W", "-0:30"}, {9 * 60 + 30, "E", "+9:30"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.utOffset);
+    SCOPED_TRACE(c.minutes);
     ScriptedPlatform sp;
     Records r = sample();
-    r.site.utOffset = c.utOffset;
+    r.site.utOffsetMinutes = c.minutes;
     r.site.lonLetter = c.lonLetter;
     writeNumbersOnlyPanel(sp.console, r.inputs());
     ExpectedScreen e = numbersOnlyCommon(r, 2, 3, 7);
@@ -221,6 +225,32 @@ TEST(Panels, GraphicPanelOfASouthernWesternSiteWithRefraction) {
   }
 }
 
+TEST(Panels, ThePreciseModelIsNamedBesideTheRefractionNoticeOnBothPanels) {
+  ScriptedPlatform numbers;
+  Records r = sample();
+  r.settings.fixedJst = 1;
+  r.settings.refraction = 1;
+  r.precise = true;
+  writeNumbersOnlyPanel(numbers.console, r.inputs());
+  ExpectedScreen e = numbersOnlyCommon(r, 2, 3, 7);
+  e.place(6, 40, "日付 ( JST )", 2);
+  e.place(8, 40, "時刻 ( JST )", 2);
+  e.place(20, 40, "(大気差補正)", 4);
+  e.place(22, 40, "精密計算", 4);
+  e.expectOn(numbers.console);
+  EXPECT_EQ(numbers.console.text().colour, 7);
+
+  ScriptedPlatform graphic;
+  writeGraphicPanel(graphic.console, r.inputs());
+  ExpectedScreen g = graphicCommon(2, 3);
+  g.place(2, 52, "東経", 7);
+  g.place(3, 52, "北緯", 7);
+  g.place(25, 1, "大気差補正", 4);
+  g.place(17, 56, "精密計算", 4);
+  expectGraphicPanel(graphic.console, g);
+  EXPECT_EQ(graphic.console.text().colour, 7);
+}
+
 TEST(Panels, GraphicPanelCutsTheNameAt30BytesAndNeverHalfACharacter) {
   ScriptedPlatform sp;
   Records r = sample();
@@ -242,6 +272,32 @@ TEST(Panels, GraphicValues) {
   e.place(12, 55, "  359 ﾟ 12 '  3 \"", 7);
   e.place(15, 55, "   37 ﾟ  1 ' 59 \"", 7);
   expectGraphicPanel(sp.console, e);
+}
+
+TEST(Panels, NegativeAnglesCarryOneSignInFrontOfTheDegrees) {
+  struct {
+    float degrees;
+    const char* shown;
+  } cases[] = {
+      {-0.5f, "   -0 ﾟ 30 '  0 \""},     {-1.5f, "   -1 ﾟ 30 '  0 \""},   {-0.0001f, "    0 ﾟ  0 '  0 \""},
+      {-0.9730153f, "   -0 ﾟ 58 ' 22 \""}, {-89.99f, "  -89 ﾟ 59 ' 23 \""}, {-12.25f, "  -12 ﾟ 15 '  0 \""},
+      {0.5f, "    0 ﾟ 30 '  0 \""},     {359.5f, "  359 ﾟ 30 '  0 \""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    Records r = sample();
+    const Sexagesimal s = splitSexagesimal(c.degrees);
+    r.finder.altitudeD = s.whole, r.finder.altitudeM = s.minutes, r.finder.altitudeS = s.seconds;
+    r.finder.azimuthD = s.whole, r.finder.azimuthM = s.minutes, r.finder.azimuthS = s.seconds;
+    ScriptedPlatform graphic, numbers;
+    writeGraphicValues(graphic.console, r.inputs());
+    writeNumbersOnlyValues(numbers.console, r.inputs());
+    EXPECT_EQ(textAt(graphic.console, 12, 55, 17), c.shown);
+    EXPECT_EQ(textAt(graphic.console, 15, 55, 17), c.shown);
+    EXPECT_EQ(textAt(numbers.console, 17, 55, 17), c.shown);
+    EXPECT_EQ(textAt(numbers.console, 19, 55, 17), c.shown);
+    EXPECT_EQ(textAt(numbers.console, 19, 72, 1), " ");  // nothing beyond the template's width
+  }
 }
 
 TEST(Panels, MonochromePanelsAreAllWhite) {

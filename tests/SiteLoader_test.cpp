@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -13,12 +14,19 @@
 namespace kov::test {
 namespace {
 
+// Whole hours as a number, other offsets as [-]h:mm.
+std::string utOffsetSummary(std::int32_t minutes) {
+  if (minutes % 60 == 0) return std::to_string(minutes / 60);
+  const std::int32_t m = minutes < 0 ? -minutes : minutes;
+  return (minutes < 0 ? "-" : "") + std::to_string(m / 60) + ":" + (m % 60 < 10 ? "0" : "") + std::to_string(m % 60);
+}
+
 // The position and numbers of a record in one comparable line.
 std::string summary(const SiteRecord& r) {
   return r.lonLetter + " " + std::to_string(r.lonDeg) + " " + std::to_string(r.lonMin) + " " +
          std::to_string(r.lonSec) + " " + r.latLetter + " " + std::to_string(r.latDeg) + " " +
          std::to_string(r.latMin) + " " + std::to_string(r.latSec) + " " + std::to_string(r.elevation) + " " +
-         std::to_string(r.utOffset);
+         utOffsetSummary(r.utOffsetMinutes);
 }
 
 std::string padded(std::string s, std::size_t n) {
@@ -52,7 +60,7 @@ TEST(ParseSiteLine, FreeAndFixedColumnLines) {
       {fixedHilltop, "Hilltop Station               ", "E 135 30 0 N 34 45 0 120 9"},
       // 68 and 70 bytes: free lines, the name column is split like the rest.
       {fixedHilltop.substr(0, 39) + fixedHilltop.substr(40), "Hilltop", "n 0 0 0 E 135 30 0 35 120"},
-      {" " + fixedHilltop, "", "p 0 0 0 n 0 0 0 136 35"},
+      {" " + fixedHilltop, "", "p 0 0 0 n 0 0 0 136 34:45"},
       // 69 bytes with a short name and a comma: still the fixed columns.
       {padded("A,1E,2N", 40) + padded(" 10.5W 20.25S 7 -5", 29), "A,1E,2N                       ",
        "W 10 30 0 S 20 15 0 7 -5"},
@@ -61,8 +69,8 @@ TEST(ParseSiteLine, FreeAndFixedColumnLines) {
       {"A,135.5,34.75N", "A", "5 135 0 0 N 34 45 0 0 0"},         // no letter: the last digit is taken
       {"A,139.7E,35.0N", "A", "E 139 41 59 N 35 0 0 0 0"},        // 139.7 in single precision
       {"A\t ,, 140.258E\t37.720N", "A", "E 140 15 28 N 37 43 12 0 0"},
-      {"A,1E,2N,8.5,+05.30", "A", "E 1 0 0 N 2 0 0 8 5"},         // halves to even
-      {"A,1E,2N,9.5,-2.5", "A", "E 1 0 0 N 2 0 0 10 -2"},
+      {"A,1E,2N,8.5,+05.30", "A", "E 1 0 0 N 2 0 0 8 5:18"},  // elevation: halves to even
+      {"A,1E,2N,9.5,-2.5", "A", "E 1 0 0 N 2 0 0 10 -2:30"},
       {"A,1E,2N,-32768,32767", "A", "E 1 0 0 N 2 0 0 -32768 32767"},
       {"A,1E,2N,3,4,6,7,8,9,10,11,12,13", "A", "E 1 0 0 N 2 0 0 3 4"},  // fields past the fifth ignored
       {"A,E,N", "A", "E 0 0 0 N 0 0 0 0 0"},
@@ -82,6 +90,23 @@ TEST(ParseSiteLine, NamesAreCutAtThirtyBytesEvenInsideACharacter) {
   EXPECT_EQ(r.name, sj("xあいうえおかきくけこさしすせ") + "\x82");
   ASSERT_TRUE(parseSiteLine(sj("あいうえおかきくけこさしすせそ,1E,2N"), r));
   EXPECT_EQ(r.name, sj("あいうえおかきくけこさしすせそ"));
+}
+
+TEST(ParseSiteLine, UtOffsetsInHoursOrHoursAndMinutes) {
+  struct {
+    const char* field;
+    std::int32_t minutes;
+  } cases[] = {
+      {"+09.00", 540},  {"+09", 540},       {"-05.00", -300},  {"0", 0},          {"+05.50", 330},
+      {"+05:30", 330},  {"+05.75", 345},    {"+05:45", 345},   {"-03.50", -210},  {"-03:30", -210},
+      {"+09.50", 570},  {"+12.75", 765},    {"-00:30", -30},   {"+05.30", 318},   {"5.0083", 300},
+      {"5.0084", 301},  {"+05:7", 300},  // not hh:mm: read as hours, as before
+  };
+  for (const auto& c : cases) {
+    SiteRecord r;
+    ASSERT_TRUE(parseSiteLine(std::string("A,1E,2N,0,") + c.field, r)) << c.field;
+    EXPECT_EQ(r.utOffsetMinutes, c.minutes) << c.field;
+  }
 }
 
 TEST(ParseSiteLine, LinesThatCannotGiveASite) {
@@ -211,7 +236,7 @@ TEST_F(LoadSites, LgDatInTheListFormWithProgress) {
   EXPECT_EQ(table->pageRows, 2);
   EXPECT_EQ(summary(table->sites[1]), "E 135 30 0 N 34 45 0 120 9");
   EXPECT_EQ(table->sites[2].name, "Far, away");
-  EXPECT_EQ(table->sites[2].utOffset, -5);
+  EXPECT_EQ(table->sites[2].utOffsetMinutes, -5 * 60);
   EXPECT_EQ(table->sites[0].name, "");
   EXPECT_TRUE(progressShown());
   EXPECT_EQ(progressLine(), "残り   0 % です.");
@@ -274,17 +299,79 @@ TEST_F(LoadSites, ANamedFileIsClassifiedOnlyWhenItsNameEndsInLgDat) {
   }
 }
 
-TEST_F(LoadSites, AMissingNamedFileTakesTheDefaultSite) {
+TEST_F(LoadSites, AMissingNamedFileTakesTheDefaultSiteAndSaysSo) {
   sp.files.add("japan.obs", kHilltopLine);  // never tried for a named file
   load("NONE.OBS");
   expectDefault();
   EXPECT_TRUE(progressShown());  // the line form opens the file only after the messages
   EXPECT_EQ(sp.files.opened, (std::vector<std::string>{"NONE.OBS"}));
+  // The progress messages stay up a moment; the reason waits for the end.
+  EXPECT_EQ(sp.frontEnd.holds, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)}));
+  EXPECT_EQ(sp.console.endNotes(),
+            (std::vector<std::string>{"NONE.OBS: cannot be opened; the built-in default site is used"}));
 
   sp.console.clearScreen();
   load("NONELG.DAT");
   expectDefault();
   EXPECT_FALSE(progressShown());
+  ASSERT_EQ(sp.console.endNotes().size(), 2u);
+  EXPECT_EQ(sp.console.endNotes()[1], "NONELG.DAT: cannot be opened; the built-in default site is used");
+
+  // No note where no file was asked for and none was found.
+  Console quiet;
+  sp.files.files.clear();
+  loadSiteTable(*table, Settings{}, quiet, sp.files, sp.environment);
+  EXPECT_TRUE(quiet.endNotes().empty());
+}
+
+// Files read as streams: each name gives lines without end, or bytes that then fail.
+class StreamFiles : public FileSystem {
+ public:
+  struct Spec {
+    std::string bytes;
+    bool endless = false;
+  };
+  struct Source : ByteSource {
+    explicit Source(Spec s) : spec(std::move(s)) {}
+    Spec spec;
+    std::size_t pos = 0;
+    long read(char* buffer, std::size_t size) override {
+      if (spec.endless && pos == spec.bytes.size()) pos = 0;
+      if (pos == spec.bytes.size()) return -1;  // an input/output error
+      const std::size_t n = std::min(size, spec.bytes.size() - pos);
+      spec.bytes.copy(buffer, n, pos);
+      pos += n;
+      return static_cast<long>(n);
+    }
+  };
+  std::unique_ptr<TextFile> open(const std::string& dosName) override {
+    const auto it = files.find(dosName);
+    if (it == files.end()) return nullptr;
+    return std::make_unique<TextFile>(std::make_unique<Source>(it->second), std::int64_t{1} << 40);
+  }
+  std::map<std::string, Spec> files;
+};
+
+TEST_F(LoadSites, AStreamIsReadUpToThe300thSiteAndAReadFailureEndsTheUseOfFiles) {
+  StreamFiles streams;
+  streams.files["japan.obs"] = {.bytes = kHilltopLine, .endless = true};
+  loadSiteTable(*table, Settings{}, sp.console, streams, sp.environment);
+  EXPECT_EQ(table->usingDefault, 0.0f);
+  EXPECT_EQ(table->count, kSiteLimit);
+  EXPECT_TRUE(sp.console.endNotes().empty());
+
+  // A failure in the middle of the sites, in the first line of lg.dat, or at the very start.
+  for (const char* name : {"japan.obs", "lg.dat"})
+    for (const std::string& bytes : {std::string(kHilltopLine) + "B,1E,2N\r\nC,3E", std::string("A,1E")}) {
+      SCOPED_TRACE(std::string(name) + " " + bytes);
+      StreamFiles failing;
+      failing.files[name] = {.bytes = bytes};
+      Console console;
+      loadSiteTable(*table, Settings{}, console, failing, sp.environment);
+      expectDefault();
+      ASSERT_EQ(console.endNotes().size(), 1u);
+      EXPECT_EQ(console.endNotes()[0], std::string(name) + ": cannot be read to the end; the built-in default site is used");
+    }
 }
 
 TEST_F(LoadSites, AFailureAfterOpeningEndsTheUseOfFiles) {
@@ -340,7 +427,7 @@ TEST_F(LoadSites, The300thSiteEndsReading) {
   EXPECT_EQ(table->count, 300);
   EXPECT_EQ(table->pageRows, 20);
   EXPECT_EQ(table->sites[300].name, "S300");
-  EXPECT_EQ(table->sites[300].utOffset, 9);
+  EXPECT_EQ(table->sites[300].utOffsetMinutes, 9 * 60);
 }
 
 TEST_F(LoadSites, ProgressShowsTheRemainderBeforeEachSite) {
@@ -439,8 +526,8 @@ TEST_F(ExampleData, EveryFileLoadsWithoutFallingBack) {
       EXPECT_TRUE(s.latLetter == "N" || s.latLetter == "S") << c.file << " " << i;
       EXPECT_LE(s.lonDeg, 180);
       EXPECT_LE(s.latDeg, 90);
-      EXPECT_GE(s.utOffset, -12);
-      EXPECT_LE(s.utOffset, 14);
+      EXPECT_GE(s.utOffsetMinutes, -12 * 60);
+      EXPECT_LE(s.utOffsetMinutes, 14 * 60);
     }
   }
 }
@@ -449,18 +536,18 @@ TEST_F(ExampleData, SpotChecks) {
   load("WORLD.OBS");
   ASSERT_TRUE(find("Siding_Spring"));
   EXPECT_EQ(summary(*find("Siding_Spring")), "E 149 3 57 S 31 16 23 1165 10");
-  EXPECT_EQ(find("Mauna_Kea")->utOffset, -10);
-  EXPECT_EQ(find("La_Silla")->utOffset, -4);
+  EXPECT_EQ(find("Mauna_Kea")->utOffsetMinutes, -10 * 60);
+  EXPECT_EQ(find("La_Silla")->utOffsetMinutes, -4 * 60);
   EXPECT_EQ(find("Greenwich")->lonLetter, "W");
 
   load("JAPAN.OBS");
   ASSERT_TRUE(find("国立天文台三鷹"));
-  EXPECT_EQ(find("国立天文台三鷹")->utOffset, 9);
+  EXPECT_EQ(find("国立天文台三鷹")->utOffsetMinutes, 9 * 60);
 
   load("");
   ASSERT_TRUE(find("Mauna Kea, Hawaii"));
-  EXPECT_EQ(find("Mauna Kea, Hawaii")->utOffset, -10);
-  EXPECT_EQ(find("国立天文台三鷹")->utOffset, 9);
+  EXPECT_EQ(find("Mauna Kea, Hawaii")->utOffsetMinutes, -10 * 60);
+  EXPECT_EQ(find("国立天文台三鷹")->utOffsetMinutes, 9 * 60);
 
   load("FIXED.OBS");
   ASSERT_TRUE(find("国立天文台 三鷹キャンパス"));

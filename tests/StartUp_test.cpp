@@ -37,7 +37,7 @@ TEST(StartUp, ScreenSetUpFallsBackToMonochromeFromItsFirstStep) {
     display.yesAnswers = c.yesAnswers;
     display.refreshLimit = 2;
     r.sp.console.setFrontEnd(&display);
-    r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+    r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
     EXPECT_EQ(r.run(c.commandLine), -1);  // start-up went on into the cycle
     EXPECT_GE(display.queries, c.minQueries);
     EXPECT_EQ(display.opens, 1);
@@ -58,7 +58,7 @@ TEST(StartUp, ScreenSetUpFallsBackToMonochromeFromItsFirstStep) {
 
 TEST(StartUp, OnlyTheDefaultSiteSkipsTheSelectionScreen) {
   ProgramRun r;
-  r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+  r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
   std::size_t dailyRunsAtFirstKeyRead = 99;
   r.sp.frontEnd.onRefresh = [&](Console&, long n) {
     if (n == 1) dailyRunsAtFirstKeyRead = r.dailyRuns.size();
@@ -78,7 +78,7 @@ const char kTwoSites[] = "Alpha,139.5414E,35.6764N,58,+09.00\r\nBeta,77.0000W,38
 TEST(StartUp, SeveralSitesShowTheSelectionScreenFirst) {
   {
     ProgramRun r;
-    r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+    r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
     r.sp.files.add("japan.obs", kTwoSites);
     std::size_t dailyRunsAtFirstKeyRead = 99;
     r.sp.frontEnd.onRefresh = [&](Console& console, long n) {
@@ -107,7 +107,7 @@ TEST(StartUp, SeveralSitesShowTheSelectionScreenFirst) {
 
 TEST(StartUp, ReticleGeometryIsBuiltAlsoForNumbersOnly) {
   ProgramRun r;
-  r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+  r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
   r.sp.frontEnd.refreshLimit = 1;
   EXPECT_EQ(r.run("-n"), -1);
   EXPECT_GT(r.program->geometry.bandOuterRadius, 0.0f);
@@ -116,7 +116,7 @@ TEST(StartUp, ReticleGeometryIsBuiltAlsoForNumbersOnly) {
 
 TEST(StartUp, HardcopyKeyDoesNothingBeforeTheFirstDailyComputation) {
   ProgramRun r;
-  r.sp.clock.set(2016, 6, 1, 12, 0, 0);
+  r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
   r.sp.console.trapKeyStruck(shiftKey::ctrl, scan::p);
   r.sp.frontEnd.refreshLimit = 3;
   EXPECT_EQ(r.run(), -1);

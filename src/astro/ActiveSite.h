@@ -12,7 +12,7 @@ struct ActiveSite {
   std::string latLetter;
   std::int16_t latDeg = 0, latMin = 0, latSec = 0;
   std::int16_t elevation = 0;
-  std::int16_t utOffset = 0;
+  std::int32_t utOffsetMinutes = 0;  // zone time minus UT (540 under -t)
   float longitude = 0;  // degrees, east positive
   float latitude = 0;   // degrees, magnitude
   std::int16_t southern = 0;

@@ -9,7 +9,7 @@ namespace {
 
 class Model1992 final : public StarModel {
  public:
-  void daily(const ActiveSite& site, TimeState& time, FinderState& finder) override {
+  void daily(const ActiveSite& site, const UtcInstant&, TimeState& time, FinderState& finder) override {
     computeDailyStar(site, time, finder);
   }
   void step(const ActiveSite& site, const UtcInstant&, float unitsPerArcmin, TimeState& time,

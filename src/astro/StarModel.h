@@ -13,8 +13,9 @@ namespace kov {
 class StarModel {
  public:
   virtual ~StarModel() = default;
-  // The date-dependent part, after the daily time scales.
-  virtual void daily(const ActiveSite& site, TimeState& time, FinderState& finder) = 0;
+  // The date-dependent part, after the daily time scales; `now` is the instant of the
+  // daily computation.
+  virtual void daily(const ActiveSite& site, const UtcInstant& now, TimeState& time, FinderState& finder) = 0;
   // One cycle step, after the cycle's time scales. unitsPerArcmin is the reticle's scale
   // for the site's hemisphere.
   virtual void step(const ActiveSite& site, const UtcInstant& now, float unitsPerArcmin, TimeState& time,

@@ -32,30 +32,6 @@ std::int64_t daysBeforeYear(std::int64_t y) {
 
 }  // namespace
 
-ActiveSite takeOverSite(const SiteRecord& record, const Settings& settings) {
-  ActiveSite s;
-  s.name = record.name;
-  s.lonLetter = record.lonLetter;
-  s.lonDeg = record.lonDeg;
-  s.lonMin = record.lonMin;
-  s.lonSec = record.lonSec;
-  s.latLetter = record.latLetter;
-  s.latDeg = record.latDeg;
-  s.latMin = record.latMin;
-  s.latSec = record.latSec;
-  s.elevation = record.elevation;
-  s.utOffset = record.utOffset;
-
-  s.latitude = static_cast<float>(record.latDeg) + static_cast<float>(record.latMin) / 60.0f +
-               static_cast<float>(record.latSec) / 3600.0f;
-  s.southern = (record.latLetter == "S" || record.latLetter == "s") ? 1 : 0;
-  s.longitude = static_cast<float>(record.lonDeg) + static_cast<float>(record.lonMin) / 60.0f +
-                static_cast<float>(record.lonSec) / 3600.0f;
-  if (record.lonLetter == "W" || record.lonLetter == "w") s.longitude = s.longitude * -1.0f;
-  if (settings.fixedJst == 1) s.utOffset = 9;
-  return s;
-}
-
 float mjdOfDate(int year, int month, int day) {
   const std::int64_t y = year;
   const int m = month < 1 ? 1 : (month > 12 ? 12 : month);
@@ -65,21 +41,22 @@ float mjdOfDate(int year, int month, int day) {
   return static_cast<float>(yearSum + monthSum + day);
 }
 
-void computeDailyTime(const ActiveSite& site, const ClockReading& clock, TimeState& time) {
+void computeDailyTime(const ActiveSite& site, const ZoneTime& clock, TimeState& time) {
   time.year = static_cast<float>(clock.year);
   time.month = static_cast<float>(clock.month);
   time.day = static_cast<float>(clock.day);
   const int hour = clock.hour;
 
+  // The MJD of the UT date: the zone date moved by a day where the offset crosses midnight.
   float mjd = mjdOfDate(clock.year, clock.month, clock.day);
-  const int offset = site.utOffset;
-  if (offset < 0 && hour + (-offset) >= 24)
+  const std::int32_t offset = site.utOffsetMinutes;
+  const std::int32_t zoneMinute = hour * 60 + clock.minute;
+  if (offset < 0 && zoneMinute + (-offset) >= 24 * 60)
     mjd = mjd + 1.0f;
-  else if (offset > 0 && offset > hour)
+  else if (offset > 0 && offset > zoneMinute)
     mjd = mjd - 1.0f;
   time.mjd = mjd;
-
-  time.utMidnightHour = static_cast<std::int16_t>(((offset + 24) % 24 + 24) % 24);
+  time.dailyUtDay = clock.utDay;
   time.mjdText = " " + std::to_string(static_cast<long long>(mjd));
 
   const float x = static_cast<float>(static_cast<double>(mjd + kMjdOrigin) * kSiderealGainPerDay + kSiderealAtOrigin);
@@ -93,14 +70,15 @@ void computeDailyTime(const ActiveSite& site, const ClockReading& clock, TimeSta
   time.sidereal0hS = std::trunc((s - time.sidereal0hH - time.sidereal0hM / 60.0f) * 3600.0f);
 }
 
-void computeCycleTimes(const ActiveSite& site, const ClockReading& clock, TimeState& time) {
+void computeCycleTimes(const ActiveSite& site, const ZoneTime& clock, TimeState& time) {
   time.clockHour = static_cast<float>(clock.hour);
   time.clockMinute = static_cast<float>(clock.minute);
   time.clockSecond = static_cast<float>(clock.second);
   const float t = clock.secondsSinceMidnight;
 
-  time.utHours = reduceInto(t / 3600.0f + 24.0f - static_cast<float>(site.utOffset), 24.0f);
-  const float lst = static_cast<float>(static_cast<double>(site.longitude + time.sidereal0hDeg) +
+  time.utHours = reduceInto(t / 3600.0f + 24.0f - static_cast<float>(site.utOffsetMinutes) / 60.0f, 24.0f);
+  // The whole sum in double, in this order, rounded once to single.
+  const float lst = static_cast<float>(static_cast<double>(site.longitude) + static_cast<double>(time.sidereal0hDeg) +
                                        static_cast<double>(time.utHours) * kSiderealDegPerUtHour + kLstOffset);
   time.localSiderealDeg = reduceInto(lst, 360.0f);
   time.localSidereal = reduceInto(time.localSiderealDeg / 15.0f + 24.0f, 24.0f);

@@ -10,7 +10,7 @@ struct TimeState {
   float clockHour = 0, clockMinute = 0, clockSecond = 0;
   float mjd = 0;
   std::string mjdText;
-  std::int16_t utMidnightHour = 0;
+  std::int64_t dailyUtDay = 0;  // the UT date of the latest daily computation (days since 1970)
   float sidereal0h = 0;
   float sidereal0hH = 0, sidereal0hM = 0, sidereal0hS = 0;
   float sidereal0hDeg = 0;
@@ -18,7 +18,6 @@ struct TimeState {
   float localSiderealDeg = 0;
   float localSidereal = 0;
   std::int16_t localSiderealH = 0, localSiderealM = 0, localSiderealS = 0;
-  std::int16_t dayRecomputed = 0;
 };
 
 }  // namespace kov

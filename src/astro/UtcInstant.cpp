@@ -20,9 +20,9 @@ constexpr std::int64_t kMjdOf1970 = 40587;
 
 }  // namespace
 
-UtcInstant utcFromZoneTime(int year, int month, int day, double zoneSeconds, int utOffsetHours) {
+UtcInstant utcFromZoneTime(int year, int month, int day, double zoneSeconds, int utOffsetMinutes) {
   std::int64_t mjd = daysFromCivil(year, month, day) + kMjdOf1970;
-  double seconds = zoneSeconds - 3600.0 * utOffsetHours;
+  double seconds = zoneSeconds - 60.0 * utOffsetMinutes;
   const double days = std::floor(seconds / 86400.0);
   mjd += static_cast<std::int64_t>(days);
   seconds -= days * 86400.0;

@@ -11,6 +11,6 @@ struct UtcInstant {
 
 // The UTC instant of a zone time: the civil date, the seconds since the zone's midnight
 // and the zone's offset from UT in hours.
-UtcInstant utcFromZoneTime(int year, int month, int day, double zoneSeconds, int utOffsetHours);
+UtcInstant utcFromZoneTime(int year, int month, int day, double zoneSeconds, int utOffsetMinutes);
 
 }  // namespace kov

@@ -15,25 +15,42 @@ constexpr std::uint8_t kHardcopyScan = scan::p;
 // The reticle's scale for the site's hemisphere.
 float unitsPerArcmin(const Program& p) { return p.geometry.unitsPerArcmin[p.site.southern == 1 ? 1 : 0]; }
 
-// The time scales and the star's place of one cycle step, from one clock reading.
-void computeStep(Program& p, const ClockReading& now) {
-  computeCycleTimes(p.site, now, p.time);
-  const UtcInstant utc = utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffset);
-  p.model->step(p.site, utc, unitsPerArcmin(p), p.time, p.finder);
+// The UTC instant of a clock reading of the site's zone time.
+UtcInstant utcOf(const Program& p, const ClockReading& now) {
+  return utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffsetMinutes);
+}
+
+// The clock reading as the time scales take it.
+ZoneTime zoneTimeOf(const ClockReading& c) {
+  return ZoneTime{c.year, c.month, c.day, c.hour, c.minute, c.second, c.secondsSinceMidnight, c.utDay};
 }
 
 PanelInputs panelInputs(const Program& p) {
-  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates};
+  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(),
+                     p.options.precise};
 }
 }  // namespace
+
+void computeDay(Program& p, const ClockReading& now) {
+  computeDailyTime(p.site, zoneTimeOf(now), p.time);
+  p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
+}
+
+void computeStep(Program& p, const ClockReading& now) {
+  computeCycleTimes(p.site, zoneTimeOf(now), p.time);
+  p.model->step(p.site, utcOf(p, now), unitsPerArcmin(p), p.time, p.finder);
+}
+
+ClockReading readClock(const Program& p, Platform& platform) {
+  return p.clock.read(platform.clock.now(), p.site.utOffsetMinutes);
+}
 
 void dailyComputation(Program& p, Platform& platform) {
   Console& console = platform.console;
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
-  const ClockReading now = platform.clock.read();
-  computeDailyTime(p.site, now, p.time);
-  p.model->daily(p.site, p.time, p.finder);
+  const ClockReading now = readClock(p, platform);
+  computeDay(p, now);
   console.clearScreen();
   Printer& printer = platform.printer;
   console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });
@@ -45,17 +62,12 @@ void dailyComputation(Program& p, Platform& platform) {
     writeGraphicPanel(console, in);
     drawReticle(console, p.site.southern, p.geometry, p.scheme);
   }
+  writeClockNotice(console, in);
   if (p.dailyComputationDone) p.dailyComputationDone(p, now);
 }
 
 bool checkDayChange(Program& p, Platform& platform) {
-  const ClockReading now = platform.clock.read();
-  if (static_cast<float>(now.day) != p.time.day) p.time.dayRecomputed = 0;
-  if (now.hour == p.time.utMidnightHour && p.time.dayRecomputed == 0) {
-    p.time.dayRecomputed = 1;
-    return true;
-  }
-  return false;
+  return readClock(p, platform).utDay != p.time.dailyUtDay;
 }
 
 void pollKeys(Program& p, Platform& platform) {
@@ -80,7 +92,7 @@ bool graphicCycleStep(Program& p, Platform& platform) {
   Console& console = platform.console;
   if (checkDayChange(p, platform)) return false;
   setReticleView(console);
-  computeStep(p, platform.clock.read());
+  computeStep(p, readClock(p, platform));
   drawStarMarker(console, p.markers, p.finder, p.site, p.geometry, p.settings, p.scheme);
   writeGraphicValues(console, panelInputs(p));
   pollKeys(p, platform);
@@ -89,7 +101,7 @@ bool graphicCycleStep(Program& p, Platform& platform) {
 
 bool numbersOnlyCycleStep(Program& p, Platform& platform) {
   if (checkDayChange(p, platform)) return false;
-  computeStep(p, platform.clock.read());
+  computeStep(p, readClock(p, platform));
   writeNumbersOnlyValues(platform.console, panelInputs(p));
   pollKeys(p, platform);
   return true;

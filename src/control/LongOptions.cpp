@@ -222,7 +222,8 @@ Site and read-out:
 Model and screens:
   --precise        compute the pole star's place with the full modern model
   --night          dim red colours that keep the eyes dark-adapted
-  --force-terminal use the terminal even where a window could be opened
+  --force-terminal use the terminal, even where a window could be opened or where
+                   kov would refuse the terminal (TERM=dumb, the Linux console)
   --serve[=ADDRESS:PORT]
                    show the screen in a web browser (default 127.0.0.1:8025)
 

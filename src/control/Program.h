@@ -12,6 +12,7 @@
 #include "astro/TimeState.h"
 #include "control/LongOptions.h"
 #include "control/Settings.h"
+#include "control/ZoneClock.h"
 #include "display/ColourScheme.h"
 #include "display/Templates.h"
 #include "platform/Platform.h"
@@ -24,12 +25,12 @@ namespace kov {
 struct Program {
   Settings settings;
   LongOptions options;  // the long options of the command line, read before the rest
+  ZoneClock clock;      // set up when the site is taken over
   SiteTable sites;
   ActiveSite site;
   TimeState time;
   FinderState finder;
-  // The star-place model, chosen at start-up from preciseModel.
-  bool preciseModel = false;
+  // The star-place model, chosen at start-up (--precise: the rigorous one).
   std::unique_ptr<StarModel> model = makeModel1992();
   ReticleGeometry geometry;
   ColourScheme scheme;
@@ -43,10 +44,16 @@ struct Program {
 };
 
 // Start-up up to the first daily computation; ProgramEnd ends the run.
-void startUp(Program& program, Platform& platform, std::string_view commandTail);
+void startUp(Program& program, Platform& platform, std::string_view commandTail, const LongOptions& options = {});
+// The values of the daily computation and of one cycle step from one clock reading: the
+// one place where the values that the panels and the read-out show are made.
+void computeDay(Program& program, const ClockReading& now);
+void computeStep(Program& program, const ClockReading& now);
+// The site's zone time now, as every computation reads it.
+ClockReading readClock(const Program& program, Platform& platform);
 // The daily computation: date-dependent values, static panel, reticle, trap key.
 void dailyComputation(Program& program, Platform& platform);
-// True when the UT day has changed and the daily computation must run again.
+// True when the UT date differs from that of the latest daily computation.
 bool checkDayChange(Program& program, Platform& platform);
 // Ends the program on ESC or Q.
 void pollKeys(Program& program, Platform& platform);

@@ -10,6 +10,9 @@ namespace kov {
 
 namespace {
 
+// The notice of the rigorous star place ("precise computation").
+constexpr const char* kPreciseNotice = "精密計算";
+
 // The templates that only the panels use.
 struct PanelTemplates {
   std::string siteAngle = sj(" ! ###ﾟ ##' ##\"");
@@ -33,10 +36,19 @@ void formattedAt(Console& console, int row, int column, std::string_view tmpl, s
   writeFormatted(console, tmpl, items);
 }
 
-// "+9" as "＋９", "-5" as "－５", "0" as an ideographic space and "０".
-std::string utOffsetText(std::int16_t utOffset) {
-  if (utOffset > 0) return toFullWidth("+" + trimLeft(integerText(utOffset)));
-  return toFullWidth(integerText(utOffset));
+// Whole hours: "+9" as "＋９", "-5" as "－５", "0" as an ideographic space and "０".
+// Hours and minutes in half-width within the six cells before 時間: "+5:30", "-3:30".
+std::string utOffsetText(std::int32_t minutes) {
+  if (minutes % 60 == 0) {
+    const auto hours = static_cast<std::int16_t>(minutes / 60);
+    if (hours > 0) return toFullWidth("+" + trimLeft(integerText(hours)));
+    return toFullWidth(integerText(hours));
+  }
+  const std::int32_t magnitude = minutes < 0 ? -minutes : minutes;
+  std::string text = (minutes < 0 ? "-" : "+") + std::to_string(magnitude / 60) + ":" +
+                     (magnitude % 60 < 10 ? "0" : "") + std::to_string(magnitude % 60);
+  if (text.size() > 6) text.resize(6);
+  return text;
 }
 
 // At most `limit` bytes of a Shift-JIS text, never half of a double-byte character.
@@ -52,6 +64,23 @@ std::string firstBytes(const std::string& s, std::size_t limit) {
 }
 
 }  // namespace
+
+std::string polarDistanceText(float arcmin) {
+  const FormatItem items[] = {arcmin};
+  return formatTemplate(PanelTemplates{}.distance, items);
+}
+
+std::string angleText(const std::string& angleTemplate, std::int16_t d, std::int16_t m, std::int16_t s) {
+  auto magnitude = [](std::int16_t v) { return static_cast<std::int16_t>(v < 0 ? -v : v); };
+  const FormatItem items[] = {magnitude(d), magnitude(m), magnitude(s)};
+  std::string text = formatTemplate(angleTemplate, items);
+  if (d < 0 || m < 0 || s < 0) {
+    // The sign takes the blank before the first digit of the degrees.
+    const std::size_t digit = text.find_first_not_of(' ');
+    if (digit != std::string::npos && digit > 0) text[digit - 1] = '-';
+  }
+  return text;
+}
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   const PanelTemplates t;
@@ -74,7 +103,7 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
     textAt(console, 8, 40, sj("時刻 ( 現地 )"));
     textAt(console, 12, 10, sj("対 UT 時差        時間"));
     console.setTextColour(7);
-    textAt(console, 12, 22, utOffsetText(site.utOffset));
+    textAt(console, 12, 22, utOffsetText(site.utOffsetMinutes));
   }
   console.setTextColour(label);
   textAt(console, 18, 10, sj("視恒星時 ( UT 00h )"));
@@ -90,11 +119,16 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   formattedAt(console, 8, 15, t.siteAngle, {site.latLetter, site.latDeg, site.latMin, site.latSec});
   textAt(console, 16, 20, in.time.mjdText);
   formattedAt(console, 19, 15, in.templates.clock, {in.time.sidereal0hH, in.time.sidereal0hM, in.time.sidereal0hS});
-  formattedAt(console, 15, 60, t.distance, {in.finder.polarDistanceArcmin});
+  textAt(console, 15, 60, polarDistanceText(in.finder.polarDistanceArcmin));
   formattedAt(console, 6, 56, t.date, {in.time.year, in.time.month, in.time.day});
   if (in.settings.refraction == 1) {
     console.setTextColour(in.scheme.labelColour);
     textAt(console, 20, 40, sj("(大気差補正)"));
+    console.setTextColour(7);
+  }
+  if (in.precise) {
+    console.setTextColour(in.scheme.labelColour);
+    textAt(console, 22, 40, sj(kPreciseNotice));
     console.setTextColour(7);
   }
 }
@@ -106,8 +140,8 @@ void writeNumbersOnlyValues(Console& console, const PanelInputs& in) {
   formattedAt(console, 10, 58, clock, {time.localSiderealH, time.localSiderealM, time.localSiderealS});
   formattedAt(console, 13, 58, clock, {finder.finderHourAngleH, finder.finderHourAngleM, finder.finderHourAngleS});
   formattedAt(console, 8, 58, clock, {time.clockHour, time.clockMinute, time.clockSecond});
-  formattedAt(console, 17, 55, in.templates.angle, {finder.azimuthD, finder.azimuthM, finder.azimuthS});
-  formattedAt(console, 19, 55, in.templates.angle, {finder.altitudeD, finder.altitudeM, finder.altitudeS});
+  textAt(console, 17, 55, angleText(in.templates.angle, finder.azimuthD, finder.azimuthM, finder.azimuthS));
+  textAt(console, 19, 55, angleText(in.templates.angle, finder.altitudeD, finder.altitudeM, finder.altitudeS));
 }
 
 void writeGraphicPanel(Console& console, const PanelInputs& in) {
@@ -127,6 +161,10 @@ void writeGraphicPanel(Console& console, const PanelInputs& in) {
     console.setTextColour(in.scheme.labelColour);
     textAt(console, 25, 1, sj("大気差補正"));
   }
+  if (in.precise) {
+    console.setTextColour(in.scheme.labelColour);
+    textAt(console, 17, 56, sj(kPreciseNotice));
+  }
 
   console.setTextColour(7);
   formattedAt(console, 2, 56, in.templates.angle, {site.lonDeg, site.lonMin, site.lonSec});
@@ -135,8 +173,15 @@ void writeGraphicPanel(Console& console, const PanelInputs& in) {
   textAt(console, 2, 52, sj(western ? "西経" : "東経"));
   textAt(console, 3, 52, sj(site.southern == 1 ? "南緯" : "北緯"));
   textAt(console, 6, 58, in.time.mjdText);
-  formattedAt(console, 19, 60, t.distance, {in.finder.polarDistanceArcmin});
+  textAt(console, 19, 60, polarDistanceText(in.finder.polarDistanceArcmin));
   drawReticleLabels(console, site.southern, in.scheme);
+}
+
+void writeClockNotice(Console& console, const PanelInputs& in) {
+  if (!in.clockShifted) return;
+  console.setTextColour(in.scheme.labelColour);
+  textAt(console, 25, 60, sj("時刻は --at 指定"));
+  console.setTextColour(7);
 }
 
 void writeGraphicValues(Console& console, const PanelInputs& in) {
@@ -145,8 +190,8 @@ void writeGraphicValues(Console& console, const PanelInputs& in) {
   formattedAt(console, 9, 58, in.templates.hour, {time.localSiderealH, time.localSiderealM, time.localSiderealS});
   formattedAt(console, 23, 58, in.templates.clock,
               {finder.finderHourAngleH, finder.finderHourAngleM, finder.finderHourAngleS});
-  formattedAt(console, 12, 55, in.templates.angle, {finder.azimuthD, finder.azimuthM, finder.azimuthS});
-  formattedAt(console, 15, 55, in.templates.angle, {finder.altitudeD, finder.altitudeM, finder.altitudeS});
+  textAt(console, 12, 55, angleText(in.templates.angle, finder.azimuthD, finder.azimuthM, finder.azimuthS));
+  textAt(console, 15, 55, angleText(in.templates.angle, finder.altitudeD, finder.altitudeM, finder.altitudeS));
 }
 
 }  // namespace kov

@@ -1,5 +1,8 @@
 #pragma once
 // The status panels of the numbers-only and the graphic layouts.
+#include <cstdint>
+#include <string>
+
 #include "astro/ActiveSite.h"
 #include "astro/FinderState.h"
 #include "astro/TimeState.h"
@@ -19,6 +22,8 @@ struct PanelInputs {
   const ColourScheme& scheme;
   const TextColours& colours;
   const Templates& templates;
+  bool clockShifted = false;  // the clock started at a chosen instant (--at)
+  bool precise = false;  // the rigorous star place is in force: say so on the panel
 };
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);
@@ -26,5 +31,11 @@ void writeNumbersOnlyValues(Console& console, const PanelInputs& in);
 // Ends with drawReticleLabels.
 void writeGraphicPanel(Console& console, const PanelInputs& in);
 void writeGraphicValues(Console& console, const PanelInputs& in);
+// The panels' texts of the polar distance ("  36.8 '") and of an angle through the angle
+// template: one sign in front of the degrees, minutes and seconds without theirs.
+std::string polarDistanceText(float arcmin);
+std::string angleText(const std::string& angleTemplate, std::int16_t d, std::int16_t m, std::int16_t s);
+// Row 25, right of the refraction notice: the clock runs from a chosen instant.
+void writeClockNotice(Console& console, const PanelInputs& in);
 
 }  // namespace kov

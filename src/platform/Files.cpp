@@ -42,53 +42,88 @@ locale_t cLocale() {
 }
 }  // namespace
 
-TextFile::TextFile(std::string bytes) : bytes_(std::move(bytes)) {}
+TextFile::TextFile(std::string bytes)
+    : buffer_(std::move(bytes)), filled_(buffer_.size()), length_(static_cast<std::int64_t>(buffer_.size())) {}
 
-bool TextFile::endAt(std::size_t p) const { return p >= bytes_.size() || bytes_[p] == kCtrlZ; }
+TextFile::TextFile(std::unique_ptr<ByteSource> source, std::int64_t length)
+    : source_(std::move(source)), length_(length) {}
 
-bool TextFile::atEnd() const { return endAt(pos_); }
+TextFile::~TextFile() = default;
+
+bool TextFile::fill(std::size_t p) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  while (source_ && !failed_ && p >= filled_) {
+    const std::size_t old = buffer_.size();
+    buffer_.resize(old + kChunk);
+    const long n = source_->read(buffer_.data() + old, kChunk);
+    buffer_.resize(old + static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n < 0) failed_ = true;
+    if (n <= 0) {
+      source_.reset();  // the end, or nothing more to be had
+      break;
+    }
+    filled_ += static_cast<std::size_t>(n);
+  }
+  return p < filled_;
+}
+
+void TextFile::forget() {
+  // Only a file read from a source gives its bytes up; a large unread rest is kept.
+  if (!source_ || pos_ - base_ < 64 * 1024) return;
+  buffer_.erase(0, pos_ - base_);
+  base_ = pos_;
+}
+
+std::string TextFile::copy(std::size_t from, std::size_t to) const { return buffer_.substr(from - base_, to - from); }
+
+bool TextFile::endAt(std::size_t p) { return !have(p) || at(p) == kCtrlZ; }
+
+bool TextFile::atEnd() { return endAt(pos_); }
 
 void TextFile::skipLineEnd() {
   if (endAt(pos_)) return;
-  if (bytes_[pos_] == '\r') {
+  if (at(pos_) == '\r') {
     ++pos_;
     ++line_;
-    if (!endAt(pos_) && bytes_[pos_] == '\n') ++pos_;
-  } else if (bytes_[pos_] == '\n') {
+    if (!endAt(pos_) && at(pos_) == '\n') ++pos_;
+  } else if (at(pos_) == '\n') {
     ++pos_;
     ++line_;
   }
 }
 
 std::string TextFile::readLine() {
+  forget();
   const std::size_t start = pos_;
-  const char* const data = bytes_.data();
-  const std::size_t size = bytes_.size();
-  while (pos_ < size && data[pos_] != '\r' && data[pos_] != '\n' && data[pos_] != kCtrlZ) ++pos_;
-  std::string line = bytes_.substr(start, pos_ - start);
+  while (!endAt(pos_) && at(pos_) != '\r' && at(pos_) != '\n') ++pos_;
+  std::string line = copy(start, pos_);
   skipLineEnd();
   return line;
 }
 
 std::string TextFile::readTextItem() {
-  while (!endAt(pos_) && bytes_[pos_] == ' ') ++pos_;
+  forget();
+  while (!endAt(pos_) && at(pos_) == ' ') ++pos_;
   std::size_t start = pos_, end = pos_;
-  if (!endAt(pos_) && bytes_[pos_] == '"') {
+  if (!endAt(pos_) && at(pos_) == '"') {
     start = ++pos_;
-    while (!endAt(pos_) && bytes_[pos_] != '"') {
-      if (bytes_[pos_] == '\r' || (bytes_[pos_] == '\n' && (pos_ == 0 || bytes_[pos_ - 1] != '\r'))) ++line_;
+    char previous = '"';
+    while (!endAt(pos_) && at(pos_) != '"') {
+      const char c = at(pos_);
+      if (c == '\r' || (c == '\n' && previous != '\r')) ++line_;
+      previous = c;
       ++pos_;
     }
     end = pos_;
     if (!endAt(pos_)) ++pos_;  // closing quote
-    while (!endAt(pos_) && bytes_[pos_] != ',' && !isLineEnd(bytes_[pos_])) ++pos_;
+    while (!endAt(pos_) && at(pos_) != ',' && !isLineEnd(at(pos_))) ++pos_;
   } else {
-    while (!endAt(pos_) && bytes_[pos_] != ',' && !isLineEnd(bytes_[pos_])) ++pos_;
+    while (!endAt(pos_) && at(pos_) != ',' && !isLineEnd(at(pos_))) ++pos_;
     end = pos_;
   }
-  std::string item = bytes_.substr(start, end - start);
+  std::string item = copy(start, end);
   if (!endAt(pos_)) {
-    if (bytes_[pos_] == ',')
+    if (at(pos_) == ',')
       ++pos_;
     else
       skipLineEnd();
@@ -97,15 +132,16 @@ std::string TextFile::readTextItem() {
 }
 
 std::string TextFile::readNumberItem() {
-  while (!endAt(pos_) && bytes_[pos_] == ' ') ++pos_;
+  forget();
+  while (!endAt(pos_) && at(pos_) == ' ') ++pos_;
   const std::size_t start = pos_;
-  while (!endAt(pos_) && bytes_[pos_] != ' ' && bytes_[pos_] != ',' && !isLineEnd(bytes_[pos_])) ++pos_;
-  std::string item = bytes_.substr(start, pos_ - start);
-  while (!endAt(pos_) && bytes_[pos_] == ' ') ++pos_;
+  while (!endAt(pos_) && at(pos_) != ' ' && at(pos_) != ',' && !isLineEnd(at(pos_))) ++pos_;
+  std::string item = copy(start, pos_);
+  while (!endAt(pos_) && at(pos_) == ' ') ++pos_;
   if (!endAt(pos_)) {
-    if (bytes_[pos_] == ',')
+    if (at(pos_) == ',')
       ++pos_;
-    else if (isLineEnd(bytes_[pos_]))
+    else if (isLineEnd(at(pos_)))
       skipLineEnd();
   }
   return item;

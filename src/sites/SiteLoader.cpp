@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "astro/StarPosition.h"
@@ -55,17 +56,55 @@ bool readTextItem(TextFile& file, std::string& out) {
   return true;
 }
 
+// The UT offset field of the line form: hours (decimal hours kept to the nearest minute)
+// or hh:mm. A value whose hours do not fit a 16-bit field fails the line.
+bool readUtOffset(std::string_view field, std::int32_t& minutes) {
+  const std::size_t colon = field.find(':');
+  if (colon != std::string_view::npos) {
+    const std::string_view mm = field.substr(colon + 1);
+    const bool twoDigits = mm.size() == 2 && mm[0] >= '0' && mm[0] <= '5' && mm[1] >= '0' && mm[1] <= '9';
+    std::int16_t hours = 0;
+    if (twoDigits && toInt16(readNumber(field.substr(0, colon)), hours)) {
+      const bool negative = field.substr(0, colon).find('-') != std::string_view::npos;
+      const int m = (mm[0] - '0') * 10 + (mm[1] - '0');
+      minutes = hours * 60 + (negative ? -m : m);
+      return true;
+    }
+  }
+  const double value = readNumber(field);
+  std::int16_t whole = 0;
+  if (!toInt16(value, whole)) return false;
+  minutes = static_cast<std::int32_t>(std::nearbyint(value * 60.0));
+  return true;
+}
+
 bool isWest(const std::string& letter) { return letter == "W" || letter == "w"; }
+
+// How long a failure that ends the use of files stays readable before the next screen.
+constexpr std::chrono::milliseconds kFailureShown{1000};
+
+std::string readFailure(const FileSystem& files, const std::string& path) {
+  return files.pathOf(path) + ": cannot be read to the end";
+}
 
 // Classifies the first line of an opened file and reads the file in the form found.
 void classifyAndRead(SiteTable& table, std::unique_ptr<TextFile> file, const std::string& path, Console& console,
                      FileSystem& files) {
   if (file->atEnd()) {
+    const bool failed = file->failed();
     file.reset();
     useDefaultSite(table);
+    if (failed) console.noteForTheEnd(readFailure(files, path) + "; the built-in default site is used");
     return;
   }
-  const SiteForm form = classifySiteFile(file->readLine());
+  const std::string first = file->readLine();
+  if (file->failed()) {
+    file.reset();
+    useDefaultSite(table);
+    console.noteForTheEnd(readFailure(files, path) + "; the built-in default site is used");
+    return;
+  }
+  const SiteForm form = classifySiteFile(first);
   file.reset();
   readSiteFile(table, path, form, console, files);
 }
@@ -111,6 +150,7 @@ void loadSiteTable(SiteTable& table, const Settings& settings, Console& console,
     auto file = files.open(path);
     if (!file) {
       useDefaultSite(table);
+      console.noteForTheEnd(files.openFailure(path) + "; the built-in default site is used");
       return;
     }
     classifyAndRead(table, std::move(file), path, console, files);
@@ -140,30 +180,38 @@ float remainingPercent(std::int64_t bytesConsumed, std::int64_t length) {
 }
 
 void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Console& console, FileSystem& files) {
+  // Entries 1 to `filled` may hold sites of an earlier read of the same table.
+  std::int16_t filled = table.count;
   table.count = 0;
   console.setCursor(21, 25);
   console.writeText(sj("観測地点データ読み込み中"));
   console.setCursor(23, 30);
   console.writeText(sj("残り     % です."));
   std::unique_ptr<TextFile> file = files.open(path);
-  if (!file) {
+  const auto fallBack = [&](const std::string& why) {
+    file.reset();
+    table.count = std::max(table.count, filled);
     useDefaultSite(table);
-    return;
-  }
+    if (!why.empty()) {
+      console.noteForTheEnd(why + "; the built-in default site is used");
+      console.showFor(kFailureShown);  // the progress message, readable
+    }
+  };
+  if (!file) return fallBack(files.openFailure(path));
   while (!file->atEnd()) {
     ++table.count;
     console.setCursor(23, 35);
     writeFormatted(console, "###", {remainingPercent(file->bytesConsumed(), file->length())});
     SiteRecord& record = table.sites[static_cast<std::size_t>(table.count)];
     const bool ok = form == SiteForm::list ? readSiteItems(*file, record) : parseSiteLine(file->readLine(), record);
-    if (!ok) {
-      file.reset();
-      useDefaultSite(table);
-      return;
-    }
+    if (file->failed()) return fallBack(readFailure(files, path));
+    if (!ok) return fallBack({});
     if (table.count >= kSiteLimit) break;
   }
+  if (file->failed()) return fallBack(readFailure(files, path));
   file.reset();
+  for (std::size_t i = static_cast<std::size_t>(table.count) + 1; i <= static_cast<std::size_t>(filled); ++i)
+    table.sites[i] = SiteRecord{};
   table.pageRows = std::min<std::int16_t>(table.count, 20);
 }
 
@@ -191,7 +239,7 @@ bool parseSiteLine(std::string_view line, SiteRecord& record) {
   if (!readPosition(field[2], r.lonLetter, r.lonDecimal, r.lonDeg, r.lonMin, r.lonSec)) return false;
   if (!readPosition(field[3], r.latLetter, r.latDecimal, r.latDeg, r.latMin, r.latSec)) return false;
   if (!toInt16(readNumber(field[4]), r.elevation)) return false;
-  if (!toInt16(readNumber(field[5]), r.utOffset)) return false;
+  if (!readUtOffset(field[5], r.utOffsetMinutes)) return false;
   record = std::move(r);
   return true;
 }
@@ -211,15 +259,19 @@ bool readSiteItems(TextFile& file, SiteRecord& record) {
                  static_cast<float>(r.lonSec) / 3600.0f;
   r.latDecimal = static_cast<float>(r.latDeg) + static_cast<float>(r.latMin) / 60.0f +
                  static_cast<float>(r.latSec) / 3600.0f;
-  r.utOffset = static_cast<std::int16_t>(std::trunc((r.lonDecimal + 7.5f) / 15.0f));
-  if (isWest(r.lonLetter)) r.utOffset = static_cast<std::int16_t>(-r.utOffset);
+  std::int32_t hours = static_cast<std::int16_t>(std::trunc((r.lonDecimal + 7.5f) / 15.0f));
+  if (isWest(r.lonLetter)) hours = -hours;
+  r.utOffsetMinutes = hours * 60;
   record = std::move(r);
   return true;
 }
 
 void useDefaultSite(SiteTable& table) {
-  // Whatever a failed file gave before the failure is not offered.
-  for (std::size_t i = 1; i < table.sites.size(); ++i) table.sites[i] = SiteRecord{};
+  // Whatever a failed file gave before the failure is not offered: entries 1 to count
+  // are the only ones a file can have written.
+  const std::size_t written = std::clamp<std::size_t>(static_cast<std::size_t>(std::max<int>(table.count, 0)), 0,
+                                                      table.sites.size() - 1);
+  for (std::size_t i = 1; i <= written; ++i) table.sites[i] = SiteRecord{};
   table.count = 0;
   table.pageRows = 0;
   const std::string text = defaultSiteText();

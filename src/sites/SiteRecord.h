@@ -15,7 +15,7 @@ struct SiteRecord {
   std::int16_t latDeg = 0, latMin = 0, latSec = 0;
   float latDecimal = 0;
   std::int16_t elevation = 0;
-  std::int16_t utOffset = 0;
+  std::int32_t utOffsetMinutes = 0;  // zone time minus UT
 };
 
 constexpr int kSiteLimit = 300;

@@ -54,6 +54,7 @@ const KeyCase kKeyCases[] = {
     {"Utf8CharactersHaveNoKey", "\xE3\x81\x82q", {key(scan::q, 0, 'q')}},
     {"InvalidBytesIgnored", std::string("\x80\xFF\xC3q", 4), {key(scan::q, 0, 'q')}},
     {"CtrlCInterrupts", "\x03", {KeyStroke{.interrupt = true}}},
+    {"CtrlZSuspends", "\x1a", {KeyStroke{.suspend = true}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, testing::ValuesIn(kKeyCases),

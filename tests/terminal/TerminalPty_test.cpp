@@ -11,7 +11,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,12 @@ class KovInPty {
       argv.push_back(nullptr);
       const std::string kov = "KOV=" + dir_ + "/";
       std::vector<std::string> env = {"KOV_SCREEN=terminal", "TERM=xterm-256color", kov, "PATH=/usr/bin:/bin"};
-      env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+      // A variable given again replaces the one above.
+      for (const std::string& e : extraEnv) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& old) { return old.rfind(name, 0) == 0; });
+        env.push_back(e);
+      }
       std::vector<char*> envp;
       for (std::string& e : env) envp.push_back(e.data());
       envp.push_back(nullptr);
@@ -226,6 +234,11 @@ TEST_P(EndingSignals, GiveTheTerminalBackAndEndWithoutBanner) {
 INSTANTIATE_TEST_SUITE_P(TerminalPty, EndingSignals,
                          testing::Values(EndingSignal{"Sigterm", SIGTERM, "", 128 + SIGTERM},
                                          EndingSignal{"Sigint", SIGINT, "", 128 + SIGINT},
+                                         EndingSignal{"Sigquit", SIGQUIT, "", 128 + SIGQUIT},
+                                         EndingSignal{"Sigusr1", SIGUSR1, "", 128 + SIGUSR1},
+                                         EndingSignal{"Sigalrm", SIGALRM, "", 128 + SIGALRM},
+                                         EndingSignal{"Sigpipe", SIGPIPE, "", 128 + SIGPIPE},
+                                         EndingSignal{"RealTime", 40, "", 128 + 40},
                                          EndingSignal{"CtrlC", 0, "\x03", 128 + SIGINT}),
                          [](const testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
 
@@ -244,7 +257,7 @@ TEST(TerminalPty, CrashGivesTheTerminalBackBeforeTheDefaultAction) {
 TEST(TerminalPty, SmallTerminalShowsAMessageAndRedrawsWhenEnlarged) {
   KovInPty kov;
   ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
-  kov.readFor(0.5);
+  kov.readFor(1.5);  // past the title
   kov.resize(60, 20);
   ASSERT_TRUE(kov.readUntil("kov needs a terminal of at least 80 x 25 (now 60 x 20)", 5)) << kov.output();
   const std::size_t mark = kov.outputSize();
@@ -266,6 +279,86 @@ TEST(TerminalPty, EscEndsLikeQ) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(kov.afterLeaving().find(" KOV.EXE  ver. 1.41"), std::string::npos);
+}
+
+// Ctrl+Z gives the terminal back before the stop and takes it again, redrawn, after it.
+// (Here the program's process group has no parent in its session, so the stop itself is
+// left out by the system, as for every orphaned group.)
+TEST(TerminalPty, CtrlZGivesTheTerminalBackAndRedrawsAfterwards) {
+  KovInPty kov({"-n"});
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  kov.readFor(1.5);
+  const std::size_t mark = kov.outputSize();
+  kov.send("\x1a");
+  kov.readFor(1.0);
+  const std::string after = kov.output().substr(mark);
+  const std::size_t left = after.find(kLeave);
+  ASSERT_NE(left, std::string::npos) << after;
+  const std::size_t back = after.find(kEnter, left);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_NE(after.find("\x1b[2J", back), std::string::npos);  // redrawn whole
+  kov.send("q");
+  const int status = kov.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The title stays up for a moment; a key pressed meanwhile still counts.
+TEST(TerminalPty, TitleIsShownAndAKeyOnItCounts) {
+  KovInPty kov;
+  ASSERT_TRUE(kov.readUntil("\u30B3", 10)) << kov.output();  // the title's first letter
+  kov.send("\x1b");
+  const int status = kov.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(kov.afterLeaving().find(" KOV.EXE  ver. 1.41"), std::string::npos);
+}
+
+// Terminals that cannot show the screen get one line and status 1, and are left alone.
+TEST(TerminalPty, DumbAndLinuxTerminalsAreRefused) {
+  for (const char* term : {"TERM=dumb", "TERM=linux"}) {
+    KovInPty kov({}, true, {term, "LC_ALL=C"});
+    const int status = kov.waitExit(10);
+    ASSERT_TRUE(WIFEXITED(status)) << term;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << term;
+    EXPECT_EQ(kov.output().find(kEnter), std::string::npos) << term;
+    EXPECT_NE(kov.output().find("cannot show UTF-8 text and graphics cells"), std::string::npos) << kov.output();
+    EXPECT_EQ(std::count(kov.output().begin(), kov.output().end(), '\n'), 1) << kov.output();
+  }
+  // The user may insist.
+  KovInPty forced({"--force-terminal", "-n"}, true, {"TERM=dumb"});
+  ASSERT_TRUE(forced.readUntil(kEnter, 10)) << forced.output();
+  forced.send("q");
+  const int status = forced.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// No terminal on standard input or output: one line on standard error, status 1.
+TEST(TerminalPty, NoTerminalIsOneLineAndStatusOne) {
+  const std::string kov = std::string(KOV_BINARY_DIR) + "/kov";
+  for (const char* redirect : {"</dev/null", "| cat >/dev/null"}) {
+    char err[] = "/tmp/kov-noterm-XXXXXX";
+    const int fd = mkstemp(err);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string pipeStatus = std::string(redirect)[0] == '|' ? "; exit ${PIPESTATUS[0]}" : "";
+    const std::string command = "bash -c 'env -u DISPLAY -u WAYLAND_DISPLAY KOV_SCREEN= TERM=xterm timeout 5 " + kov +
+                                " -n 2>" + err + " " + redirect + pipeStatus + "' </dev/null";
+    const int status = std::system(command.c_str());
+    std::string text;
+    if (FILE* f = std::fopen(err, "r")) {
+      char buf[512];
+      const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+      text.assign(buf, n);
+      std::fclose(f);
+    }
+    std::remove(err);
+    ASSERT_TRUE(WIFEXITED(status)) << redirect;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << redirect;
+    EXPECT_NE(text.find("must be a terminal"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
 }
 
 // The terminal closed under the program: it ends, whether or not a SIGHUP comes.

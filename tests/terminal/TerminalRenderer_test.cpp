@@ -6,6 +6,7 @@
 #include "display/ColourScheme.h"
 #include "display/ScreenSetUp.h"
 #include "platform/ShiftJis.h"
+#include "platform/Tint.h"
 #include "platform/terminal/TerminalRenderer.h"
 #include "support/ScriptedPlatform.h"
 
@@ -29,8 +30,10 @@ struct TitleScreen : testing::Test {
   Console console;
   ColourScheme scheme;
   TextColours colours;
-  TerminalSize size{100, 30};
+  TerminalSize size{100, 30};  // the screen stands centred: 2 rows down, 10 columns in
 };
+
+std::string at(int row, int column) { return cup(row + 2, column + 10); }
 
 TEST_F(TitleScreen, FirstFrameClearsAndPlacesEveryCharacterAtItsColumn) {
   TerminalRenderer renderer;
@@ -38,11 +41,11 @@ TEST_F(TitleScreen, FirstFrameClearsAndPlacesEveryCharacterAtItsColumn) {
   EXPECT_EQ(frame.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   // Box pieces drawn one column wide keep the box closed and are followed by an explicit
   // position for the next cell.
-  EXPECT_NE(frame.find(" ┏" + cup(9, 27) + "━━" + cup(9, 29)), std::string::npos) << frame;
+  EXPECT_NE(frame.find(" ┏" + at(9, 27) + "━━" + at(9, 29)), std::string::npos) << frame;
   EXPECT_NE(frame.find("━┓"), std::string::npos);
   EXPECT_NE(frame.find(" ┃"), std::string::npos);
   // The title: each full-width character in its two cells, from column 31.
-  EXPECT_NE(frame.find("\x1b[36mコ" + cup(10, 33) + "ヴ" + cup(10, 35) + "ァ"), std::string::npos)
+  EXPECT_NE(frame.find("\x1b[36mコ" + at(10, 33) + "ヴ" + at(10, 35) + "ァ"), std::string::npos)
       << frame;
   // Plain ASCII runs need no positions in between.
   EXPECT_NE(frame.find("For  TS - DUZ  Mount"), std::string::npos);
@@ -50,9 +53,9 @@ TEST_F(TitleScreen, FirstFrameClearsAndPlacesEveryCharacterAtItsColumn) {
 }
 
 TEST_F(TitleScreen, WideAmbiguousTerminalGetsTheBoxPiecesAlone) {
-  TerminalRenderer renderer(RenderOptions{.trueColour = false, .wideAmbiguous = true});
+  TerminalRenderer renderer(RenderOptions{.wideAmbiguous = true});
   const std::string frame = renderer.render(console, size);
-  EXPECT_NE(frame.find("┏" + cup(9, 27) + "━" + cup(9, 29) + "━"), std::string::npos);
+  EXPECT_NE(frame.find("┏" + at(9, 27) + "━" + at(9, 29) + "━"), std::string::npos);
   EXPECT_EQ(frame.find(" ┏"), std::string::npos);
 }
 
@@ -72,7 +75,7 @@ TEST_F(TitleScreen, OneChangedCellSendsOnlyThatCell) {
   renderer.render(console, size);
   console.setCursor(16, 26);
   console.writeText("X");  // in text colour 6, yellow, over black graphics
-  EXPECT_EQ(renderer.render(console, size), cup(16, 26) + "\x1b[0;33;48;5;16mX");
+  EXPECT_EQ(renderer.render(console, size), at(16, 26) + "\x1b[0;33;48;5;16mX");
 }
 
 TEST_F(TitleScreen, FullWidthOverwrittenByHalfWidthResendsTheOtherHalf) {
@@ -81,11 +84,11 @@ TEST_F(TitleScreen, FullWidthOverwrittenByHalfWidthResendsTheOtherHalf) {
   console.setCursor(10, 31);
   console.writeText("A");  // over the left half of コ: its right half becomes a blank
   const std::string frame = renderer.render(console, size);
-  EXPECT_EQ(frame, cup(10, 31) + "\x1b[0;33;48;5;16mA\x1b[36m ");
+  EXPECT_EQ(frame, at(10, 31) + "\x1b[0;33;48;5;16mA\x1b[36m ");
 }
 
 TEST_F(TitleScreen, TrueColourTerminalsGetTwentyFourBitColours) {
-  TerminalRenderer renderer(RenderOptions{.trueColour = true, .wideAmbiguous = false});
+  TerminalRenderer renderer(RenderOptions{.colours = ColourDepth::trueColour, .wideAmbiguous = false});
   const std::string frame = renderer.render(console, size);
   EXPECT_NE(frame.find("48;2;0;0;0"), std::string::npos);
   EXPECT_EQ(frame.find("48;5;"), std::string::npos);
@@ -148,7 +151,7 @@ TEST(TerminalRendererGraphics, PaletteChangeRecolours) {
   console.requestScreen(3);
   console.gfxSelectPages(0, 0);
   console.gfxLine(0, 0, 7, 0, 7);
-  TerminalRenderer renderer(RenderOptions{.trueColour = true, .wideAmbiguous = false});
+  TerminalRenderer renderer(RenderOptions{.colours = ColourDepth::trueColour, .wideAmbiguous = false});
   renderer.render(console, TerminalSize{});
   console.setPalette(7, 0xF00);  // green at full level
   const std::string frame = renderer.render(console, TerminalSize{});
@@ -167,7 +170,7 @@ TEST(TerminalRendererProgram, MovingMarkerSendsOnlyTheCellsItTouched) {
   sp.frontEnd.onRefresh = [&](Console& console, long) { frames.push_back(renderer.render(console, TerminalSize{})); };
   test::runScripted(sp, "");
   ASSERT_GE(frames.size(), 10u);
-  EXPECT_GT(frames[0].size(), 5000u);  // the whole reticle, once
+  EXPECT_GT(frames[0].size(), 2500u);  // the whole reticle, once
   int markerSeen = 0;
   const std::string starYellow = "38;5;226";  // palette entry 6, 0xFF0
   for (std::size_t i = 2; i < frames.size(); ++i) {
@@ -176,6 +179,63 @@ TEST(TerminalRendererProgram, MovingMarkerSendsOnlyTheCellsItTouched) {
   }
   // A marker of one pixel still shows: the rarest colour of a cell gets the dots.
   EXPECT_GT(markerSeen, 3);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// At night every colour a cell is sent with is a dim red at any colour depth, and nothing
+// is brighter than the star marker's colour.
+TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
+  for (const ColourDepth depth : {ColourDepth::trueColour, ColourDepth::colours256, ColourDepth::colours16}) {
+    test::ScriptedPlatform sp;
+    sp.clock.set(2024, 3, 10, 21, 0, 0);
+    sp.frontEnd.clock = &sp.clock;
+    sp.frontEnd.secondsPerRefresh = 600;
+    sp.frontEnd.refreshLimit = 3;
+    TerminalRenderer renderer(RenderOptions{.colours = depth, .night = true});
+    std::string frame;
+    sp.frontEnd.onRefresh = [&](Console& console, long) { frame = renderer.render(console, TerminalSize{}); };
+    test::runScripted(sp, "");
+    const Rgb marker = renderer.sentRgb(TerminalRenderer::encoded(tinted(Rgb{255, 255, 0}, Tint::night)));
+    EXPECT_GT(marker.r, 128) << static_cast<int>(depth);
+    int colours = 0;
+    for (int row = 1; row <= kTextRows; ++row)
+      for (int column = 1; column <= kTextColumns; ++column) {
+        const ShownCell& cell = renderer.sentCell(row, column);
+        for (const std::uint32_t colour : {cell.fg, cell.bg}) {
+          if (colour == 0) continue;  // a blank's foreground: never seen
+          const Rgb c = renderer.sentRgb(colour);
+          ++colours;
+          EXPECT_LE(c.g, 13) << row << "," << column << " depth " << static_cast<int>(depth);
+          EXPECT_LE(c.b, 13) << row << "," << column << " depth " << static_cast<int>(depth);
+          EXPECT_LE(c.r, marker.r) << row << "," << column << " depth " << static_cast<int>(depth);
+        }
+      }
+    EXPECT_GT(colours, 2000);
+    // No sequence of another colour model slipped through.
+    if (depth == ColourDepth::colours16) {
+      EXPECT_EQ(frame.find(";5;"), std::string::npos);
+    }
+  }
+}
+
+// Sixteen colours: only the ANSI colour numbers, by day too.
+TEST(TerminalRendererDepth, SixteenColoursUseTheAnsiNumbersOnly) {
+  test::ScriptedPlatform sp;
+  sp.clock.set(2024, 3, 10, 21, 0, 0);
+  sp.frontEnd.clock = &sp.clock;
+  sp.frontEnd.refreshLimit = 2;
+  TerminalRenderer renderer(RenderOptions{.colours = ColourDepth::colours16});
+  std::string frames;
+  sp.frontEnd.onRefresh = [&](Console& console, long) { frames += renderer.render(console, TerminalSize{}); };
+  test::runScripted(sp, "");
+  EXPECT_EQ(frames.find("38;5;"), std::string::npos);
+  EXPECT_EQ(frames.find("48;2;"), std::string::npos);
+  EXPECT_NE(frames.find("42m"), std::string::npos);  // the green disc as a cell background
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ SCREENSHOT=$(readlink -f "$2")
 PICTURE=$(readlink -f "$3")
 OUT=$(readlink -f "$4")
 HERE=$(dirname "$(readlink -f "$0")")
-AT="2026-12-20 22:00:00"
+AT="2026-12-20 22:00:00"     # the machine's local time (TZ=Asia/Tokyo) under faketime
+AT_UT="2026-12-20 13:00:00Z"  # the same instant in UT, for kov-screenshot
 for tool in chromium python3 faketime tmux pngtopnm; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
 done
@@ -45,8 +46,8 @@ match() {
 }
 mkdir -p "$WORK/north" "$WORK/south" "$OUT"
 printf 'Sutherland,20.81E,32.38S,1798,+02.00\r\n' >"$WORK/south/south.obs"
-if ! { "$SCREENSHOT" --at "$AT" --data "$WORK/north" "$WORK/north.png" -- -s3 &&
-  "$SCREENSHOT" --at "$AT" --data "$WORK/south" --keys return "$WORK/south.png" -- -s3 -fsouth.obs; }; then
+if ! { "$SCREENSHOT" --at "$AT_UT" --data "$WORK/north" "$WORK/north.png" -- -s3 &&
+  "$SCREENSHOT" --at "$AT_UT" --data "$WORK/south" --keys return "$WORK/south.png" -- -s3 -fsouth.obs; }; then
   echo "FAILED - kov-screenshot makes the reference pictures"; exit 1
 fi
 

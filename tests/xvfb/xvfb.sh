@@ -12,7 +12,8 @@ SCREENSHOT=$(readlink -f "$2")
 PICTURE=$(readlink -f "$3")
 OUT=$(readlink -f "$4")
 CLOSE_REQUEST=${5:-}
-AT="2026-12-20 22:00:00"
+AT="2026-12-20 22:00:00"     # the machine's local time (TZ=Asia/Tokyo) under faketime
+AT_UT="2026-12-20 13:00:00Z"  # the same instant in UT, for kov-screenshot
 
 for tool in Xvfb xwd xwdtopnm pngtopnm pnmtopng pnmcut pnmdepth xdotool xwininfo faketime; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
@@ -133,9 +134,9 @@ mkdir -p "$WORK/north" "$WORK/south" "$OUT"
 printf 'Sutherland,20.81E,32.38S,1798,+02.00\r\n' >"$WORK/south/south.obs"
 
 # The reference pictures: the same commands at the same instant, on the emulated console.
-if ! { "$SCREENSHOT" --at "$AT" --data "$WORK/north" "$WORK/north.png" -- -s3 &&
-  "$SCREENSHOT" --at "$AT" --data "$WORK/south" --first-key "$WORK/selection.png" -- -s3 -fsouth.obs &&
-  "$SCREENSHOT" --at "$AT" --data "$WORK/south" --keys return "$WORK/south.png" -- -s3 -fsouth.obs; }; then
+if ! { "$SCREENSHOT" --at "$AT_UT" --data "$WORK/north" "$WORK/north.png" -- -s3 &&
+  "$SCREENSHOT" --at "$AT_UT" --data "$WORK/south" --first-key "$WORK/selection.png" -- -s3 -fsouth.obs &&
+  "$SCREENSHOT" --at "$AT_UT" --data "$WORK/south" --keys return "$WORK/south.png" -- -s3 -fsouth.obs; }; then
   echo "FAILED - kov-screenshot makes the reference pictures"; echo "0 passed, 1 failed"; exit 1
 fi
 

@@ -52,6 +52,8 @@ class StepFrontEnd : public FrontEnd {
   void openScreen(Console&) override {}
   bool hasColourMode3() const override { return request_.colourMode3; }
   void close() override {}
+  // A held screen is not a key read: the run goes on at once.
+  void hold(Console&, std::chrono::milliseconds) override {}
 
   void refresh(Console& console) override {
     ++result_.keyReads;
@@ -92,8 +94,13 @@ constexpr KeyName kKeyNames[] = {
 
 std::optional<Instant> parseInstant(const std::string& text) {
   Instant t;
+  std::string body = text;
+  if (!body.empty() && body.back() == 'Z') {
+    t.universal = true;
+    body.pop_back();
+  }
   char tail = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second,
+  if (std::sscanf(body.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second,
                   &tail) != 6)
     return std::nullopt;
   const chr::year_month_day date{chr::year{t.year}, chr::month{static_cast<unsigned>(t.month)},
@@ -147,6 +154,11 @@ RunResult runAtInstant(const RunRequest& request, Console& console) {
   };
   try {
     startUp(*program, platform, request.commandTail);
+    // The instant is the zone time of the site taken over, shown without the --at notice.
+    const TimeRequest at{CivilTime{request.at.year, request.at.month, request.at.day, request.at.hour,
+                                   request.at.minute, request.at.second},
+                         request.at.universal};
+    program->clock.startAt(at, program->site.utOffsetMinutes, clock.now());
     runCycles(*program, platform);
   } catch (const Stop&) {
     result.end = RunResult::End::stopped;

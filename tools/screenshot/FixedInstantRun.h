@@ -21,9 +21,11 @@ namespace kov::screenshot {
 struct Instant {
   int year = 2026, month = 12, day = 20;
   int hour = 22, minute = 0, second = 0;
+  bool universal = false;  // UT; otherwise the zone time of the site taken over
 };
 
-// "YYYY-MM-DD HH:MM:SS" with a real calendar date; nothing for anything else.
+// "YYYY-MM-DD HH:MM:SS" with a real calendar date, a Z at the end for UT; nothing for
+// anything else.
 std::optional<Instant> parseInstant(const std::string& text);
 // "return,down*3,esc": scan codes, a name followed by *N standing for N taps; nothing when
 // a name is unknown.

@@ -13,7 +13,8 @@ namespace {
 void usage(std::FILE* to) {
   std::fprintf(to,
                "usage: kov-screenshot [options] OUT.png [-- KOV-ARGUMENTS...]\n"
-               "  --at \"YYYY-MM-DD HH:MM:SS\"  the clock at the start (default 2026-12-20 22:00:00)\n"
+               "  --at \"YYYY-MM-DD HH:MM:SS[Z]\"  the clock at the start, in the zone time of the site\n"
+               "                  taken over, or UT with Z (default 2026-12-20 22:00:00)\n"
                "  --data DIR      directory of the data files (KOV); default: the current directory\n"
                "  --steps N       cycle steps to run after the first daily computation (default 2)\n"
                "  --interval S    seconds the clock moves on at every cycle step (default 0.5)\n"

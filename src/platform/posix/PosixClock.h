@@ -3,10 +3,10 @@
 
 namespace kov {
 
-// The local time of the process (TZ decides the zone).
+// The system clock: UT from CLOCK_REALTIME, with the offset of the process's local time.
 class PosixClock : public Clock {
  public:
-  ClockReading read() override;
+  SystemTime now() override;
 };
 
 }  // namespace kov

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -127,32 +128,55 @@ std::string PosixFileSystem::resolve(const std::string& dosName) {
   return plain;
 }
 
+namespace {
+
+// An open file descriptor, read as it is read.
+class DescriptorSource : public ByteSource {
+ public:
+  explicit DescriptorSource(int fd) : fd_(fd) {}
+  ~DescriptorSource() override { ::close(fd_); }
+  long read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n < 0 && errno == EINTR) continue;
+      return static_cast<long>(n);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 std::unique_ptr<TextFile> PosixFileSystem::open(const std::string& dosName) {
   const std::string path = resolve(dosName);
+  lastFailure_ = {dosName, path.empty() ? dosName : path, ENOENT};
   if (path.empty()) return nullptr;
   // Non-blocking, so that a FIFO never holds the program up before it is turned away.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    lastFailure_.error = errno;
+    return nullptr;
+  }
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    lastFailure_.error = S_ISDIR(st.st_mode) ? EISDIR : 0;
     ::close(fd);
     return nullptr;
   }
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
-      ::close(fd);
-      return nullptr;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return std::make_unique<TextFile>(std::move(bytes));
+  lastFailure_ = {};
+  return std::make_unique<TextFile>(std::make_unique<DescriptorSource>(fd), static_cast<std::int64_t>(st.st_size));
+}
+
+bool PosixFileSystem::openFoundNothing(const std::string& dosName) const {
+  return dosName != lastFailure_.dosName || lastFailure_.error == ENOENT || lastFailure_.error == ENOTDIR;
+}
+
+std::string PosixFileSystem::openFailure(const std::string& dosName) const {
+  if (dosName != lastFailure_.dosName) return FileSystem::openFailure(dosName);
+  const std::string why = lastFailure_.error == 0 ? "not a regular file" : std::strerror(lastFailure_.error);
+  return lastFailure_.path + ": " + why;
 }
 
 }  // namespace kov

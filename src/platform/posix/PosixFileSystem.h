@@ -12,10 +12,18 @@ namespace kov {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<TextFile> open(const std::string& dosName) override;
+  std::string openFailure(const std::string& dosName) const override;
+  bool openFoundNothing(const std::string& dosName) const override;
+  std::string pathOf(const std::string& dosName) const override { return resolve(dosName); }
   // The POSIX path a DOS name resolves to (the name as written when nothing matches).
   static std::string resolve(const std::string& dosName);
-  // Larger files count as unreadable: no data file of the program comes near this.
-  static constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+ private:
+  struct Failure {
+    std::string dosName, path;
+    int error = 0;  // 0: not a regular file
+  };
+  Failure lastFailure_;
 };
 
 }  // namespace kov

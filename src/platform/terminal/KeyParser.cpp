@@ -123,6 +123,7 @@ void KeyParser::plainByte(std::uint8_t b, std::vector<KeyStroke>& out) {
   }
   switch (b) {
     case 0x03: out.push_back(KeyStroke{.interrupt = true}); return;
+    case 0x1A: out.push_back(KeyStroke{.suspend = true}); return;
     case 0x0D: case 0x0A: push(out, scan::ret, 0, 0x0D); return;
     case 0x09: push(out, pc98::tab, 0, 0x09); return;
     case 0x08: case 0x7F: push(out, pc98::bs, 0, 0x08); return;
@@ -276,7 +277,7 @@ std::vector<KeyStroke> KeyParser::timeout() {
 }
 
 void deliverKeyStroke(const KeyStroke& stroke, Console& console) {
-  if (stroke.interrupt) return;
+  if (stroke.interrupt || stroke.suspend) return;
   console.keyEvent(stroke.scanCode, true);
   console.keyEvent(stroke.scanCode, false);
   if (stroke.typedByte >= 0) console.typed(static_cast<std::uint8_t>(stroke.typedByte));

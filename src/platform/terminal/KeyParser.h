@@ -15,6 +15,7 @@ struct KeyStroke {
   std::uint8_t shiftState = 0;  // shiftKey bits held with the key
   int typedByte = -1;           // what goes into the type-ahead buffer, or -1
   bool interrupt = false;       // Ctrl+C: end the program as SIGINT does
+  bool suspend = false;         // Ctrl+Z: stop as SIGTSTP does
   friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
 };
 

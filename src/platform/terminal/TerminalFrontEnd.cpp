@@ -1,5 +1,6 @@
 // The terminal front end: takes the terminal over (alternate screen, raw keys), sends
-// each frame in one write, paces the program at the display refresh and reads the keys.
+// each frame in one write and reads the keys. Between two changes of the screen it sleeps
+// until input, a signal, or the next instant at which the screen can change.
 #include "platform/terminal/TerminalFrontEnd.h"
 
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,8 +19,10 @@
 
 #include "platform/Console.h"
 #include "platform/ProgramEnd.h"
+#include "platform/Pacing.h"
 #include "platform/ShiftJis.h"
 #include "platform/terminal/KeyParser.h"
+#include "platform/terminal/TerminalCapabilities.h"
 #include "platform/terminal/TerminalRenderer.h"
 #include "platform/terminal/TerminalReplies.h"
 #include "platform/terminal/TerminalSignals.h"
@@ -29,7 +33,7 @@ namespace {
 
 constexpr const char* kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 constexpr const char* kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
-constexpr long kTickNs = 1'000'000'000L / 60;
+constexpr long long kRefreshNs = std::chrono::duration_cast<std::chrono::nanoseconds>(pacing::kRefresh).count();
 constexpr long kEscapeWaitNs = 30'000'000L;
 constexpr int kProbeWaitMs = 300;
 
@@ -64,9 +68,36 @@ TerminalSize querySize() {
   return {};
 }
 
-bool trueColourTerminal() {
-  const char* c = std::getenv("COLORTERM");
-  return c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
+std::string_view environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string_view(v) : std::string_view();
+}
+
+ColourDepth terminalColourDepth() {
+  return colourDepthOf(TerminalNames{environment("TERM"), environment("COLORTERM"), !environment("TMUX").empty()});
+}
+
+// Holds the noted signals back outside the wait, so that one arriving just before the
+// wait starts still ends it; the wait itself runs with the mask found here.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {
+    const sigset_t noted = terminal::notedSignals();
+    sigprocmask(SIG_BLOCK, &noted, &before_);
+  }
+  ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+  const sigset_t* duringWait() const { return &before_; }
+
+ private:
+  sigset_t before_{};
+};
+
+[[noreturn]] void refuse(const std::string& line) {
+  std::fprintf(stderr, "kov: %s\n", line.c_str());
+  std::fflush(stderr);
+  throw ProgramEnd{1, false};
 }
 
 // KOV_SIXEL=0 keeps sixel off, KOV_SIXEL=1 turns it on whatever the terminal answers.
@@ -89,25 +120,35 @@ void cellSizeFromWindow(TerminalSize size, int& width, int& height) {
 
 class TerminalFrontEnd : public FrontEnd {
  public:
+  explicit TerminalFrontEnd(TerminalChoices choices) : choices_(choices) {}
   ~TerminalFrontEnd() override { close(); }
   void openScreen(Console& console) override;
   void refresh(Console& console) override;
+  void hold(Console& console, std::chrono::milliseconds duration) override;
   void close() override;
 
  private:
+  void checkTerminal() const;
   void takeOver();
   void probeTerminal();
   void chooseOptions();
-  // Waits until the next refresh tick, reading the keys that come meanwhile.
-  void serveSignalNotes();
-  void waitForTick(Console& console);
-  void readInput(Console& console);
-  void deliver(const std::vector<KeyStroke>& strokes, Console& console);
+  // Acts on the signals that arrived: ends, or redraws after a resize or a continuation.
+  void serveSignalNotes(Console& console);
+  void sendFrame(Console& console);
+  // Reads what input is there without waiting; true when a key stroke was delivered.
+  bool readWaitingInput(Console& console);
+  // Waits until `deadline` (monotonic ns), a key stroke (true) or a signal that ends the
+  // program; a resize is redrawn at once and the wait goes on.
+  bool waitUntil(Console& console, long long deadline);
+  bool readInput(Console& console);
+  bool deliver(const std::vector<KeyStroke>& strokes, Console& console);
+  bool takeEarlyInput(Console& console);
   [[noreturn]] void end(int status);
+  [[noreturn]] void terminalGone();
 
+  TerminalChoices choices_;
   bool opened_ = false;  // openScreen has run (only the first request counts)
   bool active_ = false;  // the terminal is ours now
-  bool inputTty_ = false;
   bool inputOpen_ = false;
   termios saved_{};
   bool haveSaved_ = false;
@@ -115,16 +156,26 @@ class TerminalFrontEnd : public FrontEnd {
   KeyParser parser_;
   TerminalRenderer renderer_;
   TerminalSize size_;
-  long long nextTick_ = 0;
   long long escapeSince_ = -1;
   std::string earlyInput_;  // keys that came in during the probe
   TerminalReplies replies_;
   SixelChoice sixelChoice_ = SixelChoice::ask;
 };
 
+void TerminalFrontEnd::checkTerminal() const {
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1)
+    refuse("standard input and output must be a terminal (or set KOV_SCREEN=window under a display)");
+  const std::string_view term = environment("TERM");
+  if (cannotShowScreen(term) && !choices_.forceTerminal)
+    refuse("this terminal (TERM=" + std::string(term) +
+           ") cannot show UTF-8 text and graphics cells; kov needs a terminal such as xterm or tmux "
+           "(--force-terminal runs it anyway)");
+}
+
 void TerminalFrontEnd::openScreen(Console& console) {
   if (opened_) return;
   opened_ = true;
+  checkTerminal();
   // Lines written before the screen came up stay on the normal screen.
   std::string lines;
   for (const std::string& line : console.transcript()) {
@@ -133,16 +184,14 @@ void TerminalFrontEnd::openScreen(Console& console) {
   }
   if (!lines.empty()) writeAll(STDOUT_FILENO, lines);
 
-  inputTty_ = isatty(STDIN_FILENO) == 1;
-  inputOpen_ = inputTty_;
-  if (inputTty_ && tcgetattr(STDIN_FILENO, &saved_) == 0) haveSaved_ = true;
+  inputOpen_ = true;
+  if (tcgetattr(STDIN_FILENO, &saved_) == 0) haveSaved_ = true;
   terminal::installSignalHandlers(kLeaveScreen, haveSaved_ ? &saved_ : nullptr, handlers_);
   takeOver();
   sixelChoice_ = sixelChoice();
-  if (inputTty_ && isatty(STDOUT_FILENO) == 1) probeTerminal();
+  probeTerminal();
   chooseOptions();
   renderer_.invalidate();
-  nextTick_ = nowNs() + kTickNs;
 }
 
 void TerminalFrontEnd::takeOver() {
@@ -188,14 +237,17 @@ void TerminalFrontEnd::probeTerminal() {
 
 void TerminalFrontEnd::chooseOptions() {
   RenderOptions options;
-  options.trueColour = trueColourTerminal();
+  options.colours = terminalColourDepth();
+  options.night = choices_.night;
   options.wideAmbiguous = replies_.cursorColumn >= 3;
-  options.sixel = sixelChoice_ == SixelChoice::on || (sixelChoice_ == SixelChoice::ask && replies_.sixel);
-  if (replies_.cellWidth > 0 && replies_.cellHeight > 0) {
-    options.cellWidth = replies_.cellWidth;
-    options.cellHeight = replies_.cellHeight;
-  } else {
-    cellSizeFromWindow(size_, options.cellWidth, options.cellHeight);
+  int cellWidth = replies_.cellWidth, cellHeight = replies_.cellHeight;
+  if (cellWidth <= 0 || cellHeight <= 0) cellSizeFromWindow(size_, cellWidth, cellHeight);
+  const bool cellSizeKnown = cellWidth > 0 && cellHeight > 0;
+  // Without the size of a cell the picture could not be fitted to the cells: braille then.
+  options.sixel = cellSizeKnown && (sixelChoice_ == SixelChoice::on || (sixelChoice_ == SixelChoice::ask && replies_.sixel));
+  if (cellSizeKnown) {
+    options.cellWidth = cellWidth;
+    options.cellHeight = cellHeight;
   }
   renderer_.setOptions(options);
 }
@@ -216,81 +268,143 @@ void TerminalFrontEnd::end(int status) {
   throw ProgramEnd{status};
 }
 
-void TerminalFrontEnd::deliver(const std::vector<KeyStroke>& strokes, Console& console) {
-  for (const KeyStroke& s : strokes) {
-    if (s.interrupt) end(128 + SIGINT);
-    deliverKeyStroke(s, console);
-  }
+// A write or a read failed: the terminal went away (or a signal that ends says why).
+void TerminalFrontEnd::terminalGone() {
+  const terminal::SignalNotes notes = terminal::takeSignalNotes();
+  end(128 + (notes.endSignal != 0 ? notes.endSignal : SIGHUP));
 }
 
-void TerminalFrontEnd::readInput(Console& console) {
+bool TerminalFrontEnd::deliver(const std::vector<KeyStroke>& strokes, Console& console) {
+  for (const KeyStroke& s : strokes) {
+    if (s.interrupt) end(128 + SIGINT);
+    if (s.suspend) {
+      terminal::suspend(handlers_);
+      serveSignalNotes(console);
+      continue;
+    }
+    deliverKeyStroke(s, console);
+  }
+  return !strokes.empty();
+}
+
+bool TerminalFrontEnd::readInput(Console& console) {
   char buf[4096];
   const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
   if (n > 0) {
-    deliver(parser_.feed(std::string_view(buf, static_cast<std::size_t>(n))), console);
+    const bool delivered = deliver(parser_.feed(std::string_view(buf, static_cast<std::size_t>(n))), console);
     escapeSince_ = parser_.pending() ? nowNs() : -1;
-    return;
+    return delivered;
   }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   // End of input or EIO: the terminal was closed under the program.
   inputOpen_ = false;
-  end(128 + SIGHUP);
+  terminalGone();
 }
 
-// Acts on the signals that arrived since the last look: end, continue, resize.
-void TerminalFrontEnd::serveSignalNotes() {
+bool TerminalFrontEnd::readWaitingInput(Console& console) {
+  bool delivered = false;
+  while (inputOpen_) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = ::poll(&p, 1, 0);
+    if (r <= 0) break;
+    if (p.revents & POLLNVAL) {
+      inputOpen_ = false;
+      break;
+    }
+    delivered = readInput(console) || delivered;
+  }
+  return delivered;
+}
+
+bool TerminalFrontEnd::takeEarlyInput(Console& console) {
+  if (earlyInput_.empty()) return false;
+  const std::string early = std::move(earlyInput_);
+  earlyInput_.clear();
+  const bool delivered = deliver(parser_.feed(early), console);
+  escapeSince_ = parser_.pending() ? nowNs() : -1;
+  return delivered;
+}
+
+void TerminalFrontEnd::serveSignalNotes(Console& console) {
   const terminal::SignalNotes notes = terminal::takeSignalNotes();
   if (notes.endSignal != 0) end(128 + notes.endSignal);
   if (notes.continued) takeOver();
   if (notes.resized) {
     size_ = querySize();
-    cellSizeFromWindow(size_, replies_.cellWidth, replies_.cellHeight);  // the font may have changed
+    replies_.cellWidth = replies_.cellHeight = 0;  // the font may have changed
     chooseOptions();
     renderer_.invalidate();
   }
+  if (notes.continued || notes.resized) sendFrame(console);
 }
 
-void TerminalFrontEnd::waitForTick(Console& console) {
+void TerminalFrontEnd::sendFrame(Console& console) {
+  const std::string frame = renderer_.render(console, size_);
+  if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) terminalGone();
+}
+
+bool TerminalFrontEnd::waitUntil(Console& console, long long deadline) {
+  const SignalsHeldBack held;
   for (;;) {
-    serveSignalNotes();
-    const long long left = nextTick_ - nowNs();
-    if (left <= 0) break;
+    serveSignalNotes(console);
+    const long long now = nowNs();
+    if (parser_.pending() && escapeSince_ >= 0 && now - escapeSince_ >= kEscapeWaitNs) {
+      escapeSince_ = -1;
+      if (deliver(parser_.timeout(), console)) return true;
+    }
+    long long until = deadline;
+    if (parser_.pending() && escapeSince_ >= 0) until = std::min(until, escapeSince_ + kEscapeWaitNs);
+    const long long left = until - now;
+    if (left <= 0) {
+      if (now >= deadline) return false;
+      continue;
+    }
     timespec timeout{static_cast<time_t>(left / 1'000'000'000LL), static_cast<long>(left % 1'000'000'000LL)};
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int r = ::ppoll(&p, inputOpen_ ? 1 : 0, &timeout, nullptr);
-    if (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) readInput(console);
+    const int r = ::ppoll(&p, inputOpen_ ? 1 : 0, &timeout, held.duringWait());
     if (r > 0 && (p.revents & POLLNVAL)) inputOpen_ = false;
-  }
-  const long long now = nowNs();
-  nextTick_ += kTickNs;
-  if (nextTick_ <= now) nextTick_ = now + kTickNs;
-  if (parser_.pending() && escapeSince_ >= 0 && now - escapeSince_ >= kEscapeWaitNs) {
-    deliver(parser_.timeout(), console);
-    escapeSince_ = -1;
+    if (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) && readInput(console)) return true;
   }
 }
 
+// Every read of the keys looks at the input first, however long the program's step took.
+// A frame goes out only when the screen changed; then the front end waits for the next
+// refresh (more may follow soon) or, when nothing changed, for the next whole second of
+// the clock. Input, a resize and a signal end either wait at once.
 void TerminalFrontEnd::refresh(Console& console) {
   if (!active_) {
-    // Not (or no longer) on the screen: only keep the pace.
-    timespec ts{0, kTickNs};
+    // Not (or no longer) on the screen: only keep the program from spinning.
+    timespec ts{0, static_cast<long>(kRefreshNs)};
     nanosleep(&ts, nullptr);
     return;
   }
-  if (!earlyInput_.empty()) {
-    const std::string early = std::move(earlyInput_);
-    earlyInput_.clear();
-    deliver(parser_.feed(early), console);
-    escapeSince_ = parser_.pending() ? nowNs() : -1;
-  }
-  serveSignalNotes();
+  const bool early = takeEarlyInput(console);
+  const bool typed = readWaitingInput(console);
+  serveSignalNotes(console);
   const std::string frame = renderer_.render(console, size_);
-  if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) end(128 + SIGHUP);
-  waitForTick(console);
+  if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) terminalGone();
+  // Keys already queued are read by the next reads without a wait.
+  if (early || typed || !console.keyboard().pendingEvents.empty()) return;
+  const long long now = nowNs();
+  const long long wait =
+      frame.empty() ? std::chrono::duration_cast<std::chrono::nanoseconds>(pacing::untilNextWholeSecond()).count()
+                    : kRefreshNs;
+  waitUntil(console, now + wait);
+}
+
+void TerminalFrontEnd::hold(Console& console, std::chrono::milliseconds duration) {
+  if (!active_) return;
+  const long long deadline = nowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+  if (takeEarlyInput(console) || readWaitingInput(console)) return;
+  serveSignalNotes(console);
+  sendFrame(console);
+  waitUntil(console, deadline);
 }
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeTerminalFrontEnd() { return std::make_unique<TerminalFrontEnd>(); }
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(TerminalChoices choices) {
+  return std::make_unique<TerminalFrontEnd>(choices);
+}
 
 }  // namespace kov

@@ -1,0 +1,22 @@
+#pragma once
+// What a terminal offers, judged from its environment: how many colours it shows, and
+// whether it can show UTF-8 text and graphics cells at all.
+#include <string_view>
+
+namespace kov {
+
+enum class ColourDepth { colours16, colours256, trueColour };
+
+struct TerminalNames {
+  std::string_view term;       // TERM
+  std::string_view colorTerm;  // COLORTERM
+  bool inTmux = false;         // TMUX is set: tmux maps 256 colours onto any outer terminal
+};
+
+ColourDepth colourDepthOf(const TerminalNames& names);
+
+// The Linux console and a dumb terminal cannot show the screen: kov refuses them (unless
+// the user insists). The locale plays no part: SSH sessions often have none.
+bool cannotShowScreen(std::string_view term);
+
+}  // namespace kov
