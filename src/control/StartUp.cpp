@@ -15,7 +15,8 @@
 namespace kov {
 
 namespace {
-// Without a screen there is no selection: a file of one site gives that site.
+// Without a screen, or with one that only shows, there is no selection: a file of one
+// site gives that site.
 std::int16_t onlySite(const SiteTable& table) {
   if (table.count == 1) return 1;
   throw UsageError("the site file holds " + std::to_string(table.count) +
@@ -51,7 +52,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
     p.sites.selected = siteFromOption(p.sites, *p.options.site);
   else if (p.sites.usingDefault == 1)
     p.sites.selected = 0;
-  else if (p.options.readOut())
+  else if (p.options.readOut() || !console.takesKeys())
     p.sites.selected = onlySite(p.sites);
   else
     selectSite(p.sites, console, p.colours);

@@ -90,6 +90,9 @@ class Console {
   const GraphicsState& graphics() const { return gfx_; }
   const KeyboardState& keyboard() const { return keys_; }
   bool screenOpen() const { return screenOpen_; }
+  // Whether keys can come from the front end (no front end: the program is not watched,
+  // and nothing is withheld from it).
+  bool takesKeys() const;
   // Lines written with writeLine since the last clearing: what an orderly end leaves
   // on the normal screen (usage screen, option errors, closing banner).
   const std::vector<std::string>& transcript() const { return transcript_; }

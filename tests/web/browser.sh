@@ -10,7 +10,8 @@ SCREENSHOT=$(readlink -f "$2")
 PICTURE=$(readlink -f "$3")
 OUT=$(readlink -f "$4")
 HERE=$(dirname "$(readlink -f "$0")")
-AT="2026-12-20 22:00:00"
+AT="2026-12-20 22:00:00"     # the machine's local time (TZ=Asia/Tokyo) under faketime
+AT_UT="2026-12-20 13:00:00Z"  # the same instant in UT, for kov-screenshot
 for tool in chromium python3 faketime tmux pngtopnm; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
 done
@@ -45,8 +46,8 @@ match() {
 }
 mkdir -p "$WORK/north" "$WORK/south" "$OUT"
 printf 'Sutherland,20.81E,32.38S,1798,+02.00\r\n' >"$WORK/south/south.obs"
-if ! { "$SCREENSHOT" --at "$AT" --data "$WORK/north" "$WORK/north.png" -- -s3 &&
-  "$SCREENSHOT" --at "$AT" --data "$WORK/south" --keys return "$WORK/south.png" -- -s3 -fsouth.obs; }; then
+if ! { "$SCREENSHOT" --at "$AT_UT" --data "$WORK/north" "$WORK/north.png" -- -s3 &&
+  "$SCREENSHOT" --at "$AT_UT" --data "$WORK/south" --keys return "$WORK/south.png" -- -s3 -fsouth.obs; }; then
   echo "FAILED - kov-screenshot makes the reference pictures"; exit 1
 fi
 
@@ -90,7 +91,7 @@ kill "$KOV_PID"; wait "$KOV_PID" 2>/dev/null; KOV_PID=""
 #    the selection screen, then the southern reticle on the page.
 PORT=$(free_port)
 tmux new-session -d -s "$SESSION" -x 80 -y 25 \
-  "cd '$WORK/south' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN KOV='$WORK/south' KOV_SERVE_TOKEN=$KOV_SERVE_TOKEN TZ=Etc/GMT-2 faketime -f '@$AT' '$KOV_BIN' --serve=127.0.0.1:$PORT -s3 -fsouth.obs 2>'$WORK/kov.err'"
+  "cd '$WORK/south' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN KOV='$WORK/south' KOV_SERVE_TOKEN=$KOV_SERVE_TOKEN TZ=Asia/Tokyo faketime -f '@$AT' '$KOV_BIN' --serve=127.0.0.1:$PORT -s3 -fsouth.obs 2>'$WORK/kov.err'"
 sleep 3
 tmux send-keys -t "$SESSION" Enter
 sleep 2
