@@ -34,8 +34,9 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const
 #ifdef KOV_HAVE_WINDOW
   const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
   if (!options.forceTerminal && (choice == "window" || (choice.empty() && display))) {
-    if (auto window = kov::makeWindowFrontEnd()) return window;
-    if (choice == "window") throw kov::FatalError("no window can be opened (KOV_SCREEN=window)");
+    std::string why;
+    if (auto window = kov::makeWindowFrontEnd(kov::WindowSettings{.night = options.night}, &why)) return window;
+    if (choice == "window") throw kov::FatalError("KOV_SCREEN=window, but no window can be opened: " + why);
   }
 #else
   if (choice == "window" && !options.forceTerminal)

@@ -123,6 +123,7 @@ ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
       text("altitude", angleText(f.altitudeD, f.altitudeM, f.altitudeS)),
       {"refraction", p.settings.refraction == 1, false},
       text("star", p.site.southern == 1 ? "sigma Octantis" : "Polaris"),
+      text("model", p.options.precise ? "precise" : "1992"),
       number("localSiderealHours", t.localSidereal),
       number("finderHourAngleHours", f.finderHourAngle),
       number("polarDistanceArcmin", f.polarDistanceArcmin),
