@@ -49,7 +49,7 @@ TEST(PreciseReadOut, TheNumbersAreThoseOfTheRigorousPlace) {
       o.once = o.json = o.precise = true;
       o.site = "1";
       o.at = TimeRequest{c.ut, true};
-      const std::string json = runReadOut(sp.platform, refraction ? "-r" : "", o);
+      const std::string json = runReadOut(sp.platform, refraction ? "-r" : "", o).values;
       EXPECT_NE(json.find("\"model\": \"precise\""), std::string::npos) << json;
       // -r needs no refraction table here.
       for (const std::string& name : sp.files.opened) EXPECT_EQ(name.find("taikisa"), std::string::npos) << name;
