@@ -146,8 +146,8 @@ TEST(ReadOut, UtAndZoneTimeAndTheKeysInOrder) {
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"site", "longitude", "latitude", "elevation", "utOffsetMinutes", "ut",
                                             "zoneTime", "mjd", "sidereal0h", "localSidereal", "finderHourAngle",
-                                            "polarDistance", "azimuth", "altitude", "refraction", "star",
-                                            "model", "localSiderealHours", "finderHourAngleHours", "polarDistanceArcmin",
+                                            "polarDistance", "azimuth", "altitude", "refraction", "star", "model",
+                                            "localSiderealHours", "finderHourAngleHours", "polarDistanceArcmin",
                                             "azimuthDeg", "altitudeDeg"}));
   EXPECT_NE(json.find("\"ut\": \"2026-12-20T20:00:00Z\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"zoneTime\": \"2026-12-21T01:30:00\""), std::string::npos) << json;

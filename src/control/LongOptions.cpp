@@ -34,7 +34,12 @@ bool expect(std::string_view text, std::size_t& pos, char c) {
   return true;
 }
 
-[[noreturn]] void fail(const std::string& message) { throw LongOptionError(message); }
+// One line whatever the user typed: control characters of a quoted name or value show as '?'.
+[[noreturn]] void fail(std::string message) {
+  for (char& c : message)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  throw LongOptionError(message);
+}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
