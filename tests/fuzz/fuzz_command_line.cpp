@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kov::parseCommandLine(kov::prepareCommandText(std::string(reinterpret_cast<const char*>(data), size)), settings,
                           sp.console);
   } catch (const kov::ProgramEnd& end) {
-    if (end.status != 0) __builtin_trap();
+    // 0 after the usage screen, 2 after a bad -s or -f value.
+    if (end.status != 0 && end.status != 2) __builtin_trap();
   }
   if (settings.starSize != settings.starSize) __builtin_trap();  // never NaN
   return 0;
