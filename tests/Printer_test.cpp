@@ -93,6 +93,13 @@ TEST(JobFilePrinter, EveryJobGetsANewNameAndAPicture) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST(JobFilePrinter, AStreamThatPrintsNothingHasNoPicture) {
+  TempDir dir;
+  JobFilePrinter printer(dir.path.string(), fixedTime);
+  sendJob(printer, "\r\n\x1b" "c1");
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"kov-20261220-220000.prn"}));
+}
+
 TEST(JobFilePrinter, UnfinishedOrFailedJobLeavesNothing) {
   TempDir dir;
   {

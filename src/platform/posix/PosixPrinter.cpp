@@ -231,9 +231,11 @@ void JobFilePrinter::endJob() {
   }
   if (error == 0) {
     const PrintedPage page = decodePrinterStream(bytes_);
-    const std::string png = encodePng(page.width, page.height, pageRgb(page));
-    error = writeTemporary(stamp_, png, pictureTemp_);
-    failedFile = pictureTemp_.empty() ? directory_ : pictureTemp_;
+    // A stream that prints nothing has no picture.
+    if (const std::string png = encodePng(page.width, page.height, pageRgb(page)); !png.empty()) {
+      error = writeTemporary(stamp_, png, pictureTemp_);
+      failedFile = pictureTemp_.empty() ? directory_ : pictureTemp_;
+    }
   }
   if (error != 0) {
     discard();
@@ -256,7 +258,7 @@ void JobFilePrinter::endJob() {
     streamTemp_.clear();
     lastJob_ = stem + ".prn";
     // The picture only illustrates the stream: a name taken meanwhile costs the picture.
-    if (renameNoReplace(pictureTemp_, stem + ".png")) pictureTemp_.clear();
+    if (!pictureTemp_.empty() && renameNoReplace(pictureTemp_, stem + ".png")) pictureTemp_.clear();
     break;
   }
   discard();
