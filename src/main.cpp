@@ -34,8 +34,9 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const
 #ifdef KOV_HAVE_WINDOW
   const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
   if (!options.forceTerminal && (choice == "window" || (choice.empty() && display))) {
-    if (auto window = kov::makeWindowFrontEnd()) return window;
-    if (choice == "window") throw kov::FatalError("no window can be opened (KOV_SCREEN=window)");
+    std::string why;
+    if (auto window = kov::makeWindowFrontEnd(kov::WindowSettings{.night = options.night}, &why)) return window;
+    if (choice == "window") throw kov::FatalError("KOV_SCREEN=window, but no window can be opened: " + why);
   }
 #else
   if (choice == "window" && !options.forceTerminal)
@@ -131,14 +132,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment);
     kov::Platform platform{console, clock, files, environment, *printer};
     if (options.readOut()) {
-      std::fputs(kov::runReadOut(platform, commandTail(args), options).c_str(), stdout);
+      const kov::ReadOutText out = kov::runReadOut(platform, commandTail(args), options);
+      // What the original scanner wrote (a bad option line) goes to standard error.
+      for (const std::string& line : out.messages) std::fprintf(stderr, "%s\n", line.c_str());
+      std::fputs(out.values.c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
     if (frontEnd) frontEnd->close();
-    // What the program wrote last with line ends stays on the normal screen.
-    if (end.leaveTranscript)
+    // What the program wrote last with line ends stays on the normal screen: after its own
+    // ends (0) and its refusal of a bad value (2), not after a signal.
+    if (end.leaveTranscript && (end.status == 0 || end.status == 2))
       for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
     std::fflush(stdout);
     for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());

@@ -60,7 +60,7 @@ LongOptions onceAt(const CivilTime& t, bool universal = false) {
 
 std::string readOut(ScriptedPlatform& sp, const std::string& commandLine, const LongOptions& options) {
   sp.console.setFrontEnd(nullptr);  // no screen, as kov runs it
-  return runReadOut(sp.platform, sjisFromUtf8(commandLine), options);
+  return runReadOut(sp.platform, sjisFromUtf8(commandLine), options).values;
 }
 
 struct SiteCase {
@@ -78,9 +78,11 @@ const CivilTime kInstants[] = {
 TEST(ReadOut, EveryPanelValueEqualsTheRunningScreen) {
   for (const SiteCase& site : kSites) {
     for (const CivilTime& t : kInstants) {
-      for (const char* commandLine : {"-n", "", "-t -n", "-r -n"}) {
+      for (const char* commandLine : {"-n", "", "-t -n", "-r -n", "--precise -n", "--precise -r"}) {
         SCOPED_TRACE(testing::Message() << site.line << " " << t.year << "-" << t.month << "-" << t.day << " "
                                         << t.hour << ":" << t.minute << ":" << t.second << " [" << commandLine << "]");
+        const bool precise = std::string_view(commandLine).starts_with("--precise");
+        if (precise) commandLine += 10;
         const bool numbersOnly = std::string(commandLine).find("-n") != std::string::npos;
         const bool fixedJst = std::string(commandLine).find("-t") != std::string::npos;
         const int offset = fixedJst ? 540 : site.offsetMinutes;
@@ -92,11 +94,15 @@ TEST(ReadOut, EveryPanelValueEqualsTheRunningScreen) {
         screen.frontEnd.refreshLimit = 3;
         LongOptions screenOptions;
         screenOptions.site = "1";
+        screenOptions.precise = precise;
         ASSERT_EQ(runScripted(screen, commandLine, screenOptions), -1);
 
         ScriptedPlatform quiet;
         quiet.files = screen.files;
-        auto v = parseLines(readOut(quiet, commandLine, onceAt(t)));
+        LongOptions once = onceAt(t);
+        once.precise = precise;
+        auto v = parseLines(readOut(quiet, commandLine, once));
+        EXPECT_EQ(v["model"], precise ? "precise" : "1992");
         EXPECT_EQ(v["utOffsetMinutes"], std::to_string(offset));
         EXPECT_EQ(v["refraction"], std::string(commandLine).find("-r") != std::string::npos ? "true" : "false");
         const Console& c = screen.console;
@@ -141,7 +147,7 @@ TEST(ReadOut, UtAndZoneTimeAndTheKeysInOrder) {
   EXPECT_EQ(keys, (std::vector<std::string>{"site", "longitude", "latitude", "elevation", "utOffsetMinutes", "ut",
                                             "zoneTime", "mjd", "sidereal0h", "localSidereal", "finderHourAngle",
                                             "polarDistance", "azimuth", "altitude", "refraction", "star",
-                                            "localSiderealHours", "finderHourAngleHours", "polarDistanceArcmin",
+                                            "model", "localSiderealHours", "finderHourAngleHours", "polarDistanceArcmin",
                                             "azimuthDeg", "altitudeDeg"}));
   EXPECT_NE(json.find("\"ut\": \"2026-12-20T20:00:00Z\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"zoneTime\": \"2026-12-21T01:30:00\""), std::string::npos) << json;
@@ -227,6 +233,25 @@ TEST(ReadOut, SiteChoiceErrorsEndWithStatus2) {
       EXPECT_THROW(readOut(sp, "", o), UsageError);
     }
   }
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+TEST(ReadOut, WhatTheOptionScannerWritesComesApart) {
+  ScriptedPlatform sp;
+  sp.console.setFrontEnd(nullptr);
+  LongOptions o;
+  o.once = true;
+  const ReadOutText out = runReadOut(sp.platform, "-x", o);
+  EXPECT_EQ(out.messages, std::vector<std::string>{"パラメーターがちがいます．"});
+  EXPECT_EQ(out.values.rfind("site: ", 0), 0u);
+  ScriptedPlatform clean;
+  clean.console.setFrontEnd(nullptr);
+  EXPECT_TRUE(runReadOut(clean.platform, "-n", o).messages.empty());
 }
 
 }  // namespace

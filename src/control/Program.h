@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "astro/ActiveSite.h"
 #include "astro/FinderState.h"
@@ -26,6 +28,7 @@ struct Program {
   Settings settings;
   LongOptions options;  // the long options of the command line, read before the rest
   ZoneClock clock;      // set up when the site is taken over
+  std::vector<std::string> commandLineMessages;  // what the option scanner wrote (Shift-JIS)
   SiteTable sites;
   ActiveSite site;
   TimeState time;

@@ -123,6 +123,7 @@ ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
       text("altitude", angleText(f.altitudeD, f.altitudeM, f.altitudeS)),
       {"refraction", p.settings.refraction == 1, false},
       text("star", p.site.southern == 1 ? "sigma Octantis" : "Polaris"),
+      text("model", p.options.precise ? "precise" : "1992"),
       number("localSiderealHours", t.localSidereal),
       number("finderHourAngleHours", f.finderHourAngle),
       number("polarDistanceArcmin", f.polarDistanceArcmin),
@@ -160,10 +161,12 @@ std::string asCsvRow(const ReadOutRecord& record) {
   return out + "\n";
 }
 
-std::string runReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options) {
+ReadOutText runReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options) {
   auto program = std::make_unique<Program>();
   Program& p = *program;
   startUp(p, platform, commandTail, options);
+  ReadOutText result;
+  for (const std::string& line : p.commandLineMessages) result.messages.push_back(utf8FromSjis(line));
   const std::int32_t offset = p.site.utOffsetMinutes;
   auto zoneOf = [offset](const TimeRequest& r) {
     return universalSeconds(r, offset) + std::int64_t{offset} * 60;
@@ -180,13 +183,14 @@ std::string runReadOut(Platform& platform, std::string_view commandTail, const L
       hundredths = now.nanoseconds / 10'000'000;
     }
     const ReadOutRecord record = readOutAt(p, zone, hundredths);
-    return options.json ? asJson(record) : asLines(record);
+    result.values = options.json ? asJson(record) : asLines(record);
+    return result;
   }
 
   const std::int64_t from = zoneOf(options.table->from);
   const std::int64_t to = zoneOf(options.table->to);
   const std::int64_t step = std::int64_t{options.table->stepMinutes} * 60;
-  std::string out;
+  std::string& out = result.values;
   for (std::int64_t zone = from; zone <= to; zone += step) {
     const ReadOutRecord record = readOutAt(p, zone, 0);
     if (options.json) {
@@ -196,7 +200,7 @@ std::string runReadOut(Platform& platform, std::string_view commandTail, const L
       out += asCsvRow(record);
     }
   }
-  return out;
+  return result;
 }
 
 }  // namespace kov

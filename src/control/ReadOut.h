@@ -29,8 +29,11 @@ std::string asJson(const ReadOutRecord& record);  // one line
 std::string csvHeader(const ReadOutRecord& record);
 std::string asCsvRow(const ReadOutRecord& record);
 
-// The whole read-out: start-up without a screen, then one instant (now or --at) or the
-// table; the text for standard output.
-std::string runReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options);
+struct ReadOutText {
+  std::string values;                 // for standard output
+  std::vector<std::string> messages;  // what the option scanner wrote (UTF-8), for standard error
+};
+// The whole read-out: start-up without a screen, then one instant (now or --at) or the table.
+ReadOutText runReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options);
 
 }  // namespace kov

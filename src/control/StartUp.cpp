@@ -29,6 +29,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   Console& console = platform.console;
   p.templates = makeTemplates();
   parseCommandLine(prepareCommandText(commandTail), p.settings, console);
+  p.commandLineMessages = console.transcript();
 
   // Any failure in the request for colour mode 3 or in the colour set-up leads to the
   // monochrome set-up, run from its first step.

@@ -78,6 +78,7 @@ bool ScreenComposer::update(const TextSurface& text, const GraphicsState& graphi
   blinkOn_ = blinkOn;
   const ShownColours shown = shownColours(graphics, tint);
   bool changed = false;
+  rowChanged_.fill(false);
   for (int row = 0; row < kTextRows; ++row) {
     const std::size_t at = row * kRowPixels;
     bool dirty = all || std::memcmp(text.cells[row], cells_[row], sizeof cells_[row]) != 0 ||
@@ -88,6 +89,7 @@ bool ScreenComposer::update(const TextSurface& text, const GraphicsState& graphi
     std::memcpy(cells_[row], text.cells[row], sizeof cells_[row]);
     std::memcpy(page_.data() + at, page.data() + at, kRowPixels);
     composeRow(text.cells[row], page, shown, blinkOn, row, rgb_.data());
+    rowChanged_[static_cast<std::size_t>(row)] = true;
     changed = true;
   }
   return changed;

@@ -29,6 +29,8 @@ class ScreenComposer {
   // Brings the picture up to date; true when any part of it was composed again.
   bool update(const TextSurface& text, const GraphicsState& graphics, bool blinkOn, Tint tint = Tint::day);
   const std::vector<std::uint8_t>& picture() const { return rgb_; }
+  // Whether the last update composed this text row (dot rows 16 * row .. 16 * row + 15).
+  bool rowChanged(int row) const { return row >= 0 && row < kTextRows && rowChanged_[static_cast<std::size_t>(row)]; }
   // The next update composes the whole picture.
   void invalidate() { valid_ = false; }
 
@@ -37,6 +39,7 @@ class ScreenComposer {
   bool blinkOn_ = true;
   int colourMode_ = -1;
   Tint tint_ = Tint::day;
+  std::array<bool, kTextRows> rowChanged_{};
   std::array<std::uint16_t, 16> palette_{};
   TextCell cells_[kTextRows][kTextColumns];
   GfxPage page_{};  // the display page as last composed

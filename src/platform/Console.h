@@ -100,6 +100,7 @@ class Console {
   // what a person must be told but the screen only showed for a moment.
   void noteForTheEnd(std::string line) { endNotes_.push_back(std::move(line)); }
   const std::vector<std::string>& endNotes() const { return endNotes_; }
+  void clearEndNotes() { endNotes_.clear(); }
 
   // Serves a pending trap key; called at the start of every operation.
   void boundary();

@@ -389,6 +389,18 @@ TEST(TerminalPty, UsageScreenLeavesTheTerminalAlone) {
   EXPECT_FALSE(kov.output().empty());
 }
 
+// A terminal that answers that it draws sixel but tells no cell size keeps braille cells.
+TEST(TerminalPty, SixelTerminalWithoutACellSizeGetsBraille) {
+  KovInPty kov;
+  kov.answerProbe("\x1b[?62;4;6;22c", "");
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  kov.readFor(1.5);
+  EXPECT_EQ(kov.output().find("\x1bP0;1;0q"), std::string::npos);
+  EXPECT_NE(kov.output().find("\u28C0"), std::string::npos);  // braille dots of the rings
+  kov.send("q");
+  EXPECT_NE(kov.waitExit(10), -1);
+}
+
 // A terminal that answers that it draws sixel gets the reticle as a picture scaled to its
 // cells; KOV_SIXEL=0 keeps the braille cells and asks nothing.
 TEST(TerminalPty, SixelTerminalGetsThePicture) {

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -14,7 +17,9 @@
 #include "platform/Console.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ShiftJis.h"
+#include "platform/Tint.h"
 #include "platform/window/WindowFrontEnd.h"
+#include "platform/window/PictureScaler.h"
 #include "platform/window/WindowMapping.h"
 
 namespace kov {
@@ -72,18 +77,103 @@ TEST(WindowMapping, ModifiersGiveTheShiftState) {
   EXPECT_EQ(pc98ShiftState(KMOD_LALT | KMOD_NUM), 0x08);
 }
 
-TEST(WindowMapping, PictureTakesTheLargestWholeScaleCentred) {
+TEST(WindowMapping, PictureFillsTheOutputWithItsAspectKept) {
   const struct {
     int w, h;
     SDL_Rect place;
-  } cases[] = {{640, 400, {0, 0, 640, 400}},     {1280, 800, {0, 0, 1280, 800}},  {1300, 900, {10, 50, 1280, 800}},
-               {1919, 1199, {319, 199, 1280, 800}},  {2000, 820, {360, 10, 1280, 800}}, {700, 2000, {30, 800, 640, 400}},
-               {320, 400, {0, 100, 320, 200}},   {640, 100, {240, 0, 160, 100}},  {0, 0, {0, 0, 1, 1}}};
+    int wholeScale;
+  } cases[] = {{640, 400, {0, 0, 640, 400}, 1},      {1280, 800, {0, 0, 1280, 800}, 2},
+               {1300, 900, {0, 44, 1300, 812}, 0},   {683, 384, {34, 0, 614, 384}, 0},
+               {1100, 700, {0, 6, 1100, 687}, 0},    {2000, 800, {360, 0, 1280, 800}, 2},
+               {700, 2000, {0, 781, 700, 437}, 0},   {320, 200, {0, 0, 320, 200}, 0},
+               {640, 100, {240, 0, 160, 100}, 0},    {0, 0, {0, 0, 1, 1}, 0}};
   for (const auto& c : cases) {
     const SDL_Rect r = screenPlacement(c.w, c.h);
     EXPECT_TRUE(r.x == c.place.x && r.y == c.place.y && r.w == c.place.w && r.h == c.place.h)
         << c.w << "x" << c.h << " -> " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    EXPECT_EQ(wholeScale(r), c.wholeScale) << c.w << "x" << c.h;
   }
+}
+
+TEST(WindowMapping, KeysOfTheWindowItself) {
+  EXPECT_EQ(windowKey(SDLK_F9, KMOD_NONE), WindowKey::toggleNight);
+  EXPECT_EQ(windowKey(SDLK_F11, KMOD_NONE), WindowKey::toggleFullScreen);
+  EXPECT_EQ(windowKey(SDLK_RETURN, KMOD_LALT), WindowKey::toggleFullScreen);
+  EXPECT_EQ(windowKey(SDLK_RETURN, KMOD_NONE), WindowKey::none);  // the program's RETURN
+  EXPECT_EQ(windowKey(SDLK_F8, KMOD_NONE), WindowKey::none);
+}
+
+// A 640 x 400 picture, white, with the given dot rows and columns black.
+std::vector<std::uint8_t> whitePicture() { return std::vector<std::uint8_t>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3, 255); }
+void setDot(std::vector<std::uint8_t>& rgb, int x, int y, std::uint8_t v) {
+  std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * kScreenWidth + x) * 3;
+  p[0] = p[1] = p[2] = v;
+}
+
+TEST(PictureScaler, AWholeScaleRepeatsEveryPixel) {
+  std::vector<std::uint8_t> rgb = whitePicture();
+  for (int i = 0; i < 400; ++i) setDot(rgb, (i * 37) % 640, i, static_cast<std::uint8_t>(i));
+  PictureScaler scaler;
+  scaler.setSize(1280, 800);
+  scaler.update(rgb, 0, 400);
+  const auto& out = scaler.picture();
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 1280; ++x)
+      ASSERT_EQ(out[(static_cast<std::size_t>(y) * 1280 + x) * 3], rgb[(static_cast<std::size_t>(y / 2) * 640 + x / 2) * 3]) << x << "," << y;
+}
+
+// Every single-dot row and column still shows, darker than the white around it, at
+// the sizes of half a laptop screen, an odd window and the smallest window: the shown
+// pixel that holds the middle of a black dot line is at least a quarter black.
+TEST(PictureScaler, NoDotRowOrColumnIsDroppedDownToHalfSize) {
+  for (const auto& [w, h] : {std::pair{614, 384}, std::pair{877, 548}, std::pair{320, 200}}) {
+    PictureScaler scaler;
+    scaler.setSize(w, h);
+    for (int phase = 0; phase < 4; ++phase) {
+      std::vector<std::uint8_t> rgb = whitePicture();
+      for (int y = phase; y < 400; y += 4)
+        for (int x = 0; x < 640; ++x) setDot(rgb, x, y, 0);
+      scaler.update(rgb, 0, 400);
+      for (int y = phase; y < 400; y += 4) {
+        const int oy = static_cast<int>((y + 0.5) * h / 400);
+        ASSERT_LE(scaler.picture()[(static_cast<std::size_t>(oy) * w + w / 2) * 3], 191) << "dot row " << y << " at " << w << "x" << h;
+      }
+      rgb = whitePicture();
+      for (int x = phase; x < 640; x += 4)
+        for (int y = 0; y < 400; ++y) setDot(rgb, x, y, 0);
+      scaler.update(rgb, 0, 400);
+      for (int x = phase; x < 640; x += 4) {
+        const int ox = static_cast<int>((x + 0.5) * w / 640);
+        ASSERT_LE(scaler.picture()[(static_cast<std::size_t>(h / 2) * w + ox) * 3], 191) << "dot column " << x << " at " << w << "x" << h;
+      }
+    }
+  }
+}
+
+TEST(PictureScaler, ScalingSomeRowsAgainGivesTheWholePicture) {
+  std::vector<std::uint8_t> rgb = whitePicture();
+  PictureScaler part, whole;
+  part.setSize(683, 427);
+  whole.setSize(683, 427);
+  part.update(rgb, 0, 400);
+  for (int i = 0; i < 640; ++i) setDot(rgb, i, 17 + (i % 40), static_cast<std::uint8_t>(i));
+  const PictureScaler::Rows rows = part.update(rgb, 16, 64);
+  EXPECT_LE(rows.first, 17 * 427 / 400);
+  EXPECT_GE(rows.last, 57 * 427 / 400);
+  whole.update(rgb, 0, 400);
+  EXPECT_TRUE(part.picture() == whole.picture());
+  // A few dots of one text row (the seconds of the clock): only the columns about them.
+  for (int y = 100; y < 110; ++y)
+    for (int x = 500; x < 510; ++x) setDot(rgb, x, y, 0);
+  const PictureScaler::Rows dots = part.update(rgb, 96, 112);
+  EXPECT_LE(dots.left, 500 * 683 / 640);
+  EXPECT_GE(dots.right, 510 * 683 / 640);
+  EXPECT_LT(dots.right - dots.left, 20);
+  EXPECT_EQ(part.update(rgb, 96, 112).last, 0) << "nothing changed";
+  PictureScaler fresh;
+  fresh.setSize(683, 427);
+  fresh.update(rgb, 0, 400);
+  EXPECT_TRUE(part.picture() == fresh.picture());
 }
 
 TEST(WindowFrontEnd, OpensTheWindowWithTheScreenAndShowsThePicture) {
@@ -153,7 +243,8 @@ TEST(WindowFrontEnd, KeyEventsArriveAsScanCodesOnePerRead) {
   ASSERT_EQ(SDL_PushEvent(&text), 1);
   window->refresh(console);
 
-  const std::vector<std::uint8_t> expected = {0x10, 0x90, 0x3D, 0xBD, 0x19, 0x19, 0x1C};
+  // Every press (and auto-repeat) is followed by its release at once; a key-up adds nothing.
+  const std::vector<std::uint8_t> expected = {0x10, 0x90, 0x3D, 0xBD, 0x19, 0x99, 0x19, 0x99, 0x1C, 0x9C};
   EXPECT_EQ(std::vector<std::uint8_t>(console.keyboard().pendingEvents.begin(), console.keyboard().pendingEvents.end()),
             expected);
   EXPECT_EQ(hardcopies, 0);
@@ -191,35 +282,158 @@ TEST(WindowFrontEnd, ClosingTheWindowIsAnOrderlyEnd) {
   }
 }
 
-TEST(WindowFrontEnd, RefreshWaitsForTheNextDisplayRefresh) {
+// A tap reaches the program as one press and its release, whatever the number of reads
+// before the key goes up: a list moves by exactly one row.
+TEST(WindowFrontEnd, ATapIsSeenByExactlyOneRead) {
   auto window = testWindow();
   REQUIRE_WINDOW(window);
   Console console(window.get());
   console.requestScreen(3);
   window->refresh(console);
+  push(SDL_KEYDOWN, SDLK_DOWN);
+  std::vector<std::uint8_t> reads;
+  for (int i = 0; i < 4; ++i) reads.push_back(console.latestKeyCode());
+  push(SDL_KEYUP, SDLK_DOWN);
+  reads.push_back(console.latestKeyCode());
+  EXPECT_EQ(reads, (std::vector<std::uint8_t>{0x3D, 0xBD, 0xBD, 0xBD, 0xBD}));
+}
+
+// The picture as presented at dot (x, y) of the 640 x 400 screen.
+Rgb shownDot(SDL_Window* w, int x, int y) {
+  SDL_Renderer* renderer = SDL_GetRenderer(w);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  const SDL_Rect place = screenPlacement(ow, oh);
+  const int scale = std::max(1, wholeScale(place));
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(ow) * oh * 3);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), ow * 3) != 0) return Rgb{1, 2, 3};
+  const std::size_t i = (static_cast<std::size_t>(place.y + y * scale) * ow + place.x + x * scale) * 3;
+  return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+// F9 turns night colours on and off, F11 and Alt+Enter full screen; the program sees
+// none of these keys.
+TEST(WindowFrontEnd, WindowKeysToggleNightAndFullScreen) {
+  for (const bool startAtNight : {false, true}) {
+    auto window = makeWindowFrontEnd(WindowSettings{.night = startAtNight});
+    REQUIRE_WINDOW(window);
+    Console console(window.get());
+    console.requestScreen(3);
+    console.gfxSelectPages(0, 0);
+    console.setPalette(1, 0x900);  // the disc's green
+    console.gfxLine(0, 300, 639, 300, 1);
+    window->refresh(console);
+    SDL_Window* w = openWindow();
+    const Rgb day{0, 153, 0}, night = tinted(day, Tint::night);
+    EXPECT_EQ(shownDot(w, 100, 300), startAtNight ? night : day);
+    push(SDL_KEYDOWN, SDLK_F9);
+    window->refresh(console);
+    window->refresh(console);
+    EXPECT_EQ(shownDot(w, 100, 300), startAtNight ? day : night);
+
+    const bool fullAtStart = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+    push(SDL_KEYDOWN, SDLK_F11);
+    window->refresh(console);
+    EXPECT_NE((SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0, fullAtStart);
+    push(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+    window->refresh(console);
+    EXPECT_EQ((SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0, fullAtStart);
+    EXPECT_TRUE(console.keyboard().pendingEvents.empty());
+    EXPECT_EQ(console.takeTypeAhead(), -1);
+    window->close();
+  }
+}
+
+// A hold shows the screen and waits; a key ends it early and is still there for the
+// next read.
+TEST(WindowFrontEnd, AKeyEndsAHoldAndStaysQueued) {
+  auto window = testWindow();
+  REQUIRE_WINDOW(window);
+  Console console(window.get());
+  console.requestScreen(3);
+  console.setTextColour(6);
+  console.writeText(sj("━"));
+  window->hold(console, std::chrono::milliseconds(30));
+  EXPECT_EQ(shownDot(openWindow(), 5, 7), (Rgb{255, 255, 0}));  // shown by the hold itself
+
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    push(SDL_KEYDOWN, SDLK_ESCAPE);
+  });
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 12; ++i) window->refresh(console);
-  // At most 60 refreshes a second: 12 take at least 11 frame times.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(180));
+  window->hold(console, std::chrono::seconds(30));
+  typist.join();
+  // Far less than the 30 s asked for: the key ended it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_EQ(console.latestKeyCode(), scan::esc);
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Starts the built kov in `dir` with `env` set (a null value unsets it), its standard
+// output and error going to files there.
+pid_t startKov(const std::filesystem::path& dir, const std::vector<std::pair<const char*, const char*>>& env,
+               const std::vector<const char*>& args) {
+  const std::string kov = std::string(KOV_BINARY_DIR) + "/kov";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    for (const auto& [name, value] : env) value ? setenv(name, value, 1) : unsetenv(name);
+    setenv("KOV", dir.c_str(), 1);
+    if (!freopen("out.txt", "w", stdout) || !freopen("err.txt", "w", stderr)) _exit(127);
+    std::vector<char*> argv{const_cast<char*>("kov")};
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    execv(kov.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::filesystem::path freshDir(const char* name) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Asked for a window where none can be opened: one line that says so, status 1, and no
+// word from the libraries.
+TEST(WindowFrontEnd, NoDisplayEndsWithOneLine) {
+  if (!std::filesystem::exists(std::string(KOV_BINARY_DIR) + "/kov")) GTEST_SKIP() << "kov is not built";
+  for (const char* display : {static_cast<const char*>(nullptr), ":999"}) {
+    const std::filesystem::path dir = freshDir("kov-no-display");
+    const pid_t pid = startKov(dir,
+                               {{"KOV_SCREEN", "window"}, {"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr},
+                                {"SDL_VIDEODRIVER", nullptr}, {"XAUTHORITY", "/nonexistent"},
+                                // libdbus, which SDL opens, keeps memory until the process ends
+                                {"ASAN_OPTIONS", "detect_leaks=0"}},
+                               {"-n"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = fileText(dir / "err.txt");
+    EXPECT_EQ(err.rfind("kov: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("window"), std::string::npos) << err;
+    EXPECT_EQ(fileText(dir / "out.txt"), "");
+  }
 }
 
 // The built program in a window of the dummy video driver: it runs until it is told to
-// end, and a SIGTERM (which SDL turns into a quit request) ends it in order.
+// end, and a SIGTERM (which SDL turns into a quit request) ends it in order. The option
+// error written before the window came up is on standard output after the end.
 TEST(WindowFrontEnd, ProgramRunsInTheWindowAndEndsInOrder) {
   const std::string kov = std::string(KOV_BINARY_DIR) + "/kov";
   if (!std::filesystem::exists(kov)) GTEST_SKIP() << "kov is not built";
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kov-window-test";
-  std::filesystem::create_directories(dir);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("KOV_SCREEN", "window", 1);
-    setenv("KOV", dir.c_str(), 1);
-    execl(kov.c_str(), "kov", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const std::filesystem::path dir = freshDir("kov-window-test");
+  const pid_t pid = startKov(dir, {{"SDL_VIDEODRIVER", "dummy"}, {"KOV_SCREEN", "window"}}, {"-x", "-n"});
+  ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "kov ended by itself, status " << status;
@@ -236,6 +450,7 @@ TEST(WindowFrontEnd, ProgramRunsInTheWindowAndEndsInOrder) {
   }
   ASSERT_TRUE(WIFEXITED(status)) << "kov ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fileText(dir / "out.txt"), "パラメーターがちがいます．\n");
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ void TerminalRenderer::setOptions(RenderOptions options) {
       options.cellHeight != options_.cellHeight)
     sentValid_ = false;
   if (options.night != options_.night) analysedColourMode_ = -1;  // every shown colour anew
+  if (options.sixel != options_.sixel) analysedPixels_.clear();   // every cell counted anew
   options_ = options;
 }
 
@@ -308,6 +309,10 @@ void TerminalRenderer::decideCell(int row, int column) {
     if (fg < 0 || rarity_[c] < rarity_[fg] || (rarity_[c] == rarity_[fg] && total[c] > total[fg])) fg = c;
   }
   GfxCell& cell = gfxCells_[row][column];
+  if (bg < 0) {  // not counted: under the sixel picture
+    cell = GfxCell{};
+    return;
+  }
   cell.bg = shown_[bg];
   cell.fg = fg < 0 ? cell.bg : shown_[fg];
   cell.dots = 0;
@@ -359,8 +364,10 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
       }
       if (same) continue;
       // The line pixels of a cell depend on the pixels next to it: its neighbours too.
+      // Cells under the sixel picture need no cells of their own.
       for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kTextRows - 1); ++r)
-        for (int c = std::max(column - 1, 0); c <= std::min(column + 1, kTextColumns - 1); ++c) recount[r][c] = true;
+        for (int c = std::max(column - 1, 0); c <= std::min(column + 1, kTextColumns - 1); ++c)
+          recount[r][c] = !(options_.sixel && r < sixelRows_ && c < kSixelColumns);
       countsChanged = true;
     }
     std::memcpy(before, now, bandBytes);
@@ -648,7 +655,10 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
   // A picture that reaches the terminal's last row would scroll it: then the last row of
   // the screen is drawn in cells.
   const int sixelRows = origin.row + kSixelRows < size.rows ? kSixelRows : kSixelRows - 1;
-  if (sixelRows != sixelRows_) sentValid_ = false;
+  if (sixelRows != sixelRows_) {
+    sentValid_ = false;
+    analysedPixels_.clear();
+  }
   sixelRows_ = sixelRows;
   if (origin.row != origin_.row || origin.column != origin_.column) sentValid_ = false;
   origin_ = origin;

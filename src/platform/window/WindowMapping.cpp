@@ -72,19 +72,27 @@ std::optional<std::uint8_t> controlCharacter(SDL_Keycode key) {
 SDL_Rect screenPlacement(int outputWidth, int outputHeight) {
   outputWidth = std::max(outputWidth, 1);
   outputHeight = std::max(outputHeight, 1);
-  const int scale = std::min(outputWidth / kScreenWidth, outputHeight / kScreenHeight);
   int w, h;
-  if (scale >= 1) {
-    w = kScreenWidth * scale;
-    h = kScreenHeight * scale;
-  } else if (static_cast<long>(outputWidth) * kScreenHeight <= static_cast<long>(outputHeight) * kScreenWidth) {
+  if (static_cast<long>(outputWidth) * kScreenHeight <= static_cast<long>(outputHeight) * kScreenWidth) {
     w = outputWidth;
-    h = std::max(1, outputWidth * kScreenHeight / kScreenWidth);
+    h = std::max(1, static_cast<int>(static_cast<long>(outputWidth) * kScreenHeight / kScreenWidth));
   } else {
     h = outputHeight;
-    w = std::max(1, outputHeight * kScreenWidth / kScreenHeight);
+    w = std::max(1, static_cast<int>(static_cast<long>(outputHeight) * kScreenWidth / kScreenHeight));
   }
   return SDL_Rect{(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+}
+
+int wholeScale(const SDL_Rect& placement) {
+  const int scale = placement.w / kScreenWidth;
+  return scale >= 1 && placement.w == scale * kScreenWidth && placement.h == scale * kScreenHeight ? scale : 0;
+}
+
+WindowKey windowKey(SDL_Keycode key, Uint16 modifiers) {
+  if (key == SDLK_F9) return WindowKey::toggleNight;
+  if (key == SDLK_F11) return WindowKey::toggleFullScreen;
+  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT)) return WindowKey::toggleFullScreen;
+  return WindowKey::none;
 }
 
 }  // namespace kov

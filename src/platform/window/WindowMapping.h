@@ -16,9 +16,15 @@ std::uint8_t pc98ShiftState(Uint16 modifiers);
 // ESC, BS, TAB); none for others.
 std::optional<std::uint8_t> controlCharacter(SDL_Keycode key);
 
-// Where the 640 x 400 picture goes in an output of this size: the largest whole scale
-// that fits, centred, the rest left black; scaled down with its aspect kept when the
-// output is smaller than the picture.
+// Where the 640 x 400 picture goes in an output of this size: as large as fits with its
+// 8 : 5 aspect kept, centred, the rest left black.
 SDL_Rect screenPlacement(int outputWidth, int outputHeight);
+// The whole scale of a placement (1 for 640 x 400, 2 for 1280 x 800), or 0 when it is
+// not a whole multiple of the picture.
+int wholeScale(const SDL_Rect& placement);
+
+// What a key press does in the window itself rather than in the program.
+enum class WindowKey { none, toggleNight, toggleFullScreen };
+WindowKey windowKey(SDL_Keycode key, Uint16 modifiers);
 
 }  // namespace kov
