@@ -233,6 +233,13 @@ TEST_F(WebViewTest, StoppingEndsOpenStreams) {
   viewer.join();  // returns: the stream was ended, not left waiting
 }
 
+TEST_F(WebViewTest, APortInUseIsRefused) {
+  ServeSettings settings;
+  settings.port = view->port();
+  settings.token = kToken;
+  EXPECT_THROW(WebView::start(settings), FatalError);
+}
+
 TEST(ChangedRects, OneRectanglePerRunOfChangedRows) {
   const std::size_t size = static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3;
   const std::vector<std::uint8_t> before(size, 0);

@@ -44,6 +44,15 @@ match() {
   pngtopnm "$2" >"$WORK/reference.ppm"
   "$PICTURE" match "$WORK/$1.ppm" 0 50 1280 800 "$WORK/reference.ppm" "$WORK/$1-640.ppm" graphic "$3" >"$WORK/report"
 }
+# shot_match PORT NAME REFERENCE HEMISPHERE: shots until one matches (kov shows its title and
+# start-up first, later under load), at most 10.
+shot_match() {
+  for _ in $(seq 1 10); do
+    if shot "$1" "$2" && match "$2" "$3" "$4"; then return 0; fi
+    sleep 0.5
+  done
+  return 1
+}
 mkdir -p "$WORK/north" "$WORK/south" "$OUT"
 printf 'Sutherland,20.81E,32.38S,1798,+02.00\r\n' >"$WORK/south/south.obs"
 if ! { "$SCREENSHOT" --at "$AT_UT" --data "$WORK/north" "$WORK/north.png" -- -s3 &&
@@ -56,8 +65,8 @@ PORT=$(free_port)
 (cd "$WORK/north" && exec env -u KOV -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN TZ=Asia/Tokyo faketime -f "@$AT" \
   "$KOV_BIN" "--serve=127.0.0.1:$PORT" -s3 </dev/null >"$WORK/kov.out" 2>"$WORK/kov.err") &
 KOV_PID=$!
-sleep 3  # the title and the start-up
-if shot "$PORT" web-north && match web-north "$WORK/north.png" north; then ok "northern site: the page shows the reference picture"; else
+sleep 1
+if shot_match "$PORT" web-north "$WORK/north.png" north; then ok "northern site: the page shows the reference picture"; else
   bad "northern site: the page shows the reference picture"; cat "$WORK/kov.err"; fi
 sed 's/^/    /' "$WORK/report"
 cp "$WORK/web-north-640.ppm" "$WORK/first.ppm" 2>/dev/null
@@ -94,8 +103,7 @@ tmux new-session -d -s "$SESSION" -x 80 -y 25 \
   "cd '$WORK/south' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN KOV='$WORK/south' KOV_SERVE_TOKEN=$KOV_SERVE_TOKEN TZ=Asia/Tokyo faketime -f '@$AT' '$KOV_BIN' --serve=127.0.0.1:$PORT -s3 -fsouth.obs 2>'$WORK/kov.err'"
 sleep 3
 tmux send-keys -t "$SESSION" Enter
-sleep 2
-if shot "$PORT" web-south && match web-south "$WORK/south.png" south; then ok "southern site: the page shows the reference picture"; else
+if shot_match "$PORT" web-south "$WORK/south.png" south; then ok "southern site: the page shows the reference picture"; else
   bad "southern site: the page shows the reference picture"; cat "$WORK/kov.err"; fi
 sed 's/^/    /' "$WORK/report"
 tmux kill-session -t "$SESSION" 2>/dev/null

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <thread>
@@ -40,6 +41,12 @@ class HttpWebView : public WebView {
  public:
   explicit HttpWebView(const ServeSettings& settings) : settings_(settings) {
     server_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    // The port is ours alone: a second kov (or anyone else) on it is refused, never
+    // handed a share of the connections.
+    server_.set_socket_options([](socket_t sock) {
+      const int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server_.set_read_timeout(kTimeoutSeconds, 0);
     server_.set_write_timeout(kTimeoutSeconds, 0);
     server_.set_keep_alive_timeout(kTimeoutSeconds);
