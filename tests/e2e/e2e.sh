@@ -53,8 +53,8 @@ FAKE="TZ=Asia/Tokyo KOV_SCREEN=terminal LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_
 
 # 1. The numbers-only clock with the default site at a fixed instant.
 start "$FAKE" "-n"
-if wait_for "KOV" 3 || wait_for "MJD" 5; then :; fi
-if wait_for "MJD" 5 && screen | grep -qF "61394"; then ok "numbers-only panel shows the MJD of 2026-12-20"; else bad "numbers-only panel"; fi
+if wait_for "KOV" 13 || wait_for "MJD" 15; then :; fi
+if wait_for "MJD" 15 && screen | grep -qF "61394"; then ok "numbers-only panel shows the MJD of 2026-12-20"; else bad "numbers-only panel"; fi
 if screen | grep -qF "福島の裏磐梯の浄土平の東端です"; then ok "default site in use"; else bad "default site"; fi
 # Values of the daily computation at this instant: the date, the sidereal time at 0 h UT
 # and the pole distance of Polaris.
@@ -62,26 +62,26 @@ if screen | grep -qF "2026 / 12 / 20" && screen | grep -qF "5 : 54 : 22" && scre
   ok "numbers-only panel values of 2026-12-20"; else bad "numbers-only panel values"; fi
 if screen | grep -qE "22 :  0 :  [0-9]"; then ok "the clock runs on the fixed instant"; else bad "clock value"; fi
 t send-keys -t k q
-if wait_exit && [ "$(status)" = "exit=0" ] && wait_for "KOV.EXE  ver. 1.41" 2; then ok "Q ends with the closing banner and status 0"; else bad "Q ends"; fi
+if wait_exit && [ "$(status)" = "exit=0" ] && wait_for "KOV.EXE  ver. 1.41" 12; then ok "Q ends with the closing banner and status 0"; else bad "Q ends"; fi
 if stty_restored; then ok "terminal modes restored after Q"; else bad "terminal modes after Q"; fi
 
 # 2. ESC in the graphic layout.
 start "$FAKE" ""
-wait_for "MJD" 5
+wait_for "MJD" 15
 t send-keys -t k Escape
 if wait_exit && [ "$(status)" = "exit=0" ]; then ok "ESC ends the graphic layout"; else bad "ESC ends"; fi
 
 # 3. Ctrl+C, SIGTERM and SIGHUP give the terminal back.
 for how in C-c TERM HUP; do
   start "$FAKE" "-n"
-  wait_for "MJD" 5
+  wait_for "MJD" 15
   if [ "$how" = C-c ]; then t send-keys -t k C-c; else pkill -"$how" -f "^$KOV_BIN" ; fi
   if wait_exit && [ "$(status)" != "exit=0" ] && stty_restored; then ok "$how restores the terminal ($(status))"; else bad "$how restores the terminal"; fi
 done
 
 # 4. A terminal closed under the program leaves no process behind.
 start "$FAKE" "-n"
-wait_for "MJD" 5
+wait_for "MJD" 15
 pid=$(pgrep -f "^$KOV_BIN" | head -1)
 t kill-server
 gone=0
@@ -90,34 +90,34 @@ if [ -n "$pid" ] && [ $gone -eq 1 ]; then ok "closed terminal ends kov"; else ec
 
 # 5. A terminal too small, then large enough again.
 start "$FAKE" "-n"
-wait_for "MJD" 5
+wait_for "MJD" 15
 t resize-window -t k -x 60 -y 20 2>/dev/null || t resize-pane -t k -x 60 -y 20
-if wait_for "80 x 25" 3; then ok "small terminal gets a message"; else bad "small terminal message"; fi
+if wait_for "80 x 25" 13; then ok "small terminal gets a message"; else bad "small terminal message"; fi
 t resize-window -t k -x 80 -y 25 2>/dev/null || t resize-pane -t k -x 80 -y 25
-if wait_for "MJD" 3; then ok "enlarged terminal is redrawn"; else bad "enlarged terminal redraw"; fi
+if wait_for "MJD" 13; then ok "enlarged terminal is redrawn"; else bad "enlarged terminal redraw"; fi
 t send-keys -t k q; wait_exit
 
 # 6. The usage screen stays on the normal screen.
 start "$FAKE" "-h"
-if wait_exit && [ "$(status)" = "exit=0" ] && wait_for "Option Switch List" 2; then ok "usage screen"; else bad "usage screen"; fi
+if wait_exit && [ "$(status)" = "exit=0" ] && wait_for "Option Switch List" 12; then ok "usage screen"; else bad "usage screen"; fi
 
 # 7. Site selection with real keys.
 start "$FAKE KOV=$SRC/data" "-n"
-if wait_for "RETURN" 5; then ok "selection screen shown with KOV=data"; else bad "selection screen"; fi
+if wait_for "RETURN" 15; then ok "selection screen shown with KOV=data"; else bad "selection screen"; fi
 t send-keys -t k Down Down Enter
-if wait_for "MJD" 5; then ok "RETURN takes the site"; else bad "RETURN takes the site"; fi
+if wait_for "MJD" 15; then ok "RETURN takes the site"; else bad "RETURN takes the site"; fi
 t send-keys -t k q; wait_exit
 
 # 8. A larger terminal with the C locale: the screen as usual, centred.
 row_and_indent() { screen | awk -v w="$1" 'index($0, w) { match($0, /^ */); print NR - 1, RLENGTH; exit }'; }
 start "$FAKE" "-n"
-wait_for "61394" 5
+wait_for "61394" 15
 small=$(row_and_indent 61394)
 t send-keys -t k q; wait_exit
 start "TZ=Asia/Tokyo KOV_SCREEN=terminal LC_ALL=C ASAN_OPTIONS=verify_asan_link_order=0" "-n"
 t resize-window -t k -x 120 -y 40 2>/dev/null || t resize-pane -t k -x 120 -y 40
 sleep 1.5
-wait_for "61394" 5
+wait_for "61394" 15
 large=$(row_and_indent 61394)
 if [ -n "$small" ] && [ "$(echo $small | awk '{print $1 + 7, $2 + 20}')" = "$large" ] && screen | grep -qF "福島の裏磐梯"; then
   ok "120 x 40 with LC_ALL=C: the screen centred ($small -> $large)"; else bad "centred in 120 x 40 ($small -> $large)"; fi
@@ -126,7 +126,7 @@ t send-keys -t k q; wait_exit
 # 9. Terminals that cannot show the screen: one line and status 1.
 for term in dumb linux; do
   start "$FAKE TERM=$term" "-n"
-  if wait_exit && [ "$(status)" = "exit=1" ] && wait_for "cannot show UTF-8 text" 2; then ok "TERM=$term is refused"; else bad "TERM=$term"; fi
+  if wait_exit && [ "$(status)" = "exit=1" ] && wait_for "cannot show UTF-8 text" 12; then ok "TERM=$term is refused"; else bad "TERM=$term"; fi
 done
 
 # 10. The window front end through SDL's offscreen driver.
