@@ -53,7 +53,7 @@ FAKE="TZ=Asia/Tokyo KOV_SCREEN=terminal LC_ALL=C.UTF-8 ASAN_OPTIONS=verify_asan_
 
 # 1. The numbers-only clock with the default site at a fixed instant.
 start "$FAKE" "-n"
-if wait_for "KOV" 13 || wait_for "MJD" 15; then :; fi
+wait_for "MJD" 15 || true
 if wait_for "MJD" 15 && screen | grep -qF "61394"; then ok "numbers-only panel shows the MJD of 2026-12-20"; else bad "numbers-only panel"; fi
 if screen | grep -qF "福島の裏磐梯の浄土平の東端です"; then ok "default site in use"; else bad "default site"; fi
 # Values of the daily computation at this instant: the date, the sidereal time at 0 h UT
