@@ -71,7 +71,7 @@ BENCHMARK(ReticleBothPages)->Unit(benchmark::kMicrosecond);
 // a hundredth of a second per step: times, finder, marker, panel values, keys.
 void WholeGraphicStep(benchmark::State& state) {
   kov::test::ScriptedPlatform sp;
-  sp.clock.set(2024, 3, 20, 21, 0, 0);
+  sp.clock.setZone(kov::test::kJst, 2024, 3, 20, 21, 0, 0);
   sp.frontEnd.refreshLimit = 1L << 60;
   sp.frontEnd.secondsPerRefresh = 0.01;
   auto program = std::make_unique<kov::Program>();

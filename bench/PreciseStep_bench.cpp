@@ -36,7 +36,8 @@ void PreciseFastPart(benchmark::State& state) {
 }
 BENCHMARK(PreciseFastPart)->Arg(0)->Arg(1)->ArgName("refraction");
 
-// Every step in a new second: the full reduction from the catalogue each time.
+// Every step in a new second (state.range(1) seconds on): the full reduction from the
+// catalogue each time, its precession-nutation part at every new minute.
 void PreciseFullReduction(benchmark::State& state) {
   const kov::ActiveSite site = defaultSite();
   auto model = kov::makePreciseModel(kov::PreciseConditions{state.range(0) == 1});
@@ -46,12 +47,12 @@ void PreciseFullReduction(benchmark::State& state) {
   model->daily(site, kov::UtcInstant{61394, 46800.0}, time, finder);
   int i = 0;
   for (auto _ : state) {
-    const kov::UtcInstant now{61394, 1.0 * (i++ % 86400)};
+    const kov::UtcInstant now{61394, static_cast<double>(state.range(1) * i++ % 86400)};
     model->step(site, now, 3.75f, time, finder);
     benchmark::DoNotOptimize(finder);
   }
 }
-BENCHMARK(PreciseFullReduction)->Arg(0)->Arg(1)->ArgName("refraction");
+BENCHMARK(PreciseFullReduction)->ArgsProduct({{0, 1}, {1, 60}})->ArgNames({"refraction", "stride_s"});
 
 void PreciseNumbersOnlyCycleStep(benchmark::State& state) {
   kov::test::ScriptedPlatform sp;

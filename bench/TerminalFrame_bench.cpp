@@ -14,7 +14,7 @@ namespace {
 
 struct FrameRig {
   explicit FrameRig(const char* options, double secondsPerStep, kov::RenderOptions render = {}) : renderer(render) {
-    sp.clock.set(2024, 3, 10, 21, 0, 0);
+    sp.clock.setZone(kov::test::kJst, 2024, 3, 10, 21, 0, 0);
     sp.frontEnd.clock = &sp.clock;
     program = std::make_unique<kov::Program>();
     kov::startUp(*program, sp.platform, options);
@@ -39,8 +39,9 @@ struct FrameRig {
 
 constexpr kov::RenderOptions kSixel{.wideAmbiguous = false, .sixel = true, .cellWidth = 8, .cellHeight = 16};
 
-// The bytes of a frame, and what the terminal gets each second when every refresh (60 a
-// second) moves the marker.
+// The bytes of a frame, and what the terminal would get each second if every refresh (60 a
+// second) moved the marker (a running kov sends a frame only when the screen changed: about
+// one a second).
 void countBytes(benchmark::State& state, std::size_t bytes) {
   const double perFrame = static_cast<double>(bytes) / static_cast<double>(state.iterations());
   state.counters["bytes/frame"] = benchmark::Counter(perFrame);

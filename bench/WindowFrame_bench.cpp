@@ -16,7 +16,7 @@ namespace {
 // The program on the scripted platform, stopped in its graphic cycle.
 std::unique_ptr<kov::test::ScriptedPlatform> graphicDisplay() {
   auto sp = std::make_unique<kov::test::ScriptedPlatform>();
-  sp->clock.set(2024, 3, 20, 21, 30, 0);
+  sp->clock.setZone(kov::test::kJst, 2024, 3, 20, 21, 30, 0);
   sp->frontEnd.refreshLimit = 5;
   kov::test::runScripted(*sp, "");
   return sp;

@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Installs, through apt-get, whatever of kov's build and test needs is missing.
+# Installs, through apt-get, whatever is missing of what kov needs:
+#   deps.sh run   building and running it (the default)
+#   deps.sh test  that, and what the whole test suite adds
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev liberfa-dev unifont
-          clang libclang-rt-14-dev faketime tmux xvfb zlib1g-dev x11-apps netpbm xdotool)
+what="${1:-run}"
+# Building and running: compiler and build tools, the window (SDL2), the glyphs (GNU
+# Unifont), PNG pictures (libpng), the star place (ERFA), the browser view (cpp-httplib,
+# which brings its TLS and compression libraries along).
+run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-dev libcpp-httplib-dev)
+# Testing adds: GoogleTest, Google Benchmark, clang with its sanitizer and fuzzer
+# run-times (the fuzz preset), a fixed clock (faketime), terminals to drive and watch
+# (tmux, xterm), an X server with its tools (Xvfb, xdotool, xwd, xwininfo), picture
+# converters (netpbm) and a browser for the web view (chromium).
+test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime tmux xterm xvfb x11-apps
+               x11-utils xdotool netpbm chromium python3)
+case "$what" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

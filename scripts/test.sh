@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/.."
-"$here/deps.sh"
+"$here/deps.sh" test
 "$here/build.sh" release
 ctest --preset release -j"$(nproc)"
 "$here/build.sh" sanitize

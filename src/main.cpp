@@ -8,6 +8,7 @@
 
 #include "control/LongOptions.h"
 #include "control/Program.h"
+#include "control/ReadOut.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ShiftJis.h"
 #include "platform/posix/PosixClock.h"
@@ -32,16 +33,17 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const
   const std::string choice = env.get("KOV_SCREEN");
 #ifdef KOV_HAVE_WINDOW
   const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
-  if (choice == "window" || (choice.empty() && display)) {
+  if (!options.forceTerminal && (choice == "window" || (choice.empty() && display))) {
     std::string why;
     if (auto window = kov::makeWindowFrontEnd(kov::WindowSettings{.night = options.night}, &why)) return window;
     if (choice == "window") throw kov::FatalError("KOV_SCREEN=window, but no window can be opened: " + why);
   }
 #else
-  (void)options;
-  if (choice == "window") throw kov::FatalError("this kov was built without the window front end");
+  if (choice == "window" && !options.forceTerminal)
+    throw kov::FatalError("this kov was built without the window front end");
 #endif
-  return kov::makeTerminalFrontEnd();
+  // The terminal checks, when the screen comes up, that it has a terminal that can show it.
+  return kov::makeTerminalFrontEnd({.night = options.night, .forceTerminal = options.forceTerminal});
 }
 
 #ifdef KOV_HAVE_WEB
@@ -116,21 +118,32 @@ int main(int argc, char** argv) {
   }
 #endif
   try {
+    // The read-out has no screen at all: the console is never shown.
+    if (!options.readOut()) {
 #ifdef KOV_HAVE_WEB
-    frontEnd = options.serve ? serveFrontEnd(options, environment, serving) : chooseFrontEnd(environment, options);
+      frontEnd = options.serve ? serveFrontEnd(options, environment, serving) : chooseFrontEnd(environment, options);
 #else
-    frontEnd = chooseFrontEnd(environment, options);
+      frontEnd = chooseFrontEnd(environment, options);
 #endif
-    console.setFrontEnd(frontEnd.get());
+      console.setFrontEnd(frontEnd.get());
+    }
     kov::PosixClock clock;
     kov::PosixFileSystem files;
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment);
     kov::Platform platform{console, clock, files, environment, *printer};
+    if (options.readOut()) {
+      const kov::ReadOutText out = kov::runReadOut(platform, commandTail(args), options);
+      // What the original scanner wrote (a bad option line) goes to standard error.
+      for (const std::string& line : out.messages) std::fprintf(stderr, "%s\n", line.c_str());
+      std::fputs(out.values.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
     if (frontEnd) frontEnd->close();
-    // What the program wrote last with line ends stays on the normal screen.
-    if (end.status == 0 && end.leaveTranscript)
+    // What the program wrote last with line ends stays on the normal screen: after its own
+    // ends (0) and its refusal of a bad value (2), not after a signal.
+    if (end.leaveTranscript && (end.status == 0 || end.status == 2))
       for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
     std::fflush(stdout);
     for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
@@ -138,6 +151,13 @@ int main(int argc, char** argv) {
     endServing(serving);
 #endif
     return end.status;
+  } catch (const kov::UsageError& e) {
+    if (frontEnd) frontEnd->close();
+#ifdef KOV_HAVE_WEB
+    if (serving.view) serving.view->stop();
+#endif
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 2;
   } catch (const std::exception& e) {
     if (frontEnd) frontEnd->close();
 #ifdef KOV_HAVE_WEB

@@ -85,6 +85,15 @@ const Case kCases[] = {
     {"-s0 -h", 0, 0, 0, 0, 0, "", kStarSizeError, true},
     {"-h -s0", 0, 0, 0, 0, 0, "", kUsageTitle, true},
     {"abc -d", 1, 0, 0, 0, 0, "", "", false},
+    // Sizes whose marker cannot be erased.
+    {"-s13", 0, 0, 0, 0, 13, "", "", false},
+    {"-s12.99", 0, 0, 0, 0, 12.99f, "", "", false},
+    {"-s13.01", 0, 0, 0, 0, 0, "", kStarSizeError, true},
+    {"-s14 -n", 0, 0, 0, 0, 0, "", kStarSizeError, true},
+    {"-s999", 0, 0, 0, 0, 0, "", kStarSizeError, true},
+    {"-s1e30", 0, 0, 0, 0, 0, "", kStarSizeError, true},
+    {"-s12345678901234567890", 0, 0, 0, 0, 0, "", kStarSizeError, true},
+    {"-s1 -s4", 0, 0, 0, 0, 0, "", kStarSizeError, true},
 };
 
 TEST(CommandLine, EveryCommandLineOfTheTable) {
@@ -110,15 +119,17 @@ TEST(CommandLine, EveryCommandLineOfTheTable) {
     }
     EXPECT_EQ(p.ended, c.ends);
     if (c.ends) {
-      EXPECT_EQ(p.status, 0);
+      // The usage screen is a normal end; a bad value is not.
+      EXPECT_EQ(p.status, c.message == kUsageTitle ? 0 : 2);
     }
   }
 }
 
-TEST(CommandLine, StarSizeTooLargeForASingleStaysFinite) {
+TEST(CommandLine, StarSizeTooLargeForASingleIsABadValue) {
   const Parsed p = parse("-s" + std::string(60, '9') + " -n");
-  EXPECT_EQ(p.settings.starSize, std::numeric_limits<float>::max());
-  EXPECT_EQ(p.settings.numbersOnly, 1);
+  EXPECT_TRUE(p.ended);
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.transcript, std::vector<std::string>{kStarSizeError});
   // So small that it is 0 as a single: the value 0 is an error.
   const Parsed tiny = parse("-s0." + std::string(60, '0') + "1");
   EXPECT_TRUE(tiny.ended);
@@ -127,7 +138,7 @@ TEST(CommandLine, StarSizeTooLargeForASingleStaysFinite) {
 
 TEST(CommandLine, StarSizeIsTheDecimalValueRoundedOnceToSingle) {
   EXPECT_EQ(parse("-s0.1").settings.starSize, 0.1f);
-  EXPECT_EQ(parse("-s16777217").settings.starSize, 16777216.0f);
+  EXPECT_EQ(parse("-s0.30000001").settings.starSize, 0.3f);
   EXPECT_EQ(parse("-s007.25").settings.starSize, 7.25f);
 }
 
@@ -194,7 +205,7 @@ TEST(CommandLine, UsageScreenClearsTheScreenAndEndsWithItsElevenLines) {
 TEST(CommandLine, MessagesOfTheWholeProgramStayInTheTranscript) {
   {
     ScriptedPlatform sp;
-    EXPECT_EQ(runScripted(sp, "-n -s5x"), 0);
+    EXPECT_EQ(runScripted(sp, "-n -s5x"), 2);
     EXPECT_EQ(sp.console.transcript(), std::vector<std::string>{sj(kStarSizeError)});
     EXPECT_FALSE(sp.console.screenOpen());  // ended before the screen was set up
   }

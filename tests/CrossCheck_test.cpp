@@ -390,6 +390,17 @@ bool expectMismatch(const char* site, const When& w, const std::string& options)
 
 std::string splitText(const std::string& tmpl, const Split& s) { return formatted(tmpl, {I(s.a), I(s.b), I(s.c)}); }
 
+// An angle on the panels: the degrees with the one sign of the angle, right-aligned in
+// three places after two blanks, then minutes and seconds without a sign.
+std::string angleText(const Split& s) {
+  const bool negative = s.a < 0 || s.b < 0 || s.c < 0;
+  auto field = [](std::string digits, std::size_t width) {
+    return digits.size() < width ? std::string(width - digits.size(), ' ') + digits : digits;
+  };
+  return "  " + field((negative ? "-" : "") + std::to_string(std::abs(s.a)), 3) + " ﾟ " +
+         field(std::to_string(std::abs(s.b)), 2) + " ' " + field(std::to_string(std::abs(s.c)), 2) + " \"";
+}
+
 TEST(CrossCheck, PanelsShowTheIndependentlyComputedValues) {
   int runs = 0, mismatching = 0;
   for (const SiteCase& sc : kSites) {
@@ -445,8 +456,8 @@ TEST(CrossCheck, PanelsShowTheIndependentlyComputedValues) {
               {"clock", 8, 58, e.clock},
               {"local sidereal time", 10, 58, splitText(kClock, e.localSidereal)},
               {"finder hour angle", 13, 58, splitText(kClock, e.finderHourAngle)},
-              {"azimuth", 17, 55, splitText(kAngle, e.azimuth)},
-              {"altitude", 19, 55, splitText(kAngle, e.altitude)},
+              {"azimuth", 17, 55, angleText(e.azimuth)},
+              {"altitude", 19, 55, angleText(e.altitude)},
               {"date label", 6, 40, fixedJst ? "日付 ( JST )" : "日付 ( 現地 )"},
           };
           if (!fixedJst) fields.push_back({"UT offset", 12, 22, e.utOffsetText});
@@ -462,8 +473,8 @@ TEST(CrossCheck, PanelsShowTheIndependentlyComputedValues) {
               {"polar distance", 19, 60, e.distance},
               {"local sidereal time", 9, 58, splitText(kHour, e.localSidereal)},
               {"finder hour angle", 23, 58, splitText(kClock, e.finderHourAngle)},
-              {"azimuth", 12, 55, splitText(kAngle, e.azimuth)},
-              {"altitude", 15, 55, splitText(kAngle, e.altitude)},
+              {"azimuth", 12, 55, angleText(e.azimuth)},
+              {"altitude", 15, 55, angleText(e.altitude)},
           };
           if (refraction) fields.push_back({"refraction notice", 25, 1, "大気差補正"});
         }

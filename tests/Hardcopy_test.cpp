@@ -168,8 +168,32 @@ TEST_F(PrintFixture, EveryLineMatchesTheScreenDotByDot) {
 
 // --- the key and a failing printer ----------------------------------------------
 
+// Writes down what row 25 shows while the screen is held.
+struct WatchingFrontEnd : ScriptedFrontEnd {
+  void hold(Console& console, std::chrono::milliseconds duration) override {
+    ScriptedFrontEnd::hold(console, duration);
+    held.push_back(textAt(console, 25, 1, 80));
+  }
+  std::vector<std::string> held;
+};
+
+// A printer that waits for its device a number of times (what the printer does while a
+// device is not ready), then takes the job.
+class WaitingPrinter : public Printer {
+ public:
+  void sendByte(std::uint8_t) override {
+    while (waits < waitsWanted) {
+      ++waits;
+      pause();
+    }
+  }
+  std::string lastJobFile() const override { return file; }
+  int waits = 0, waitsWanted = 0;
+  std::string file;
+};
+
 struct FailureFixture : ::testing::Test {
-  ScriptedFrontEnd frontEnd;
+  WatchingFrontEnd frontEnd;
   Console console{&frontEnd};
   std::array<TextCell, kTextColumns> before{};
   std::vector<std::string> shown;
@@ -212,35 +236,68 @@ struct FailureFixture : ::testing::Test {
 
 TEST_F(FailureFixture, FailingPrinterShowsReasonForAWhileThenRowComesBack) {
   for (long failAt : {0L, 5000L}) {
-    shown.clear();
-    frontEnd.refreshes = 0;
+    frontEnd.held.clear();
+    frontEnd.holds.clear();
     RecordingPrinter printer;
     printer.failAtByte = failAt;
     onHardcopyKey(console, printer);
     EXPECT_EQ(printer.ends, 0);
-    EXPECT_EQ(frontEnd.refreshes, 180);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front().rfind("印刷できません: test sink: out of paper", 0), 0u) << shown.front();
-    EXPECT_EQ(shown.front(), shown.back());
+    EXPECT_EQ(frontEnd.holds, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)}));
+    ASSERT_EQ(frontEnd.held.size(), 1u);
+    EXPECT_EQ(frontEnd.held[0].rfind("印刷できません: test sink: out of paper", 0), 0u) << frontEnd.held[0];
     expectRowAndStateRestored();
   }
 }
 
 TEST_F(FailureFixture, UnopenablePrinterPathIsReported) {
   for (const char* path : {"/nonexistent-kov-dir/x.prn", "/proc/kov-printer"}) {
-    shown.clear();
+    frontEnd.held.clear();
     PathPrinter printer(path);
     onHardcopyKey(console, printer);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown.front().find(path), std::string::npos) << shown.front();
+    ASSERT_EQ(frontEnd.held.size(), 1u);
+    EXPECT_NE(frontEnd.held[0].find(path), std::string::npos) << frontEnd.held[0];
     expectRowAndStateRestored();
   }
+}
+
+TEST_F(FailureFixture, AHardcopyToAFileShowsItsNameAndOneToADeviceNothing) {
+  for (const std::string file : {"/tmp/kov-20261220-220000.prn", ""}) {
+    frontEnd.held.clear();
+    frontEnd.holds.clear();
+    WaitingPrinter printer;
+    printer.file = file;
+    onHardcopyKey(console, printer);
+    if (file.empty()) {
+      EXPECT_TRUE(frontEnd.holds.empty());
+    } else {
+      EXPECT_EQ(frontEnd.holds, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000)}));
+      ASSERT_EQ(frontEnd.held.size(), 1u);
+      EXPECT_EQ(frontEnd.held[0].rfind("印刷しました: " + file, 0), 0u) << frontEnd.held[0];
+    }
+    expectRowAndStateRestored();
+  }
+}
+
+TEST_F(FailureFixture, WaitingForThePrinterServesTheScreenAndAnEndKeyGivesTheJobUp) {
+  WaitingPrinter printer;
+  printer.waitsWanted = 1000;
+  frontEnd.refreshes = 0;
+  frontEnd.onRefresh = [](Console& con, long n) {
+    if (n == 3) tapKey(con, scan::q);
+  };
+  onHardcopyKey(console, printer);
+  EXPECT_EQ(frontEnd.refreshes, 3);  // one refresh per wait, until the key
+  EXPECT_EQ(printer.waits, 3);
+  EXPECT_TRUE(frontEnd.holds.empty());
+  EXPECT_EQ(console.latestKeyCode(), scan::q);  // left for the cycle
+  expectRowAndStateRestored();
 }
 
 TEST(HardcopyKey, PrintsOnceInTheCycleAndTheCycleGoesOn) {
   ScriptedPlatform sp;
   sp.frontEnd.onRefresh = [](Console& console, long n) {
-    if (n == 5) console.trapKeyStruck(shiftKey::ctrl, scan::p);
+    if (n == 5)  // struck three times before the trap is served: one hardcopy
+      for (int i = 0; i < 3; ++i) console.trapKeyStruck(shiftKey::ctrl, scan::p);
     if (n == 12) tapKey(console, scan::esc);
   };
   EXPECT_EQ(runScripted(sp, ""), 0);

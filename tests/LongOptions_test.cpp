@@ -94,6 +94,8 @@ TEST(LongOptions, BadOptionsAreOneLineErrors) {
       {"--serve=127.0.0.1:65536"},
       {"--at=2026-12-21 03:47", "--table=2026-12-21 18:00,2026-12-22 06:00,10"},
       {"--at=2026-12-21 03:47", "--clock=local"},
+      {"--new\nline"},
+      {"--at=2026-12-21\n03:47"},
   };
   for (const auto& args : bad) {
     try {

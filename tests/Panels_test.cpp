@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "astro/StarPosition.h"
 #include "display/Panels.h"
 #include "display/ScreenSetUp.h"
 #include "platform/ShiftJis.h"
@@ -271,6 +272,32 @@ TEST(Panels, GraphicValues) {
   e.place(12, 55, "  359 ﾟ 12 '  3 \"", 7);
   e.place(15, 55, "   37 ﾟ  1 ' 59 \"", 7);
   expectGraphicPanel(sp.console, e);
+}
+
+TEST(Panels, NegativeAnglesCarryOneSignInFrontOfTheDegrees) {
+  struct {
+    float degrees;
+    const char* shown;
+  } cases[] = {
+      {-0.5f, "   -0 ﾟ 30 '  0 \""},     {-1.5f, "   -1 ﾟ 30 '  0 \""},   {-0.0001f, "    0 ﾟ  0 '  0 \""},
+      {-0.9730153f, "   -0 ﾟ 58 ' 22 \""}, {-89.99f, "  -89 ﾟ 59 ' 23 \""}, {-12.25f, "  -12 ﾟ 15 '  0 \""},
+      {0.5f, "    0 ﾟ 30 '  0 \""},     {359.5f, "  359 ﾟ 30 '  0 \""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    Records r = sample();
+    const Sexagesimal s = splitSexagesimal(c.degrees);
+    r.finder.altitudeD = s.whole, r.finder.altitudeM = s.minutes, r.finder.altitudeS = s.seconds;
+    r.finder.azimuthD = s.whole, r.finder.azimuthM = s.minutes, r.finder.azimuthS = s.seconds;
+    ScriptedPlatform graphic, numbers;
+    writeGraphicValues(graphic.console, r.inputs());
+    writeNumbersOnlyValues(numbers.console, r.inputs());
+    EXPECT_EQ(textAt(graphic.console, 12, 55, 17), c.shown);
+    EXPECT_EQ(textAt(graphic.console, 15, 55, 17), c.shown);
+    EXPECT_EQ(textAt(numbers.console, 17, 55, 17), c.shown);
+    EXPECT_EQ(textAt(numbers.console, 19, 55, 17), c.shown);
+    EXPECT_EQ(textAt(numbers.console, 19, 72, 1), " ");  // nothing beyond the template's width
+  }
 }
 
 TEST(Panels, MonochromePanelsAreAllWhite) {

@@ -77,13 +77,13 @@ struct Shown {
   FinderState finder;
 };
 
-// Steps one model through a whole second and a little beyond, as the cycle does.
+// Steps one model through a second and on through the minute, as the cycle does.
 void forEachStep(StarModel& model, const SiteCase& c, const auto& check) {
   const ActiveSite site = siteOf(c);
   Shown shown;
   shown.time.mjd = mjdOfDate(c.year, c.month, c.day);
   model.daily(site, utcFromZoneTime(c.year, c.month, c.day, c.seconds, 0), shown.time, shown.finder);
-  for (double dt : {0.0, 0.37, 0.49, 1.01}) {
+  for (double dt : {0.0, 0.37, 0.49, 1.01, 30.2, 59.7}) {
     const double seconds = c.seconds + dt;
     const UtcInstant now = utcFromZoneTime(c.year, c.month, c.day, seconds, 0);
     model.step(site, now, 3.75f, shown.time, shown.finder);
@@ -147,12 +147,13 @@ TEST(PreciseModel, ApparentSiderealTimeStaysNearTheMeanOfTheOldFormulas) {
   site.utOffsetMinutes = 9 * 60;
   Shown old, precise;
   old.time.mjd = precise.time.mjd = mjdOfDate(c.year, c.month, c.day);
-  computeDailyTime(site, ClockReading{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f}, old.time);
+  const ZoneTime clock{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f, 0};
+  computeDailyTime(site, clock, old.time);
   auto model = makePreciseModel(PreciseConditions{false});
   precise.time = old.time;
   model->daily(site, utcFromZoneTime(c.year, c.month, c.day + 1, 7 * 3600.0, 9 * 60), precise.time, precise.finder);
   EXPECT_NEAR(precise.time.sidereal0h, old.time.sidereal0h, 3.0 / 3600);
-  computeCycleTimes(site, ClockReading{c.year, c.month, c.day + 1, 7, 0, 0, 7 * 3600.0f}, precise.time);
+  computeCycleTimes(site, clock, precise.time);
   const float meanLst = precise.time.localSidereal;
   model->step(site, utcFromZoneTime(c.year, c.month, c.day + 1, 7 * 3600.0, 9 * 60), 3.75f, precise.time, precise.finder);
   EXPECT_NEAR(precise.time.localSidereal, meanLst, 3.0 / 3600);
@@ -167,14 +168,15 @@ TEST(UtcFromZoneTime, CrossesDaysMonthsAndYears) {
     std::int32_t mjd;
     double seconds;
   } cases[] = {
-      {2026, 12, 21, 7 * 3600.0, 9, 61394, 22 * 3600.0},   // JST morning: the UT day before
-      {1992, 1, 1, 3600.0, 9, 48621, 16 * 3600.0},         // back across the year
-      {2026, 12, 31, 23 * 3600.0, -5, 61406, 4 * 3600.0},  // west: the next UT day
+      {2026, 12, 21, 7 * 3600.0, 540, 61394, 22 * 3600.0},    // JST morning: the UT day before
+      {1992, 1, 1, 3600.0, 540, 48621, 16 * 3600.0},          // back across the year
+      {2026, 12, 31, 23 * 3600.0, -300, 61406, 4 * 3600.0},   // west: the next UT day
       {2000, 2, 29, 0.0, 0, 51603, 0.0},
-      {2100, 3, 1, 0.5, 1, 88127, 23 * 3600.0 + 0.5},  // 2100 is not a leap year
+      {2100, 3, 1, 0.5, 60, 88127, 23 * 3600.0 + 0.5},        // 2100 is not a leap year
+      {2026, 12, 21, 3 * 3600.0, 330, 61394, 21 * 3600.0 + 1800.0},  // half an hour
   };
   for (const Case& c : cases) {
-    const UtcInstant u = utcFromZoneTime(c.y, c.m, c.d, c.zoneSeconds, c.offset * 60);
+    const UtcInstant u = utcFromZoneTime(c.y, c.m, c.d, c.zoneSeconds, c.offset);
     EXPECT_EQ(u.mjd, c.mjd) << c.y << "-" << c.m << "-" << c.d;
     EXPECT_DOUBLE_EQ(u.seconds, c.seconds) << c.y << "-" << c.m << "-" << c.d;
   }

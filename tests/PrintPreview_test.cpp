@@ -125,6 +125,32 @@ TEST(PrintPreview, BadInputReportsWhereAndDrawsWhatItCan) {
   for (int y = 0; y < 8; ++y) EXPECT_TRUE(half.dot(0, y)) << y;
 }
 
+TEST(PrintPreview, AppendedHardcopiesArePagesOfTheirOwn) {
+  Console console;
+  console.clearScreen();
+  console.setCursor(1, 1);
+  console.writeText("A");
+  RecordingPrinter first;
+  printScreen(console, first, 1, 0);
+  console.writeText("B");
+  RecordingPrinter second;
+  printScreen(console, second, 1, 0);
+  // The bytes of ESC c1 inside a bit image do not end a page.
+  const std::string inImage = "\x1bS0003\x1b" "c1\r\n\x1b" "c1";
+  const std::vector<PrintedPage> pages = decodePrinterPages(first.bytes + second.bytes + inImage + "\x1bS0002\x01");
+  ASSERT_EQ(pages.size(), 4u);
+  const PrintedPage a = decodePrinterStream(first.bytes), b = decodePrinterStream(second.bytes);
+  EXPECT_EQ(pages[0].dots, a.dots);
+  EXPECT_EQ(pages[1].dots, b.dots);
+  EXPECT_NE(a.dots, b.dots);
+  EXPECT_EQ(pages[2].width, 3);
+  EXPECT_TRUE(pages[2].problems.empty());
+  ASSERT_EQ(pages[3].problems.size(), 1u);  // cut short; its offset counts from the start of the stream
+  EXPECT_EQ(pages[3].problems[0].rfind("byte " + std::to_string(2 * first.bytes.size() + inImage.size()) + ":", 0), 0u)
+      << pages[3].problems[0];
+  EXPECT_TRUE(decodePrinterPages("\r\n\x1b" "c1\r\n").empty());
+}
+
 TEST(PrintPreview, GarbageNeverTakesMoreThanItsShare) {
   std::mt19937 random(42);
   for (int run = 0; run < 200; ++run) {
@@ -184,6 +210,17 @@ TEST(PrintPreviewTool, WritesThePageAndReportsBadInput) {
   EXPECT_NE(message.find("byte 0: bit image of 400 bytes ends after 2"), std::string::npos) << message;
   EXPECT_EQ(pngSize(dir / "bad.png"), std::make_pair(2, 8));
   EXPECT_EQ(run("only-one-argument"), 2);
+
+  // A file that hardcopies were appended to: one picture per page, or the page asked for.
+  std::ofstream(dir / "three.prn", std::ios::binary) << "\r\n" + printer.bytes + printer.bytes + printer.bytes;
+  EXPECT_EQ(run((dir / "three.prn").string() + " " + (dir / "p.png").string()), 0);
+  for (const char* name : {"p-1.png", "p-2.png", "p-3.png"}) EXPECT_EQ(pngSize(dir / name), std::make_pair(400, 640));
+  EXPECT_FALSE(std::filesystem::exists(dir / "p.png"));
+  EXPECT_EQ(run("--page 2 " + (dir / "three.prn").string() + " " + (dir / "second.png").string()), 0);
+  EXPECT_EQ(pngSize(dir / "second.png"), std::make_pair(400, 640));
+  EXPECT_EQ(run("--page=4 " + (dir / "three.prn").string() + " " + (dir / "x.png").string()), 2);
+  EXPECT_EQ(run((dir / "three.prn").string() + " -"), 2);  // several pages, one output
+  EXPECT_EQ(run("--page 0 " + (dir / "three.prn").string() + " " + (dir / "x.png").string()), 2);
   std::filesystem::remove_all(dir);
 }
 #endif

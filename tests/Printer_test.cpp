@@ -1,6 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <future>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -107,15 +115,96 @@ TEST(JobFilePrinter, UnfinishedOrFailedJobLeavesNothing) {
   }
 }
 
-TEST(PathPrinter, RegularFileHoldsTheLastJob) {
+TEST(PathPrinter, ARegularFileIsOnlyEverAddedTo) {
   TempDir dir;
-  const fs::path file = dir.path / "out.prn";
+  const fs::path file = dir.path / "precious.txt";
+  std::ofstream(file) << "precious contents\n";
   PathPrinter printer(file.string());
   const std::string stream = hardcopyStream();
   sendJob(printer, stream);
-  EXPECT_EQ(contents(file), stream);
+  EXPECT_EQ(printer.lastJobFile(), file.string());
   sendJob(printer, "second");
-  EXPECT_EQ(contents(file), "second");
+  EXPECT_EQ(contents(file), "precious contents\n" + stream + "second");
+
+  // A job that cannot be written whole (here: the file may not grow past a limit) takes
+  // back only what it added.
+  const std::string before = contents(file);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(before.size() + 1000), static_cast<rlim_t>(before.size() + 1000)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    PathPrinter limited(file.string());
+    try {
+      sendJob(limited, stream);
+    } catch (const PrinterError&) {
+      ::_exit(limited.lastJobFile().empty() ? 3 : 4);
+    }
+    ::_exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_EQ(contents(file), before);
+}
+
+// A FIFO as the printer: opened and written without blocking, waited for only so long.
+TEST(PathPrinter, AFifoIsNeverWaitedForLongerThanThePatience) {
+  TempDir dir;
+  const fs::path fifo = dir.path / "lp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string stream = hardcopyStream();
+  int waits = 0;
+  auto attempt = [&](PathPrinter& printer) {
+    auto job = std::async(std::launch::async, [&] {
+      try {
+        sendJob(printer, stream);
+        return std::string();
+      } catch (const PrinterError& e) {
+        return std::string(e.what());
+      }
+    });
+    if (job.wait_for(std::chrono::seconds(20)) != std::future_status::ready) std::abort();  // blocked for good
+    return job.get();
+  };
+  PathPrinter printer(fifo.string(), std::chrono::milliseconds(200));
+  printer.setWait([&] {
+    ++waits;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+
+  // Nobody reads: not ready.
+  EXPECT_EQ(attempt(printer), fifo.string() + ": not ready");
+  EXPECT_GT(waits, 0);
+
+  // A reader that never reads: the first page fits the pipe, the second does not.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(attempt(printer), "");
+  EXPECT_TRUE(printer.lastJobFile().empty());  // a device, not a file to look for
+  EXPECT_EQ(attempt(printer), fifo.string() + ": not ready");
+
+  // A reader that reads gets every byte.
+  std::string drained;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) drained.append(buf, static_cast<std::size_t>(n));
+  EXPECT_EQ(drained.substr(0, stream.size()), stream);
+  std::atomic<bool> stop = false;
+  std::string received;
+  std::thread drain([&] {
+    while (!stop) {
+      const ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n > 0) received.append(buf, static_cast<std::size_t>(n));
+      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  PathPrinter patient(fifo.string());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(attempt(patient), "");
+  stop = true;
+  drain.join();
+  for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
+  ::close(reader);
+  EXPECT_EQ(received.size(), 3 * stream.size());
 }
 
 TEST(PathPrinter, DevicesAreOpenedAsTheyAre) {
@@ -148,7 +237,8 @@ TEST(MakePrinter, KovPrinterNamesTheSinkOtherwiseFilesInTheCurrentDirectory) {
   MapEnvironment env;
   env.values["KOV_PRINTER"] = (dir.path / "named.prn").string();
   sendJob(*makePrinter(env), "abc");
-  EXPECT_EQ(contents(dir.path / "named.prn"), "abc");
+  sendJob(*makePrinter(env), "def");
+  EXPECT_EQ(contents(dir.path / "named.prn"), "abcdef");
 
   const fs::path before = fs::current_path();
   fs::current_path(dir.path);

@@ -15,8 +15,8 @@ ActiveSite siteWithOffset(int utOffset, float longitude = 0) {
   return s;
 }
 
-ClockReading at(int y, int mo, int d, int h, int mi, int s, int hundredths = 0) {
-  ClockReading c;
+ZoneTime at(int y, int mo, int d, int h, int mi, int s, int hundredths = 0) {
+  ZoneTime c;
   c.year = y, c.month = mo, c.day = d, c.hour = h, c.minute = mi, c.second = s;
   c.secondsSinceMidnight = static_cast<float>(h * 3600 + mi * 60 + s) + static_cast<float>(hundredths) / 100.0f;
   return c;
@@ -45,37 +45,6 @@ TEST(MjdOfDate, AgreesWithTheCivilCalendarEveryDayFrom1800To2200) {
     ASSERT_EQ(mjdOfDate(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))), expected)
         << int(ymd.year()) << "-" << unsigned(ymd.month()) << "-" << unsigned(ymd.day());
   }
-}
-
-TEST(TakeOverSite, SignsLettersAndFixedJst) {
-  SiteRecord r;
-  r.name = "x";
-  r.lonLetter = "w", r.lonDeg = 155, r.lonMin = 30, r.lonSec = 36;
-  r.latLetter = "s", r.latDeg = 19, r.latMin = 49, r.latSec = 12;
-  r.elevation = 4200;
-  r.utOffsetMinutes = -10 * 60;
-  Settings settings;
-  ActiveSite s = takeOverSite(r, settings);
-  EXPECT_FLOAT_EQ(s.longitude, -(155 + 30 / 60.0f + 36 / 3600.0f));
-  EXPECT_FLOAT_EQ(s.latitude, 19 + 49 / 60.0f + 12 / 3600.0f);
-  EXPECT_EQ(s.southern, 1);
-  EXPECT_EQ(s.utOffsetMinutes, -10 * 60);
-  EXPECT_EQ(s.elevation, 4200);
-  EXPECT_EQ(s.latLetter, "s");
-
-  settings.fixedJst = 1;
-  s = takeOverSite(r, settings);
-  EXPECT_EQ(s.utOffsetMinutes, 9 * 60);
-  EXPECT_LT(s.longitude, -155.0f);  // still the site's own longitude
-
-  r.lonLetter = "E", r.latLetter = "N";
-  s = takeOverSite(r, settings);
-  EXPECT_GT(s.longitude, 155.0f);
-  EXPECT_EQ(s.southern, 0);
-  r.lonLetter = "X", r.latLetter = "Z";  // letters are not validated: east and north
-  s = takeOverSite(r, settings);
-  EXPECT_GT(s.longitude, 155.0f);
-  EXPECT_EQ(s.southern, 0);
 }
 
 struct UtDateCase {
@@ -203,7 +172,7 @@ TEST(ComputeCycleTimes, LocalSiderealTimeStaysInRangeOverADay) {
       TimeState t;
       computeDailyTime(site, at(2031, 6, 30, 0, 0, 0), t);
       for (int cs = 0; cs < 8640000; cs += 997) {
-        ClockReading c = at(2031, 6, 30, cs / 360000, (cs / 6000) % 60, (cs / 100) % 60);
+        ZoneTime c = at(2031, 6, 30, cs / 360000, (cs / 6000) % 60, (cs / 100) % 60);
         c.secondsSinceMidnight = static_cast<float>(cs) / 100.0f;
         computeCycleTimes(site, c, t);
         ASSERT_GE(t.utHours, 0.0f);
@@ -215,6 +184,40 @@ TEST(ComputeCycleTimes, LocalSiderealTimeStaysInRangeOverADay) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// The local sidereal time is summed in double in the written order and rounded once; a
+// sum of longitude and sidereal degrees taken in single first gives other seconds at
+// some instants, which are found here and must show the double sum.
+TEST(ComputeCycleTimes, LocalSiderealTimeSummedInDoubleThroughout) {
+  constexpr double kRate = 15.04106863875;
+  const float longitudes[] = {140.25778f, -78.46778f, 139.7f, 72.88f, -0.0015f};
+  int differing = 0;
+  for (const float longitude : longitudes) {
+    const ActiveSite site = siteWithOffset(9, longitude);
+    for (int day = 1; day <= 28; ++day) {
+      TimeState t;
+      computeDailyTime(site, at(2026, 2, day, 12, 0, 0), t);
+      for (int second = 0; second < 86400; second += 37) {
+        computeCycleTimes(site, at(2026, 2, day, second / 3600, second / 60 % 60, second % 60), t);
+        const auto whole = static_cast<float>(static_cast<double>(longitude) + static_cast<double>(t.sidereal0hDeg) +
+                                              static_cast<double>(t.utHours) * kRate + 360.0);
+        const auto partly = static_cast<float>(static_cast<double>(longitude + t.sidereal0hDeg) +
+                                               static_cast<double>(t.utHours) * kRate + 360.0);
+        if (whole == partly) continue;
+        ++differing;
+        const float deg = whole - 360.0f * std::floor(whole / 360.0f);
+        ASSERT_EQ(t.localSiderealDeg, deg) << longitude << " day " << day << " second " << second;
+      }
+    }
+  }
+  EXPECT_GT(differing, 0);  // the scan met instants where the two orders part
 }
 
 }  // namespace

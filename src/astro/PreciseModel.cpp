@@ -3,8 +3,9 @@
 // deflection, annual and diurnal aberration, parallax; UT1 taken as UTC, no polar motion.
 //
 // The reduction up to the CIRS place changes by far less than 0.01" in a second, so it is
-// done once for each whole second; every step only turns the Earth (the Earth rotation
-// angle of the instant) and takes the place to the site's horizon.
+// done once for each whole second (its precession-nutation part once a minute); every
+// step only turns the Earth (the Earth rotation angle of the instant) and takes the place
+// to the site's horizon.
 #include "astro/PreciseModel.h"
 
 #include <erfa.h>
@@ -131,15 +132,36 @@ class PreciseModel final : public StarModel {
     const double phi = static_cast<double>(site.latitude) * ERFA_DD2R * (southern ? -1.0 : 1.0);
     const double height = site.elevation;
     const double pressure = conditions_.refraction ? standardPressureHpa(height) : 0.0;
-    valid_ = eraApco13(kMjdZero + now.mjd, now.seconds / 86400.0, 0.0, elong, phi, height, 0.0, 0.0, pressure,
-                       kRefractionTemperatureC, kRefractionHumidity, kRefractionWavelengthUm, &astrom_, &eo_) >= 0;
+    // As eraApco13 does it, with the precession-nutation matrix, the CIP, the CIO locator
+    // and the Earth's position and velocity kept for a minute: what they change in that
+    // time moves the place by less than 0.001".
+    const double utc1 = kMjdZero + now.mjd, utc2 = now.seconds / 86400.0;
+    double tai1, tai2, tt1, tt2, ut11, ut12;
+    valid_ = eraUtctai(utc1, utc2, &tai1, &tai2) >= 0 && eraTaitt(tai1, tai2, &tt1, &tt2) == 0 &&
+             eraUtcut1(utc1, utc2, 0.0, &ut11, &ut12) >= 0;
+    if (!valid_) {
+      reduced_ = false;
+      return;
+    }
     // UT1 = UTC; the difference here is only that of the day's length on a day with a
     // leap second, where the quasi-Julian date of UTC runs slower.
-    double ut11 = 0, ut12 = 0;
-    if (valid_ && eraUtcut1(kMjdZero + now.mjd, now.seconds / 86400.0, 0.0, &ut11, &ut12) >= 0)
-      ut1MinusUtc_ = (ut11 - kMjdZero - now.mjd) + (ut12 - now.seconds / 86400.0);
-    else
-      ut1MinusUtc_ = 0;
+    ut1MinusUtc_ = (ut11 - utc1) + (ut12 - utc2);
+    const double minute = std::floor(((tt1 - ERFA_DJ00) + tt2) * 1440.0);
+    if (!cipKnown_ || minute != cipMinute_) {
+      double npb[3][3];
+      eraPnm06a(tt1, tt2, npb);
+      eraBpn2xy(npb, &cipX_, &cipY_);
+      cioS_ = eraS06(tt1, tt2, cipX_, cipY_);
+      eo_ = eraEors(npb, cioS_);
+      eraEpv00(tt1, tt2, earthHelio_, earthBary_);
+      cipMinute_ = minute;
+      cipKnown_ = true;
+    }
+    double refa = 0, refb = 0;
+    if (pressure > 0)
+      eraRefco(pressure, kRefractionTemperatureC, kRefractionHumidity, kRefractionWavelengthUm, &refa, &refb);
+    eraApco(tt1, tt2, earthBary_, earthHelio_[0], cipX_, cipY_, cioS_, eraEra00(ut11, ut12), elong, phi, height, 0.0, 0.0,
+            eraSp00(tt1, tt2), refa, refb, &astrom_);
     refa_ = astrom_.refa;
     refb_ = astrom_.refb;
     astrom_.refa = astrom_.refb = 0;  // the place itself is shown unrefracted
@@ -147,8 +169,7 @@ class PreciseModel final : public StarModel {
     const double dec = star.decDeg * ERFA_DD2R;
     const double pr = star.pmRaCosDecMasPerYear * kMasToRad / std::cos(dec);
     const double pd = star.pmDecMasPerYear * kMasToRad;
-    if (valid_)
-      eraAtciq(star.raDeg * ERFA_DD2R, dec, pr, pd, star.parallaxMas / 1000.0, star.radialVelocityKmPerS, &astrom_,
+    eraAtciq(star.raDeg * ERFA_DD2R, dec, pr, pd, star.parallaxMas / 1000.0, star.radialVelocityKmPerS, &astrom_,
                &ri_, &di_);
     reduced_ = true;
     reducedMjd_ = now.mjd;
@@ -170,6 +191,9 @@ class PreciseModel final : public StarModel {
   double reducedSecond_ = 0;
   eraASTROM astrom_{};
   double eo_ = 0, ut1MinusUtc_ = 0, ri_ = 0, di_ = 0, refa_ = 0, refb_ = 0;
+  bool cipKnown_ = false;
+  double cipMinute_ = 0, cipX_ = 0, cipY_ = 0, cioS_ = 0;
+  double earthHelio_[2][3]{}, earthBary_[2][3]{};
 };
 
 }  // namespace

@@ -32,30 +32,6 @@ std::int64_t daysBeforeYear(std::int64_t y) {
 
 }  // namespace
 
-ActiveSite takeOverSite(const SiteRecord& record, const Settings& settings) {
-  ActiveSite s;
-  s.name = record.name;
-  s.lonLetter = record.lonLetter;
-  s.lonDeg = record.lonDeg;
-  s.lonMin = record.lonMin;
-  s.lonSec = record.lonSec;
-  s.latLetter = record.latLetter;
-  s.latDeg = record.latDeg;
-  s.latMin = record.latMin;
-  s.latSec = record.latSec;
-  s.elevation = record.elevation;
-  s.utOffsetMinutes = record.utOffsetMinutes;
-
-  s.latitude = static_cast<float>(record.latDeg) + static_cast<float>(record.latMin) / 60.0f +
-               static_cast<float>(record.latSec) / 3600.0f;
-  s.southern = (record.latLetter == "S" || record.latLetter == "s") ? 1 : 0;
-  s.longitude = static_cast<float>(record.lonDeg) + static_cast<float>(record.lonMin) / 60.0f +
-                static_cast<float>(record.lonSec) / 3600.0f;
-  if (record.lonLetter == "W" || record.lonLetter == "w") s.longitude = s.longitude * -1.0f;
-  if (settings.fixedJst == 1) s.utOffsetMinutes = 9 * 60;
-  return s;
-}
-
 float mjdOfDate(int year, int month, int day) {
   const std::int64_t y = year;
   const int m = month < 1 ? 1 : (month > 12 ? 12 : month);
@@ -65,7 +41,7 @@ float mjdOfDate(int year, int month, int day) {
   return static_cast<float>(yearSum + monthSum + day);
 }
 
-void computeDailyTime(const ActiveSite& site, const ClockReading& clock, TimeState& time) {
+void computeDailyTime(const ActiveSite& site, const ZoneTime& clock, TimeState& time) {
   time.year = static_cast<float>(clock.year);
   time.month = static_cast<float>(clock.month);
   time.day = static_cast<float>(clock.day);
@@ -94,7 +70,7 @@ void computeDailyTime(const ActiveSite& site, const ClockReading& clock, TimeSta
   time.sidereal0hS = std::trunc((s - time.sidereal0hH - time.sidereal0hM / 60.0f) * 3600.0f);
 }
 
-void computeCycleTimes(const ActiveSite& site, const ClockReading& clock, TimeState& time) {
+void computeCycleTimes(const ActiveSite& site, const ZoneTime& clock, TimeState& time) {
   time.clockHour = static_cast<float>(clock.hour);
   time.clockMinute = static_cast<float>(clock.minute);
   time.clockSecond = static_cast<float>(clock.second);

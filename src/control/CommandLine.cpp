@@ -13,6 +13,8 @@ namespace kov {
 
 namespace {
 
+constexpr float kLargestStarSize = 13;
+
 // One left-to-right pass over the command text. Positions count bytes from 1; the
 // character at a position past the end is the empty text, shown here as 0.
 class CommandScanner {
@@ -67,13 +69,15 @@ class CommandScanner {
 
   void takeStarSize() {
     const float value = decimalValue(digits_);
-    if (value == 0) starSizeError();
+    // The marker is erased through a saved square that holds radii up to 16 units: a
+    // larger star would leave dots behind, so such sizes are refused like a bad value.
+    if (value == 0 || !(value <= kLargestStarSize)) starSizeError();
     settings_.starSize = value;
   }
 
   [[noreturn]] void starSizeError() {
     console_.writeLine(sj("-s のパラメータに誤りがあります."));
-    endWithStatus(0);
+    endWithStatus(2);
   }
 
   // Entered with the position on the letter F; the separator that ends the name is consumed.
@@ -96,7 +100,7 @@ class CommandScanner {
 
   [[noreturn]] void fileNameError() {
     console_.writeLine(sj("-f のパラメータに誤りがあります."));
-    endWithStatus(0);
+    endWithStatus(2);
   }
 
   // The value of digits and points read from the left up to a second point, rounded once

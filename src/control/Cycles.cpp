@@ -20,16 +20,26 @@ UtcInstant utcOf(const Program& p, const ClockReading& now) {
   return utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffsetMinutes);
 }
 
-// The time scales and the star's place of one cycle step, from one clock reading.
-void computeStep(Program& p, const ClockReading& now) {
-  computeCycleTimes(p.site, now, p.time);
-  p.model->step(p.site, utcOf(p, now), unitsPerArcmin(p), p.time, p.finder);
+// The clock reading as the time scales take it.
+ZoneTime zoneTimeOf(const ClockReading& c) {
+  return ZoneTime{c.year, c.month, c.day, c.hour, c.minute, c.second, c.secondsSinceMidnight, c.utDay};
 }
 
 PanelInputs panelInputs(const Program& p) {
-  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(), p.options.precise};
+  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(),
+                     p.options.precise};
 }
 }  // namespace
+
+void computeDay(Program& p, const ClockReading& now) {
+  computeDailyTime(p.site, zoneTimeOf(now), p.time);
+  p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
+}
+
+void computeStep(Program& p, const ClockReading& now) {
+  computeCycleTimes(p.site, zoneTimeOf(now), p.time);
+  p.model->step(p.site, utcOf(p, now), unitsPerArcmin(p), p.time, p.finder);
+}
 
 ClockReading readClock(const Program& p, Platform& platform) {
   return p.clock.read(platform.clock.now(), p.site.utOffsetMinutes);
@@ -40,8 +50,7 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ClockReading now = readClock(p, platform);
-  computeDailyTime(p.site, now, p.time);
-  p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
+  computeDay(p, now);
   console.clearScreen();
   Printer& printer = platform.printer;
   console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });

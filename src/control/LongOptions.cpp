@@ -34,7 +34,12 @@ bool expect(std::string_view text, std::size_t& pos, char c) {
   return true;
 }
 
-[[noreturn]] void fail(const std::string& message) { throw LongOptionError(message); }
+// One line whatever the user typed: control characters of a quoted name or value show as '?'.
+[[noreturn]] void fail(std::string message) {
+  for (char& c : message)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  throw LongOptionError(message);
+}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -222,7 +227,8 @@ Site and read-out:
 Model and screens:
   --precise        compute the pole star's place with the full modern model
   --night          dim red colours that keep the eyes dark-adapted
-  --force-terminal use the terminal even where a window could be opened
+  --force-terminal use the terminal, even where a window could be opened or where
+                   kov would refuse the terminal (TERM=dumb, the Linux console)
   --serve[=ADDRESS:PORT]
                    show the screen in a web browser (default 127.0.0.1:8025)
 

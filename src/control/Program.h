@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "astro/ActiveSite.h"
 #include "astro/FinderState.h"
@@ -26,6 +28,7 @@ struct Program {
   Settings settings;
   LongOptions options;  // the long options of the command line, read before the rest
   ZoneClock clock;      // set up when the site is taken over
+  std::vector<std::string> commandLineMessages;  // what the option scanner wrote (Shift-JIS)
   SiteTable sites;
   ActiveSite site;
   TimeState time;
@@ -45,6 +48,10 @@ struct Program {
 
 // Start-up up to the first daily computation; ProgramEnd ends the run.
 void startUp(Program& program, Platform& platform, std::string_view commandTail, const LongOptions& options = {});
+// The values of the daily computation and of one cycle step from one clock reading: the
+// one place where the values that the panels and the read-out show are made.
+void computeDay(Program& program, const ClockReading& now);
+void computeStep(Program& program, const ClockReading& now);
 // The site's zone time now, as every computation reads it.
 ClockReading readClock(const Program& program, Platform& platform);
 // The daily computation: date-dependent values, static panel, reticle, trap key.

@@ -1,20 +1,35 @@
 #include <exception>
+#include <string>
 
-#include "astro/Refraction.h"
 #include "astro/TimeScales.h"
 #include "control/CommandLine.h"
 #include "control/Program.h"
+#include "control/SiteOption.h"
+#include "platform/ProgramEnd.h"
 #include "display/ScreenSetUp.h"
 #include "sites/SiteLoader.h"
+#include "sites/RefractionTable.h"
 #include "sites/SiteSelection.h"
+#include "sites/SiteTakeOver.h"
 
 namespace kov {
+
+namespace {
+// Without a screen, or with one that only shows, there is no selection: a file of one
+// site gives that site.
+std::int16_t onlySite(const SiteTable& table) {
+  if (table.count == 1) return 1;
+  throw UsageError("the site file holds " + std::to_string(table.count) +
+                   " sites: name one with --site=N or --site=NAME");
+}
+}  // namespace
 
 void startUp(Program& p, Platform& platform, std::string_view commandTail, const LongOptions& options) {
   p.options = options;
   Console& console = platform.console;
   p.templates = makeTemplates();
   parseCommandLine(prepareCommandText(commandTail), p.settings, console);
+  p.commandLineMessages = console.transcript();
 
   // Any failure in the request for colour mode 3 or in the colour set-up leads to the
   // monochrome set-up, run from its first step.
@@ -33,8 +48,12 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
 
   p.geometry = buildReticleGeometry();
   loadSiteTable(p.sites, p.settings, console, platform.files, platform.environment);
-  if (p.sites.usingDefault == 1)
+  if (p.options.site)
+    p.sites.selected = siteFromOption(p.sites, *p.options.site);
+  else if (p.sites.usingDefault == 1)
     p.sites.selected = 0;
+  else if (p.options.readOut() || !console.takesKeys())
+    p.sites.selected = onlySite(p.sites);
   else
     selectSite(p.sites, console, p.colours);
   p.site = takeOverSite(p.sites.sites.at(static_cast<std::size_t>(p.sites.selected)), p.settings);
@@ -43,7 +62,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   p.model = p.options.precise ? makePreciseModel(PreciseConditions{p.settings.refraction == 1}) : makeModel1992();
   if (p.settings.refraction == 1 && !p.options.precise)
     p.finder.poleRefraction =
-        lookUpRefraction(p.settings, p.site, platform.files, dataDirectoryPrefix(platform.environment));
+        readPoleRefraction(p.site.latitude, platform.files, refractionTableFolders(platform.environment));
   else
     p.finder.poleRefraction = 0;
 }

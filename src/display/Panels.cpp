@@ -65,6 +65,23 @@ std::string firstBytes(const std::string& s, std::size_t limit) {
 
 }  // namespace
 
+std::string polarDistanceText(float arcmin) {
+  const FormatItem items[] = {arcmin};
+  return formatTemplate(PanelTemplates{}.distance, items);
+}
+
+std::string angleText(const std::string& angleTemplate, std::int16_t d, std::int16_t m, std::int16_t s) {
+  auto magnitude = [](std::int16_t v) { return static_cast<std::int16_t>(v < 0 ? -v : v); };
+  const FormatItem items[] = {magnitude(d), magnitude(m), magnitude(s)};
+  std::string text = formatTemplate(angleTemplate, items);
+  if (d < 0 || m < 0 || s < 0) {
+    // The sign takes the blank before the first digit of the degrees.
+    const std::size_t digit = text.find_first_not_of(' ');
+    if (digit != std::string::npos && digit > 0) text[digit - 1] = '-';
+  }
+  return text;
+}
+
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   const PanelTemplates t;
   const ActiveSite& site = in.site;
@@ -102,7 +119,7 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   formattedAt(console, 8, 15, t.siteAngle, {site.latLetter, site.latDeg, site.latMin, site.latSec});
   textAt(console, 16, 20, in.time.mjdText);
   formattedAt(console, 19, 15, in.templates.clock, {in.time.sidereal0hH, in.time.sidereal0hM, in.time.sidereal0hS});
-  formattedAt(console, 15, 60, t.distance, {in.finder.polarDistanceArcmin});
+  textAt(console, 15, 60, polarDistanceText(in.finder.polarDistanceArcmin));
   formattedAt(console, 6, 56, t.date, {in.time.year, in.time.month, in.time.day});
   if (in.settings.refraction == 1) {
     console.setTextColour(in.scheme.labelColour);
@@ -123,8 +140,8 @@ void writeNumbersOnlyValues(Console& console, const PanelInputs& in) {
   formattedAt(console, 10, 58, clock, {time.localSiderealH, time.localSiderealM, time.localSiderealS});
   formattedAt(console, 13, 58, clock, {finder.finderHourAngleH, finder.finderHourAngleM, finder.finderHourAngleS});
   formattedAt(console, 8, 58, clock, {time.clockHour, time.clockMinute, time.clockSecond});
-  formattedAt(console, 17, 55, in.templates.angle, {finder.azimuthD, finder.azimuthM, finder.azimuthS});
-  formattedAt(console, 19, 55, in.templates.angle, {finder.altitudeD, finder.altitudeM, finder.altitudeS});
+  textAt(console, 17, 55, angleText(in.templates.angle, finder.azimuthD, finder.azimuthM, finder.azimuthS));
+  textAt(console, 19, 55, angleText(in.templates.angle, finder.altitudeD, finder.altitudeM, finder.altitudeS));
 }
 
 void writeGraphicPanel(Console& console, const PanelInputs& in) {
@@ -156,7 +173,7 @@ void writeGraphicPanel(Console& console, const PanelInputs& in) {
   textAt(console, 2, 52, sj(western ? "西経" : "東経"));
   textAt(console, 3, 52, sj(site.southern == 1 ? "南緯" : "北緯"));
   textAt(console, 6, 58, in.time.mjdText);
-  formattedAt(console, 19, 60, t.distance, {in.finder.polarDistanceArcmin});
+  textAt(console, 19, 60, polarDistanceText(in.finder.polarDistanceArcmin));
   drawReticleLabels(console, site.southern, in.scheme);
 }
 
@@ -173,8 +190,8 @@ void writeGraphicValues(Console& console, const PanelInputs& in) {
   formattedAt(console, 9, 58, in.templates.hour, {time.localSiderealH, time.localSiderealM, time.localSiderealS});
   formattedAt(console, 23, 58, in.templates.clock,
               {finder.finderHourAngleH, finder.finderHourAngleM, finder.finderHourAngleS});
-  formattedAt(console, 12, 55, in.templates.angle, {finder.azimuthD, finder.azimuthM, finder.azimuthS});
-  formattedAt(console, 15, 55, in.templates.angle, {finder.altitudeD, finder.altitudeM, finder.altitudeS});
+  textAt(console, 12, 55, angleText(in.templates.angle, finder.azimuthD, finder.azimuthM, finder.azimuthS));
+  textAt(console, 15, 55, angleText(in.templates.angle, finder.altitudeD, finder.altitudeM, finder.altitudeS));
 }
 
 }  // namespace kov

@@ -1,5 +1,8 @@
 #pragma once
 // The status panels of the numbers-only and the graphic layouts.
+#include <cstdint>
+#include <string>
+
 #include "astro/ActiveSite.h"
 #include "astro/FinderState.h"
 #include "astro/TimeState.h"
@@ -28,6 +31,10 @@ void writeNumbersOnlyValues(Console& console, const PanelInputs& in);
 // Ends with drawReticleLabels.
 void writeGraphicPanel(Console& console, const PanelInputs& in);
 void writeGraphicValues(Console& console, const PanelInputs& in);
+// The panels' texts of the polar distance ("  36.8 '") and of an angle through the angle
+// template: one sign in front of the degrees, minutes and seconds without theirs.
+std::string polarDistanceText(float arcmin);
+std::string angleText(const std::string& angleTemplate, std::int16_t d, std::int16_t m, std::int16_t s);
 // Row 25, right of the refraction notice: the clock runs from a chosen instant.
 void writeClockNotice(Console& console, const PanelInputs& in);
 

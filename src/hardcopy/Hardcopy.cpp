@@ -1,11 +1,14 @@
 #include "hardcopy/Hardcopy.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <string>
 
 #include "platform/Console.h"
 #include "platform/FrontEnd.h"
 #include "platform/Glyphs.h"
+#include "platform/Keyboard.h"
 #include "platform/Printer.h"
 #include "platform/ShiftJis.h"
 
@@ -15,8 +18,8 @@ namespace {
 
 constexpr int kDotRows = 400;
 constexpr int kMessageRow = kTextRows;
-// About three seconds of display refreshes.
-constexpr int kMessageRefreshes = 180;
+constexpr std::chrono::milliseconds kFailureShown{3000};
+constexpr std::chrono::milliseconds kFileNameShown{2000};
 
 std::uint8_t cellDots(const CharacterPattern& pattern, const TextCell& cell, int r) {
   const auto& row = pattern.rows[static_cast<std::size_t>(r)];
@@ -89,7 +92,8 @@ std::string rowOfText(const std::string& sjis) {
   return out;
 }
 
-void showPrinterFailure(Console& console, const std::string& reason) {
+// Shows a message on row 25 for a while (a key ends it early), then puts the row back.
+void showOnMessageRow(Console& console, const std::string& sjis, std::chrono::milliseconds duration) {
   const TextSurface& text = console.text();
   std::array<TextCell, kTextColumns> saved;
   for (int c = 0; c < kTextColumns; ++c) saved[static_cast<std::size_t>(c)] = text.cells[kMessageRow - 1][c];
@@ -98,13 +102,25 @@ void showPrinterFailure(Console& console, const std::string& reason) {
 
   console.setCursor(kMessageRow, 1);
   console.setTextColour(7 + 8);
-  console.writeText(rowOfText(sj("印刷できません: ") + sjisFromUtf8(reason)));
-  if (FrontEnd* frontEnd = console.frontEnd())
-    for (int i = 0; i < kMessageRefreshes; ++i) frontEnd->refresh(console);
+  console.writeText(rowOfText(sjis));
+  console.showFor(duration);
 
   restoreRow(console, saved);
   console.setTextColour(colour);
   console.setCursor(cursorRow, cursorColumn);
+}
+
+bool isEndKey(std::uint8_t event) { return event == scan::esc || event == scan::q; }
+
+// While the printer waits: the screen is shown, keys and signals are served, and an end
+// key gives the job up so that the program can end at once.
+void waitForPrinter(Console& console) {
+  if (FrontEnd* frontEnd = console.frontEnd())
+    frontEnd->refresh(console);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (std::uint8_t event : console.keyboard().pendingEvents)
+    if (isEndKey(event)) throw PrinterCancelled{};
 }
 
 }  // namespace
@@ -142,11 +158,23 @@ void sendPrinterBytes(Printer& printer, std::string_view bytes) {
 }
 
 void onHardcopyKey(Console& console, Printer& printer) {
+  printer.setWait([&console] { waitForPrinter(console); });
+  std::string message;
+  std::chrono::milliseconds shown{};
   try {
     printScreen(console, printer, 1, 0);
+    if (const std::string file = printer.lastJobFile(); !file.empty()) {
+      message = sj("印刷しました: ") + sjisFromUtf8(file);
+      shown = kFileNameShown;
+    }
   } catch (const PrinterError& e) {
-    showPrinterFailure(console, e.what());
+    message = sj("印刷できません: ") + sjisFromUtf8(e.what());
+    shown = kFailureShown;
+  } catch (const PrinterCancelled&) {
+    // The end key stays queued: the cycle reads it next.
   }
+  printer.setWait({});
+  if (!message.empty()) showOnMessageRow(console, message, shown);
 }
 
 }  // namespace kov

@@ -14,7 +14,9 @@ class Printer;
 void printScreen(Console& console, Printer& printer, std::uint16_t planeMask, std::uint16_t halfSize);
 void sendPrinterBytes(Printer& printer, std::string_view bytes);
 // The trap handler bound to CTRL+P. A printer that fails shows its reason on row 25 for
-// a few seconds; the row is put back afterwards and the program goes on.
+// about three seconds, a hardcopy that went to a file its name for about two; the row is
+// put back afterwards and the program goes on. An end key pressed while the printer is
+// waited for gives the job up and is left for the program to read.
 void onHardcopyKey(Console& console, Printer& printer);
 
 }  // namespace kov

@@ -22,10 +22,20 @@ struct PrintedColumn {
 
 class Decoder {
  public:
-  explicit Decoder(std::string_view s) : s_(s) {}
+  // Decodes from byte `start`; with pageByPage it stops after the reset (ESC c1) that
+  // ends a hardcopy.
+  explicit Decoder(std::string_view s, std::size_t start = 0, bool pageByPage = false)
+      : s_(s), i_(start), pageByPage_(pageByPage) {}
+
+  // Where decoding stopped.
+  std::size_t end() const { return i_; }
+  // Whether anything but line ends and resets was met.
+  bool sawContent() const { return content_; }
 
   PrintedPage run() {
-    while (i_ < s_.size()) {
+    while (i_ < s_.size() && !pageDone_) {
+      if (s_[i_] != '\r' && s_[i_] != '\n' && !(s_[i_] == kEsc && i_ + 2 < s_.size() && s_[i_ + 1] == 'c'))
+        content_ = true;
       const auto b = static_cast<std::uint8_t>(s_[i_]);
       if (b == kEsc) {
         flushStray();
@@ -112,6 +122,7 @@ class Decoder {
           pitch120_ = 12;
           pins_ = 8;
           i_ = at + 3;
+          pageDone_ = pageByPage_;
         } else {
           problem(at, "ESC c without 1");
           i_ = at + 2;
@@ -179,6 +190,7 @@ class Decoder {
 
   std::string_view s_;
   std::size_t i_ = 0;
+  bool pageByPage_ = false, pageDone_ = false, content_ = false;
   std::size_t strayStart_ = 0, strayCount_ = 0;
   long long position120_ = 0;  // paper position in 1/120 inch; 12/120 inch is 8 dots
   long long pitch120_ = 12;
@@ -191,6 +203,17 @@ class Decoder {
 }  // namespace
 
 PrintedPage decodePrinterStream(std::string_view stream) { return Decoder(stream).run(); }
+
+std::vector<PrintedPage> decodePrinterPages(std::string_view stream) {
+  std::vector<PrintedPage> pages;
+  for (std::size_t at = 0; at < stream.size();) {
+    Decoder decoder(stream, at, true);
+    PrintedPage page = decoder.run();
+    if (decoder.sawContent() || !page.problems.empty()) pages.push_back(std::move(page));
+    at = decoder.end();
+  }
+  return pages;
+}
 
 PrintedPage turnUpright(const PrintedPage& page) {
   PrintedPage out;

@@ -29,6 +29,12 @@ struct PrintedPage {
 
 PrintedPage decodePrinterStream(std::string_view stream);
 
+// The pages of a stream that holds several hardcopies one after the other (a file to
+// which each is appended): a page ends with the reset (ESC c1) that ends a hardcopy. Byte
+// offsets in the problems count from the start of the stream; what only holds line
+// ends and resets makes no page.
+std::vector<PrintedPage> decodePrinterPages(std::string_view stream);
+
 // The page turned a quarter turn back, so that a screen hardcopy reads as the screen did:
 // the last printed line becomes the left edge.
 PrintedPage turnUpright(const PrintedPage& page);

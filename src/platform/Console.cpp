@@ -230,4 +230,6 @@ void Console::trapKeyStruck(std::uint8_t shiftState, std::uint8_t scanCode) {
   if (trapDefined_ && trapEnabled_ && shiftState == trapShift_ && scanCode == trapScan_) trapPending_ = true;
 }
 
+bool Console::takesKeys() const { return frontEnd_ == nullptr || frontEnd_->takesKeys(); }
+
 }  // namespace kov

@@ -90,6 +90,9 @@ class Console {
   const GraphicsState& graphics() const { return gfx_; }
   const KeyboardState& keyboard() const { return keys_; }
   bool screenOpen() const { return screenOpen_; }
+  // Whether keys can come from the front end (no front end: the program is not watched,
+  // and nothing is withheld from it).
+  bool takesKeys() const;
   // Lines written with writeLine since the last clearing: what an orderly end leaves
   // on the normal screen (usage screen, option errors, closing banner).
   const std::vector<std::string>& transcript() const { return transcript_; }
@@ -97,6 +100,7 @@ class Console {
   // what a person must be told but the screen only showed for a moment.
   void noteForTheEnd(std::string line) { endNotes_.push_back(std::move(line)); }
   const std::vector<std::string>& endNotes() const { return endNotes_; }
+  void clearEndNotes() { endNotes_.clear(); }
 
   // Serves a pending trap key; called at the start of every operation.
   void boundary();

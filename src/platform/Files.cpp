@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 
 namespace kov {
@@ -95,7 +96,17 @@ void TextFile::skipLineEnd() {
 std::string TextFile::readLine() {
   forget();
   const std::size_t start = pos_;
-  while (!endAt(pos_) && at(pos_) != '\r' && at(pos_) != '\n') ++pos_;
+  // The line end is looked for a buffer at a time, not byte by byte.
+  for (;;) {
+    if (!have(pos_)) break;
+    const char* from = buffer_.data() + (pos_ - base_);
+    const std::size_t n = filled_ - pos_;
+    std::size_t cut = n;
+    for (const char end : {'\r', '\n', kCtrlZ})
+      if (const void* hit = std::memchr(from, end, cut)) cut = static_cast<std::size_t>(static_cast<const char*>(hit) - from);
+    pos_ += cut;
+    if (cut < n) break;
+  }
   std::string line = copy(start, pos_);
   skipLineEnd();
   return line;

@@ -80,6 +80,12 @@ class FileSystem {
   virtual std::string pathOf(const std::string& dosName) const { return dosName; }
   // One line for a person on why the last open of dosName failed, naming the file.
   virtual std::string openFailure(const std::string& dosName) const { return dosName + ": cannot be opened"; }
+  // Whether the last open of dosName failed because there is no such file (rather than
+  // a file that is there but cannot be opened).
+  virtual bool openFoundNothing(const std::string& dosName) const {
+    (void)dosName;
+    return true;
+  }
 };
 
 // The number read from the start of a text: optional blanks, sign, digits, point,

@@ -15,6 +15,8 @@ class FrontEnd {
   virtual void openScreen(Console& console) = 0;
   // Whether colour mode 3 (the 4096-colour palette) can be shown.
   virtual bool hasColourMode3() const { return true; }
+  // Whether a person can press keys here; false where the screen is only watched.
+  virtual bool takesKeys() const { return true; }
   // Shows what changed, waits for the next display refresh and delivers the key events
   // that arrived (Console::keyEvent, typed, trapKeyStruck). Called by every read of the
   // latest key code.

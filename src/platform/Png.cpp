@@ -1,51 +1,45 @@
 #include "platform/Png.h"
 
-#include <zlib.h>
+#include <png.h>
 
 #include <cstdio>
 
 namespace kov {
 
 namespace {
-void put32(std::string& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xFF);
+
+bool validPicture(int width, int height, const std::vector<std::uint8_t>& rgb) {
+  return width > 0 && height > 0 &&
+         rgb.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
 }
-void chunk(std::string& out, const char* type, const std::string& data) {
-  put32(out, static_cast<std::uint32_t>(data.size()));
-  std::string body(type, 4);
-  body += data;
-  out += body;
-  put32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+
+png_image rgbImage(int width, int height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  return image;
 }
+
 }  // namespace
 
 std::string encodePng(int width, int height, const std::vector<std::uint8_t>& rgb) {
-  std::string raw;
-  raw.reserve(static_cast<std::size_t>(height) * (static_cast<std::size_t>(width) * 3 + 1));
-  for (int y = 0; y < height; ++y) {
-    raw += '\0';  // no filter
-    raw.append(reinterpret_cast<const char*>(rgb.data()) + static_cast<std::size_t>(y) * width * 3,
-               static_cast<std::size_t>(width) * 3);
-  }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 6);
-  packed.resize(size);
-
-  std::string out("\x89PNG\r\n\x1a\n", 8);
-  std::string header;
-  put32(header, static_cast<std::uint32_t>(width));
-  put32(header, static_cast<std::uint32_t>(height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-  chunk(out, "IHDR", header);
-  chunk(out, "IDAT", packed);
-  chunk(out, "IEND", "");
+  if (!validPicture(width, height, rgb)) return {};
+  png_image image = rgbImage(width, height);
+  png_alloc_size_t size = 0;
+  // The first call measures, the second writes.
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return {};
+  std::string out(size, '\0');
+  image = rgbImage(width, height);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) return {};
+  out.resize(size);
   return out;
 }
 
 bool writePngFile(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
   const std::string png = encodePng(width, height, rgb);
+  if (png.empty()) return false;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();

@@ -20,4 +20,10 @@ class FatalError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A value of the command line that cannot be used: reported on one line, status 2.
+class UsageError : public FatalError {
+ public:
+  using FatalError::FatalError;
+};
+
 }  // namespace kov

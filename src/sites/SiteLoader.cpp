@@ -198,10 +198,14 @@ void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Cons
     }
   };
   if (!file) return fallBack(files.openFailure(path));
+  float shown = -1;  // the percentage on the screen: written again only when it changes
   while (!file->atEnd()) {
     ++table.count;
-    console.setCursor(23, 35);
-    writeFormatted(console, "###", {remainingPercent(file->bytesConsumed(), file->length())});
+    if (const float remaining = remainingPercent(file->bytesConsumed(), file->length()); remaining != shown) {
+      console.setCursor(23, 35);
+      writeFormatted(console, "###", {remaining});
+      shown = remaining;
+    }
     SiteRecord& record = table.sites[static_cast<std::size_t>(table.count)];
     const bool ok = form == SiteForm::list ? readSiteItems(*file, record) : parseSiteLine(file->readLine(), record);
     if (file->failed()) return fallBack(readFailure(files, path));

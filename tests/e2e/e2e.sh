@@ -108,7 +108,28 @@ t send-keys -t k Down Down Enter
 if wait_for "MJD" 5; then ok "RETURN takes the site"; else bad "RETURN takes the site"; fi
 t send-keys -t k q; wait_exit
 
-# 8. The window front end through SDL's offscreen driver.
+# 8. A larger terminal with the C locale: the screen as usual, centred.
+row_and_indent() { screen | awk -v w="$1" 'index($0, w) { match($0, /^ */); print NR - 1, RLENGTH; exit }'; }
+start "$FAKE" "-n"
+wait_for "61394" 5
+small=$(row_and_indent 61394)
+t send-keys -t k q; wait_exit
+start "TZ=Asia/Tokyo KOV_SCREEN=terminal LC_ALL=C ASAN_OPTIONS=verify_asan_link_order=0" "-n"
+t resize-window -t k -x 120 -y 40 2>/dev/null || t resize-pane -t k -x 120 -y 40
+sleep 1.5
+wait_for "61394" 5
+large=$(row_and_indent 61394)
+if [ -n "$small" ] && [ "$(echo $small | awk '{print $1 + 7, $2 + 20}')" = "$large" ] && screen | grep -qF "福島の裏磐梯"; then
+  ok "120 x 40 with LC_ALL=C: the screen centred ($small -> $large)"; else bad "centred in 120 x 40 ($small -> $large)"; fi
+t send-keys -t k q; wait_exit
+
+# 9. Terminals that cannot show the screen: one line and status 1.
+for term in dumb linux; do
+  start "$FAKE TERM=$term" "-n"
+  if wait_exit && [ "$(status)" = "exit=1" ] && wait_for "cannot show UTF-8 text" 2; then ok "TERM=$term is refused"; else bad "TERM=$term"; fi
+done
+
+# 10. The window front end through SDL's offscreen driver.
 if "$KOV_BIN" -h >/dev/null 2>&1; then
   ( cd "$WORK" && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen KOV_SCREEN=window timeout -s TERM 3 "$KOV_BIN" -n >/dev/null 2>&1 ); rc=$?
   if [ $rc -eq 124 ] || [ $rc -eq 143 ]; then ok "window front end runs (offscreen)"; else bad "window front end (status $rc)"; fi

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kov::parseCommandLine(kov::prepareCommandText(std::string(reinterpret_cast<const char*>(data), size)), settings,
                           sp.console);
   } catch (const kov::ProgramEnd& end) {
-    if (end.status != 0) __builtin_trap();
+    if (end.status != 0 && end.status != 2) __builtin_trap();  // usage: 0, a bad value: 2
   }
-  if (settings.starSize != settings.starSize) __builtin_trap();  // never NaN
+  if (!(settings.starSize >= 0 && settings.starSize <= 13)) __builtin_trap();  // never NaN, never too large
   return 0;
 }

@@ -10,5 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kov::PrintedPage upright = kov::turnUpright(page);
   if (upright.width != page.height || upright.height != page.width) __builtin_trap();
   (void)kov::pageRgb(upright);
+  // Page by page (a file that hardcopies were appended to): every page as sound.
+  for (const kov::PrintedPage& p : kov::decodePrinterPages(std::string_view(reinterpret_cast<const char*>(data), size)))
+    if (p.dots.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height)) __builtin_trap();
   return 0;
 }

@@ -49,9 +49,9 @@ ScriptedPlatform::ScriptedPlatform()
   clock.setZone(kJst, 2026, 12, 20, 22, 0, 0);
 }
 
-int runScripted(ScriptedPlatform& sp, std::string_view commandTailUtf8) {
+int runScripted(ScriptedPlatform& sp, std::string_view commandTailUtf8, const LongOptions& options) {
   try {
-    runProgram(sp.platform, sjisFromUtf8(commandTailUtf8));
+    runProgram(sp.platform, sjisFromUtf8(commandTailUtf8), options);
   } catch (const ProgramEnd& end) {
     return end.status;
   } catch (const ScriptStop&) {

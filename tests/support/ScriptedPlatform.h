@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "control/LongOptions.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
@@ -87,7 +88,7 @@ struct ScriptedPlatform {
 
 // Runs the whole program with a command tail (UTF-8, converted to Shift-JIS): the exit
 // status of ProgramEnd, or -1 when the script stopped it first.
-int runScripted(ScriptedPlatform& sp, std::string_view commandTailUtf8);
+int runScripted(ScriptedPlatform& sp, std::string_view commandTailUtf8, const LongOptions& options = {});
 
 // The text surface as 25 UTF-8 rows of 80 cells (a full-width character stands in its
 // left cell; its right cell adds nothing).

@@ -325,6 +325,13 @@ TEST(TerminalPty, DumbAndLinuxTerminalsAreRefused) {
     EXPECT_NE(kov.output().find("cannot show UTF-8 text and graphics cells"), std::string::npos) << kov.output();
     EXPECT_EQ(std::count(kov.output().begin(), kov.output().end(), '\n'), 1) << kov.output();
   }
+  // The user may insist.
+  KovInPty forced({"--force-terminal", "-n"}, true, {"TERM=dumb"});
+  ASSERT_TRUE(forced.readUntil(kEnter, 10)) << forced.output();
+  forced.send("q");
+  const int status = forced.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // No terminal on standard input or output: one line on standard error, status 1.
@@ -380,6 +387,18 @@ TEST(TerminalPty, UsageScreenLeavesTheTerminalAlone) {
   EXPECT_EQ(kov.output().find(kEnter), std::string::npos);
   EXPECT_EQ(kov.output().find("\x1b["), std::string::npos) << kov.output();
   EXPECT_FALSE(kov.output().empty());
+}
+
+// A terminal that answers that it draws sixel but tells no cell size keeps braille cells.
+TEST(TerminalPty, SixelTerminalWithoutACellSizeGetsBraille) {
+  KovInPty kov;
+  kov.answerProbe("\x1b[?62;4;6;22c", "");
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  kov.readFor(1.5);
+  EXPECT_EQ(kov.output().find("\x1bP0;1;0q"), std::string::npos);
+  EXPECT_NE(kov.output().find("\u28C0"), std::string::npos);  // braille dots of the rings
+  kov.send("q");
+  EXPECT_NE(kov.waitExit(10), -1);
 }
 
 // A terminal that answers that it draws sixel gets the reticle as a picture scaled to its

@@ -6,6 +6,7 @@
 #include "display/ColourScheme.h"
 #include "display/ScreenSetUp.h"
 #include "platform/ShiftJis.h"
+#include "platform/Tint.h"
 #include "platform/terminal/TerminalRenderer.h"
 #include "support/ScriptedPlatform.h"
 
@@ -169,7 +170,7 @@ TEST(TerminalRendererProgram, MovingMarkerSendsOnlyTheCellsItTouched) {
   sp.frontEnd.onRefresh = [&](Console& console, long) { frames.push_back(renderer.render(console, TerminalSize{})); };
   test::runScripted(sp, "");
   ASSERT_GE(frames.size(), 10u);
-  EXPECT_GT(frames[0].size(), 5000u);  // the whole reticle, once
+  EXPECT_GT(frames[0].size(), 2500u);  // the whole reticle, once
   int markerSeen = 0;
   const std::string starYellow = "38;5;226";  // palette entry 6, 0xFF0
   for (std::size_t i = 2; i < frames.size(); ++i) {
@@ -178,6 +179,63 @@ TEST(TerminalRendererProgram, MovingMarkerSendsOnlyTheCellsItTouched) {
   }
   // A marker of one pixel still shows: the rarest colour of a cell gets the dots.
   EXPECT_GT(markerSeen, 3);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// At night every colour a cell is sent with is a dim red at any colour depth, and nothing
+// is brighter than the star marker's colour.
+TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
+  for (const ColourDepth depth : {ColourDepth::trueColour, ColourDepth::colours256, ColourDepth::colours16}) {
+    test::ScriptedPlatform sp;
+    sp.clock.set(2024, 3, 10, 21, 0, 0);
+    sp.frontEnd.clock = &sp.clock;
+    sp.frontEnd.secondsPerRefresh = 600;
+    sp.frontEnd.refreshLimit = 3;
+    TerminalRenderer renderer(RenderOptions{.colours = depth, .night = true});
+    std::string frame;
+    sp.frontEnd.onRefresh = [&](Console& console, long) { frame = renderer.render(console, TerminalSize{}); };
+    test::runScripted(sp, "");
+    const Rgb marker = renderer.sentRgb(TerminalRenderer::encoded(tinted(Rgb{255, 255, 0}, Tint::night)));
+    EXPECT_GT(marker.r, 128) << static_cast<int>(depth);
+    int colours = 0;
+    for (int row = 1; row <= kTextRows; ++row)
+      for (int column = 1; column <= kTextColumns; ++column) {
+        const ShownCell& cell = renderer.sentCell(row, column);
+        for (const std::uint32_t colour : {cell.fg, cell.bg}) {
+          if (colour == 0) continue;  // a blank's foreground: never seen
+          const Rgb c = renderer.sentRgb(colour);
+          ++colours;
+          EXPECT_LE(c.g, 13) << row << "," << column << " depth " << static_cast<int>(depth);
+          EXPECT_LE(c.b, 13) << row << "," << column << " depth " << static_cast<int>(depth);
+          EXPECT_LE(c.r, marker.r) << row << "," << column << " depth " << static_cast<int>(depth);
+        }
+      }
+    EXPECT_GT(colours, 2000);
+    // No sequence of another colour model slipped through.
+    if (depth == ColourDepth::colours16) {
+      EXPECT_EQ(frame.find(";5;"), std::string::npos);
+    }
+  }
+}
+
+// Sixteen colours: only the ANSI colour numbers, by day too.
+TEST(TerminalRendererDepth, SixteenColoursUseTheAnsiNumbersOnly) {
+  test::ScriptedPlatform sp;
+  sp.clock.set(2024, 3, 10, 21, 0, 0);
+  sp.frontEnd.clock = &sp.clock;
+  sp.frontEnd.refreshLimit = 2;
+  TerminalRenderer renderer(RenderOptions{.colours = ColourDepth::colours16});
+  std::string frames;
+  sp.frontEnd.onRefresh = [&](Console& console, long) { frames += renderer.render(console, TerminalSize{}); };
+  test::runScripted(sp, "");
+  EXPECT_EQ(frames.find("38;5;"), std::string::npos);
+  EXPECT_EQ(frames.find("48;2;"), std::string::npos);
+  EXPECT_NE(frames.find("42m"), std::string::npos);  // the green disc as a cell background
 }
 
 }  // namespace

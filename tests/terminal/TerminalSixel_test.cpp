@@ -73,58 +73,78 @@ TEST(TerminalReplies, AnswersAreTakenOutAndNoted) {
 
 constexpr RenderOptions kSixel{.wideAmbiguous = false, .sixel = true, .cellWidth = 8, .cellHeight = 16};
 
-// The cell positions after the picture: the text written over it.
-std::vector<std::pair<int, int>> positionsAfterPicture(const std::string& frame) {
-  std::vector<std::pair<int, int>> at;
-  std::size_t from = frame.rfind("\x1b\\");
-  from = from == std::string::npos ? 0 : from;
-  for (std::size_t i = frame.find("\x1b[", from); i != std::string::npos; i = frame.find("\x1b[", i + 1)) {
-    int row = 0, column = 0;
-    char end = 0;
-    if (std::sscanf(frame.c_str() + i, "\x1b[%d;%d%c", &row, &column, &end) == 3 && end == 'H')
-      at.emplace_back(row, column);
-  }
-  return at;
-}
-
-TEST(TerminalRendererSixel, BlankCellsOverThePictureAreNotWritten) {
+// The text over the reticle is part of the picture, drawn with the screen's own glyphs:
+// no cell there is written, and a change of text sends a small patch of the picture.
+TEST(TerminalRendererSixel, TextOverThePictureIsInThePicture) {
   Console console;
   console.requestScreen(3);
   console.gfxSelectPages(0, 0);
   console.gfxLine(0, 0, 399, 399, 7);
   console.setCursor(1, 3);
   console.writeText("A");
+  console.setCursor(1, 60);
+  console.writeText("B");
   TerminalRenderer renderer(kSixel);
+  // 80 x 25: the last row stays in cells, so the picture cannot scroll the terminal.
   const std::string first = renderer.render(console, TerminalSize{});
-  // Clear, the whole picture at the top left, then the text.
-  EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J" + cup(1, 1) + "\x1bP0;1;0q\"1;1;400;400", 0), 0u) << first.substr(0, 40);
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J" + cup(1, 1) + "\x1bP0;1;0q\"1;1;400;384", 0), 0u) << first.substr(0, 40);
   EXPECT_EQ(count(first, "\x1bP"), 1);
-  EXPECT_EQ(renderer.sentCell(1, 1).ch, U'\0');
-  EXPECT_EQ(renderer.sentCell(1, 3).ch, U'A');
-  for (const auto& [row, column] : positionsAfterPicture(first))
-    if (column <= kSixelColumns) {
-      EXPECT_TRUE(row == 1 && column == 3) << row << ";" << column;
-    }
+  EXPECT_EQ(renderer.sentCell(1, 3).ch, U'\0');
+  EXPECT_EQ(renderer.sentCell(1, 60).ch, U'B');
+  EXPECT_NE(renderer.sentCell(25, 1).ch, U'\0');
+  // Text that runs on past the picture's columns stays in line with itself, as cells.
+  console.setCursor(2, 48);
+  console.writeText("WXYZ");
+  renderer.render(console, TerminalSize{});
+  EXPECT_EQ(renderer.sentCell(2, 48).ch, U'W');
+  EXPECT_EQ(renderer.sentCell(2, 51).ch, U'Z');
+  console.setCursor(2, 48);
+  console.writeText("    ");
+  EXPECT_NE(renderer.render(console, TerminalSize{}).find("\"1;1;400;384"), std::string::npos);  // drawn over
+  EXPECT_EQ(renderer.sentCell(2, 48).ch, U'\0');
 
-  // The text goes: its cell is drawn again from the picture, and nothing else.
   console.setCursor(1, 3);
   console.writeText(" ");
-  EXPECT_EQ(renderer.render(console, TerminalSize{}).rfind(cup(1, 3) + "\x1bP0;1;0q\"1;1;8;16", 0), 0u);
+  const std::string patch = renderer.render(console, TerminalSize{});
+  EXPECT_EQ(patch.rfind(cup(1, 3) + "\x1bP0;1;0q\"1;1;8;16", 0), 0u) << patch;
   EXPECT_EQ(renderer.render(console, TerminalSize{}), "");
+  // With a row to spare below, the picture covers every row.
+  EXPECT_NE(renderer.render(console, TerminalSize{80, 26}).find("\"1;1;400;400"), std::string::npos);
 }
 
-TEST(TerminalRendererSixel, PictureIsScaledToTheCellsAndTextCoveredByAPatchIsSentAgain) {
-  Console console;
-  console.requestScreen(3);
-  console.gfxSelectPages(0, 0);
-  console.setCursor(3, 5);
-  console.writeText("AB");
-  TerminalRenderer renderer(RenderOptions{.sixel = true, .cellWidth = 10, .cellHeight = 20});
-  EXPECT_NE(renderer.render(console, TerminalSize{}).find("\"1;1;500;500"), std::string::npos);
-  console.gfxLine(32, 32, 47, 32, 7);  // under both letters, cells (3, 5) and (3, 6)
-  const std::string patch = renderer.render(console, TerminalSize{});
-  EXPECT_EQ(patch.rfind(cup(3, 5) + "\x1bP0;1;0q\"1;1;20;20", 0), 0u) << patch;
-  EXPECT_NE(patch.find("AB", patch.find("\x1b\\")), std::string::npos) << patch;
+// Cells of other proportions: one scale for both directions (a square stays square),
+// the picture centred in the cells it covers, and the rest of them black.
+TEST(TerminalRendererSixel, PictureKeepsItsProportionsInCellsOfAnyShape) {
+  struct Case {
+    int cellWidth, cellHeight;
+  };
+  for (const Case c : {Case{10, 20}, Case{9, 14}, Case{7, 18}}) {
+    Console console;
+    console.requestScreen(3);
+    console.gfxSelectPages(0, 0);
+    for (int y = 100; y < 180; ++y) console.gfxLine(100, static_cast<float>(y), 179, static_cast<float>(y), 7);
+    TerminalRenderer renderer(RenderOptions{.sixel = true, .cellWidth = c.cellWidth, .cellHeight = c.cellHeight});
+    renderer.render(console, TerminalSize{100, 30});
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t>& picture = renderer.lastSixel(width, height);
+    EXPECT_EQ(width, kSixelColumns * c.cellWidth);
+    EXPECT_EQ(height, kSixelRows * c.cellHeight);
+    int x0 = width, x1 = -1, y0 = height, y1 = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (picture[static_cast<std::size_t>(y * width + x)] != 0) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+    EXPECT_NEAR(x1 - x0, y1 - y0, 1) << c.cellWidth << " x " << c.cellHeight;
+    // The first and last rows and columns of the picture are the black of the screen.
+    for (int x = 0; x < width; ++x) {
+      EXPECT_EQ(picture[static_cast<std::size_t>(x)], 0);
+      EXPECT_EQ(picture[static_cast<std::size_t>((height - 1) * width + x)], 0);
+    }
+  }
 }
 
 // The graphic layout as the program draws it; the marker moves between the two pages.
@@ -140,12 +160,12 @@ TEST(TerminalRendererSixel, MovingMarkerSendsOnlyASmallPatch) {
   test::runScripted(sp, "");
   ASSERT_GE(frames.size(), 10u);
   const std::size_t full = frames[0].size();
-  EXPECT_NE(frames[0].find("\"1;1;400;400"), std::string::npos);
+  EXPECT_NE(frames[0].find("\"1;1;400;384"), std::string::npos);
   int patches = 0;
   for (std::size_t i = 2; i < frames.size(); ++i) {
     EXPECT_LT(frames[i].size(), full / 10) << "frame " << i;
     EXPECT_LE(count(frames[i], "\x1bP"), 1);
-    EXPECT_EQ(frames[i].find("\"1;1;400;400"), std::string::npos) << "frame " << i;
+    EXPECT_EQ(frames[i].find("\"1;1;400;384"), std::string::npos) << "frame " << i;
     patches += count(frames[i], "\x1bP");
   }
   EXPECT_GT(patches, 3);

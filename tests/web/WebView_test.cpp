@@ -19,6 +19,7 @@
 #include "platform/web/ServeToken.h"
 #include "platform/web/WebFrontEnds.h"
 #include "platform/web/WebView.h"
+#include "support/ScriptedPlatform.h"
 
 namespace kov::web {
 namespace {
@@ -286,6 +287,33 @@ TEST(HeadlessFrontEnd, AnEndSignalEndsTheProgramInOrder) {
     }
     frontEnd->close();
     console.setFrontEnd(nullptr);
+  }
+}
+
+// A screen that is only watched: no key can answer the site selection, so a file of
+// several sites needs --site and a file of one site gives that site.
+struct WatchedOnly : test::ScriptedFrontEnd {
+  bool takesKeys() const override { return false; }
+};
+
+TEST(WatchedOnly, NoSelectionScreenWithoutKeys) {
+  {
+    test::ScriptedPlatform sp;
+    WatchedOnly watched;
+    watched.clock = &sp.clock;
+    sp.console.setFrontEnd(&watched);
+    sp.files.add("japan.obs", "Sutherland,20.81E,32.38S,1798,+02.00\r\nMumbai,72.88E,19.08N,14,+05:30\r\n");
+    EXPECT_THROW(test::runScripted(sp, ""), UsageError);
+  }
+  {
+    test::ScriptedPlatform sp;
+    WatchedOnly watched;
+    watched.clock = &sp.clock;
+    watched.refreshLimit = 50;
+    sp.console.setFrontEnd(&watched);
+    sp.files.add("japan.obs", "Sutherland,20.81E,32.38S,1798,+02.00\r\n");
+    EXPECT_EQ(test::runScripted(sp, ""), -1);  // runs until the script stops it
+    EXPECT_NE(test::screenText(sp.console).find("Sutherland"), std::string::npos) << test::screenText(sp.console);
   }
 }
 

@@ -11,8 +11,6 @@
 #include "astro/PreciseModel.h"
 #include "astro/StarModel.h"
 #include "astro/TimeScales.h"
-#include "platform/Clock.h"
-#include "sites/SiteRecord.h"
 
 namespace {
 
@@ -60,7 +58,7 @@ double worstOverYear(int year, const Site& site, bool precise) {
     eraJd2cal(2400000.5, zone, &y, &m, &d, &fd);
     const float secs = static_cast<float>(std::round(fd * 86400.0 * 100) / 100);
     const int whole = static_cast<int>(secs);
-    const ClockReading clock{y, m, d, whole / 3600, whole / 60 % 60, whole % 60, secs};
+    const ZoneTime clock{y, m, d, whole / 3600, whole / 60 % 60, whole % 60, secs, 0};
     TimeState time;
     FinderState finder;
     computeDailyTime(a, clock, time);
@@ -88,7 +86,7 @@ int main() {
   std::printf("| year | Polaris, 1992 model | Polaris, precise | sigma Oct, 1992 model | sigma Oct, precise |\n");
   std::printf("|---|---|---|---|---|\n");
   for (int year : {1992, 2000, 2026, 2050, 2100})
-    std::printf("| %d | %.2f' | %.3f' | %.2f' | %.3f' |\n", year, worstOverYear(year, north, false),
+    std::printf("| %d | %.2f′ | %.4f′ | %.2f′ | %.4f′ |\n", year, worstOverYear(year, north, false),
                 worstOverYear(year, north, true), worstOverYear(year, south, false), worstOverYear(year, south, true));
   std::printf("\nlargest distance on the sky over the year; north at %s, south at %s\n", north.name, south.name);
   return 0;

@@ -169,6 +169,10 @@ std::unique_ptr<TextFile> PosixFileSystem::open(const std::string& dosName) {
   return std::make_unique<TextFile>(std::make_unique<DescriptorSource>(fd), static_cast<std::int64_t>(st.st_size));
 }
 
+bool PosixFileSystem::openFoundNothing(const std::string& dosName) const {
+  return dosName != lastFailure_.dosName || lastFailure_.error == ENOENT || lastFailure_.error == ENOTDIR;
+}
+
 std::string PosixFileSystem::openFailure(const std::string& dosName) const {
   if (dosName != lastFailure_.dosName) return FileSystem::openFailure(dosName);
   const std::string why = lastFailure_.error == 0 ? "not a regular file" : std::strerror(lastFailure_.error);

@@ -13,6 +13,7 @@ class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<TextFile> open(const std::string& dosName) override;
   std::string openFailure(const std::string& dosName) const override;
+  bool openFoundNothing(const std::string& dosName) const override;
   std::string pathOf(const std::string& dosName) const override { return resolve(dosName); }
   // The POSIX path a DOS name resolves to (the name as written when nothing matches).
   static std::string resolve(const std::string& dosName);

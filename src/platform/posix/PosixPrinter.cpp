@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "hardcopy/PrintPreview.h"
 #include "platform/Png.h"
@@ -16,23 +15,17 @@ namespace kov {
 
 namespace {
 
-constexpr std::size_t kFlushSize = 4096;
-constexpr auto kBusyPause = std::chrono::milliseconds(20);
 
 std::string reasonOf(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
 bool busy(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EBUSY; }
 
-// Writes everything, waiting while the sink is busy; the errno of a failure, or 0.
+// Writes everything to a file; the errno of a failure, or 0.
 int writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (busy(errno)) {
-        std::this_thread::sleep_for(kBusyPause);
-        continue;
-      }
       return errno;
     }
     if (n == 0) return EIO;
@@ -95,60 +88,93 @@ int writeTemporary(const std::string& stem, const std::string& bytes, std::strin
 
 // --- a named sink -------------------------------------------------------------------
 
-PathPrinter::PathPrinter(std::string path) : path_(std::move(path)) {}
+PathPrinter::PathPrinter(std::string path, std::chrono::milliseconds patience)
+    : path_(std::move(path)), patience_(patience) {}
 
-PathPrinter::~PathPrinter() {
-  if (fd_ >= 0) ::close(fd_);
-}
+PathPrinter::~PathPrinter() { close(); }
 
-void PathPrinter::fail(int error) {
-  if (fd_ >= 0) {
-    if (regular_) (void)::ftruncate(fd_, 0);  // half a page is no use to anyone
-    ::close(fd_);
-    fd_ = -1;
-  }
-  buffer_.clear();
-  throw PrinterError(reasonOf(path_, error));
-}
-
-void PathPrinter::beginJob() {
+void PathPrinter::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+void PathPrinter::fail(const std::string& why) {
+  close();
   buffer_.clear();
+  throw PrinterError(path_ + ": " + why);
+}
+
+void PathPrinter::fail(int error) { fail(std::string(std::strerror(error))); }
+
+void PathPrinter::beginJob() {
+  close();
+  buffer_.clear();
+  lastJob_.clear();
+  deadline_ = std::chrono::steady_clock::now() + patience_;
   struct stat st;
   const bool present = ::stat(path_.c_str(), &st) == 0;
-  regular_ = !present || S_ISREG(st.st_mode);
   if (!present && path_.starts_with("/dev/")) fail(ENOENT);  // an unplugged printer, not a file to create
+  // A file is only ever added to; a device or FIFO is never waited for inside open().
+  const bool file = !present || S_ISREG(st.st_mode);
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (file ? O_APPEND | O_CREAT : 0);
   for (;;) {
-    fd_ = regular_ ? ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666)
-                   : ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd_ >= 0) return;
-    if (errno == EINTR) continue;
-    if (!regular_ && busy(errno)) {
-      std::this_thread::sleep_for(kBusyPause);
-      continue;
-    }
-    fail(errno);
+    fd_ = ::open(path_.c_str(), flags, 0666);
+    if (fd_ >= 0) break;
+    const int error = errno;
+    if (error == EINTR) continue;
+    // ENXIO: a FIFO that nobody reads yet.
+    if (!busy(error) && error != ENXIO) fail(error);
+    if (std::chrono::steady_clock::now() >= deadline_) fail("not ready");
+    pause();
+  }
+  struct stat opened;
+  regular_ = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
+  if (regular_) {
+    // A file is written in one go at the end; blocking is what a disk does anyway.
+    const int fl = ::fcntl(fd_, F_GETFL);
+    if (fl >= 0) ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
   }
 }
 
 void PathPrinter::sendByte(std::uint8_t byte) {
   if (fd_ < 0) beginJob();
   buffer_.push_back(static_cast<char>(byte));
-  if (buffer_.size() >= kFlushSize) flush();
-}
-
-void PathPrinter::flush() {
-  if (const int error = writeAll(fd_, buffer_.data(), buffer_.size())) fail(error);
-  buffer_.clear();
 }
 
 void PathPrinter::endJob() {
   if (fd_ < 0) return;
-  flush();
+  if (regular_) {
+    struct stat st;
+    const off_t before = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+    if (const int error = writeAll(fd_, buffer_.data(), buffer_.size())) {
+      // Only what this job added goes again, and only while it is the end of the file.
+      if (before >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > before &&
+          st.st_size <= before + static_cast<off_t>(buffer_.size()))
+        (void)::ftruncate(fd_, before);
+      fail(error);
+    }
+  } else {
+    const char* data = buffer_.data();
+    std::size_t size = buffer_.size();
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n > 0) {
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        continue;
+      }
+      const int error = n == 0 ? EIO : errno;
+      if (error == EINTR) continue;
+      if (!busy(error)) fail(error);
+      if (std::chrono::steady_clock::now() >= deadline_) fail("not ready");
+      pause();
+    }
+  }
+  buffer_.clear();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) throw PrinterError(reasonOf(path_, errno));
+  if (regular_) lastJob_ = path_;
 }
 
 // --- one file per job ---------------------------------------------------------------
@@ -169,6 +195,7 @@ void JobFilePrinter::discard() {
 
 void JobFilePrinter::beginJob() {
   discard();
+  lastJob_.clear();
   const std::time_t t = now_();
   std::tm local{};
   localtime_r(&t, &local);

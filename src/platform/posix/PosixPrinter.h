@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -12,21 +13,29 @@ namespace kov {
 // The printer sink named by KOV_PRINTER, or a new file per hardcopy without it.
 std::unique_ptr<Printer> makePrinter(const Environment& env);
 
-// A printer device (opened for writing as it is, waiting while it is busy) or a regular
-// file, which each job replaces.
+// A printer device or FIFO, or a regular file to which every job is appended. The whole
+// job is handed over at its end. A device is opened and written without blocking: while
+// it is not ready the printer waits (Printer::setWait) until `patience` has run out since
+// the job began, and then gives the job up.
 class PathPrinter : public Printer {
  public:
-  explicit PathPrinter(std::string path);
+  static constexpr std::chrono::milliseconds kPatience{3000};
+  explicit PathPrinter(std::string path, std::chrono::milliseconds patience = kPatience);
   ~PathPrinter() override;
   void beginJob() override;
   void endJob() override;
   void sendByte(std::uint8_t byte) override;
+  std::string lastJobFile() const override { return lastJob_; }
 
  private:
-  void flush();
+  void close();
+  [[noreturn]] void fail(const std::string& why);
   [[noreturn]] void fail(int error);
   std::string path_;
+  std::chrono::milliseconds patience_;
+  std::chrono::steady_clock::time_point deadline_;
   std::string buffer_;
+  std::string lastJob_;
   int fd_ = -1;
   bool regular_ = false;
 };
@@ -42,7 +51,7 @@ class JobFilePrinter : public Printer {
   void endJob() override;
   void sendByte(std::uint8_t byte) override;
   // The stream file of the last complete job.
-  const std::string& lastJobFile() const { return lastJob_; }
+  std::string lastJobFile() const override { return lastJob_; }
 
  private:
   void discard();

@@ -243,8 +243,9 @@ void TerminalFrontEnd::chooseOptions() {
   int cellWidth = replies_.cellWidth, cellHeight = replies_.cellHeight;
   if (cellWidth <= 0 || cellHeight <= 0) cellSizeFromWindow(size_, cellWidth, cellHeight);
   const bool cellSizeKnown = cellWidth > 0 && cellHeight > 0;
-  // Without the size of a cell the picture could not be fitted to the cells: braille then.
-  options.sixel = cellSizeKnown && (sixelChoice_ == SixelChoice::on || (sixelChoice_ == SixelChoice::ask && replies_.sixel));
+  // Without the size of a cell the picture could not be fitted to the cells: braille then,
+  // unless the user insists (KOV_SIXEL=1: cells of 8 x 16 pixels).
+  options.sixel = sixelChoice_ == SixelChoice::on || (sixelChoice_ == SixelChoice::ask && replies_.sixel && cellSizeKnown);
   if (cellSizeKnown) {
     options.cellWidth = cellWidth;
     options.cellHeight = cellHeight;
@@ -331,7 +332,7 @@ void TerminalFrontEnd::serveSignalNotes(Console& console) {
   if (notes.continued) takeOver();
   if (notes.resized) {
     size_ = querySize();
-    replies_.cellWidth = replies_.cellHeight = 0;  // the font may have changed
+    cellSizeFromWindow(size_, replies_.cellWidth, replies_.cellHeight);  // the font may have changed
     chooseOptions();
     renderer_.invalidate();
   }
@@ -379,7 +380,11 @@ void TerminalFrontEnd::refresh(Console& console) {
     return;
   }
   const bool early = takeEarlyInput(console);
-  const bool typed = readWaitingInput(console);
+  bool typed = readWaitingInput(console);
+  if (parser_.pending() && escapeSince_ >= 0 && nowNs() - escapeSince_ >= kEscapeWaitNs) {
+    escapeSince_ = -1;
+    typed = deliver(parser_.timeout(), console) || typed;
+  }
   serveSignalNotes(console);
   const std::string frame = renderer_.render(console, size_);
   if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) terminalGone();

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Composition.h"
 #include "platform/ShiftJis.h"
+#include "platform/Tint.h"
 #include "platform/terminal/Sixel.h"
 
 namespace kov {
@@ -27,6 +29,8 @@ constexpr std::uint8_t reverse = 1, blink = 2, wideLeft = 4, wideRight = 8;
 
 constexpr int kCellWidth = kGfxWidth / kTextColumns;  // 8 pixels
 constexpr int kCellHeight = kGfxHeight / kTextRows;   // 16 pixels
+// A colour that covers a twentieth of the page or more is a filled area, not a line.
+constexpr long kFilledShare = static_cast<long>(kGfxWidth) * kGfxHeight / 20;
 
 // Characters that every terminal draws two columns wide (East Asian Wide and Fullwidth).
 bool alwaysWide(char32_t c) {
@@ -98,8 +102,7 @@ constexpr Rgb kAnsi16[16] = {{0, 0, 0},       {205, 0, 0},     {0, 205, 0},     
                              {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
                              {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
-// TEMPORARY stand-in for the shared night tint.
-Rgb nightColour(Rgb c) { return Rgb{static_cast<std::uint8_t>((c.r * 3 + c.g * 6 + c.b) / 10), 0, 0}; }
+Rgb nightColour(Rgb c) { return tinted(c, Tint::night); }
 
 // Text colours have blue in bit 0 and red in bit 2; ANSI colours the other way round.
 int ansiOfText(int n) { return ((n & 1) << 2) | (n & 2) | ((n >> 2) & 1); }
@@ -185,6 +188,8 @@ void TerminalRenderer::appendColour(std::string& out, std::uint32_t colour, bool
   }
 }
 
+std::uint32_t TerminalRenderer::encoded(Rgb c) { return rgbColour(c); }
+
 Rgb TerminalRenderer::sentRgb(std::uint32_t colour) const {
   if ((colour & 0xFF000000u) == kTextColourTag) {
     return kAnsi16[ansiOfText(static_cast<int>(colour & 7))];
@@ -232,44 +237,82 @@ void TerminalRenderer::setOptions(RenderOptions options) {
       options.cellHeight != options_.cellHeight)
     sentValid_ = false;
   if (options.night != options_.night) analysedColourMode_ = -1;  // every shown colour anew
+  if (options.sixel != options_.sixel) analysedPixels_.clear();   // every cell counted anew
   options_ = options;
 }
 
 // --- the graphics page, cell by cell ---------------------------------------------------
 
+// Counts a cell's pixels, and finds its line pixels: those that no 3 x 3 square of their
+// own colour covers (what an opening of each colour's area takes away: lines and dots a
+// pixel or two wide, not the inside or the edge of a filled area).
 void TerminalRenderer::countCell(const GfxPage& page, int row, int column) {
   CellCount& count = counts_[row][column];
   for (int c = 0; c < 16; ++c) pageTotals_[c] -= count.pixels[c];
   count = CellCount{};
   const int x0 = column * kCellWidth, y0 = row * kCellHeight;
+  auto at = [&](int x, int y) { return page[static_cast<std::size_t>(y * kGfxWidth + x)] & 15; };
+  // Whether the 3 x 3 square centred at each pixel of the cell and a margin of one is all
+  // of its centre's colour.
+  constexpr int kW = kCellWidth + 2, kH = kCellHeight + 2;
+  bool square[kH][kW] = {};
+  for (int j = 0; j < kH; ++j) {
+    const int y = y0 + j - 1;
+    if (y < 1 || y >= kGfxHeight - 1) continue;
+    for (int i = 0; i < kW; ++i) {
+      const int x = x0 + i - 1;
+      if (x < 1 || x >= kGfxWidth - 1) continue;
+      const int c = at(x, y);
+      bool all = true;
+      for (int dy = -1; dy <= 1 && all; ++dy)
+        for (int dx = -1; dx <= 1 && all; ++dx) all = at(x + dx, y + dy) == c;
+      square[j][i] = all;
+    }
+  }
   for (int y = 0; y < kCellHeight; ++y) {
-    const std::uint8_t* p = &page[static_cast<std::size_t>((y0 + y) * kGfxWidth + x0)];
     for (int x = 0; x < kCellWidth; ++x) {
-      const int c = p[x] & 15;
+      const int c = at(x0 + x, y0 + y);
       ++count.pixels[c];
-      count.blocks[(y / 4) * 2 + x / 4] |= static_cast<std::uint16_t>(1u << c);
+      const std::size_t block = static_cast<std::size_t>((y / 4) * 2 + x / 4);
+      count.blocks[block] |= static_cast<std::uint16_t>(1u << c);
+      bool covered = false;
+      for (int dy = 0; dy <= 2 && !covered; ++dy)
+        for (int dx = 0; dx <= 2 && !covered; ++dx)
+          covered = square[y + dy][x + dx] && at(x0 + x + dx - 1, y0 + y + dy - 1) == c;
+      if (!covered) count.lineBlocks[block] |= static_cast<std::uint16_t>(1u << c);
     }
   }
   for (int c = 0; c < 16; ++c) pageTotals_[c] += count.pixels[c];
 }
 
-// The background is the colour that covers most of the cell. The dots show the next
-// colour; where a cell holds more than two, the one that is rarest on the page wins, so
-// that a marker of a few pixels stays visible over the lines it crosses.
+// The background is the colour that covers most of the cell. The dots show a line: the
+// line pixels of one colour, or every pixel of a colour too rare on the page to be a
+// filled area (a marker). Where a cell holds more than one, the colour that is rarest on
+// the page wins, so that a marker of a few pixels stays visible over the lines it
+// crosses. So a filled area (a disc) only ever shows as the cells' background, and its
+// edge makes no dots.
 void TerminalRenderer::decideCell(int row, int column) {
   const CellCount& count = counts_[row][column];
   int total[16] = {};  // by the first drawing colour of each shown colour
+  std::uint16_t lines = 0;
   for (int c = 0; c < 16; ++c)
     if (count.pixels[c] != 0) total[firstOfShown_[c]] += count.pixels[c];
+  for (std::uint16_t b : count.lineBlocks)
+    for (int c = 0; c < 16; ++c)
+      if (b & (1u << c)) lines |= static_cast<std::uint16_t>(1u << firstOfShown_[c]);
   int bg = -1;
   for (int c = 0; c < 16; ++c)
     if (total[c] != 0 && (bg < 0 || total[c] > total[bg])) bg = c;
   int fg = -1;
   for (int c = 0; c < 16; ++c) {
-    if (total[c] == 0 || c == bg) continue;
+    if (total[c] == 0 || c == bg || (filled_[c] && !(lines & (1u << c)))) continue;
     if (fg < 0 || rarity_[c] < rarity_[fg] || (rarity_[c] == rarity_[fg] && total[c] > total[fg])) fg = c;
   }
   GfxCell& cell = gfxCells_[row][column];
+  if (bg < 0) {  // not counted: under the sixel picture
+    cell = GfxCell{};
+    return;
+  }
   cell.bg = shown_[bg];
   cell.fg = fg < 0 ? cell.bg : shown_[fg];
   cell.dots = 0;
@@ -277,10 +320,11 @@ void TerminalRenderer::decideCell(int row, int column) {
   std::uint16_t fgColours = 0;
   for (int c = 0; c < 16; ++c)
     if (firstOfShown_[c] == fg) fgColours |= static_cast<std::uint16_t>(1u << c);
+  const auto& dotBlocks = filled_[fg] ? count.lineBlocks : count.blocks;
   // Braille dot bits by block: left column 0, 1, 2, 6; right column 3, 4, 5, 7.
   constexpr std::uint8_t kDotBit[8] = {0x01, 0x08, 0x02, 0x10, 0x04, 0x20, 0x40, 0x80};
   for (int b = 0; b < 8; ++b)
-    if (count.blocks[static_cast<std::size_t>(b)] & fgColours) cell.dots |= kDotBit[b];
+    if (dotBlocks[static_cast<std::size_t>(b)] & fgColours) cell.dots |= kDotBit[b];
 }
 
 void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
@@ -319,12 +363,18 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
         same = std::memcmp(now + at, before + at, kCellWidth) == 0;
       }
       if (same) continue;
-      countCell(page, row, column);
-      recount[row][column] = true;
+      // The line pixels of a cell depend on the pixels next to it: its neighbours too.
+      // Cells under the sixel picture need no cells of their own.
+      for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kTextRows - 1); ++r)
+        for (int c = std::max(column - 1, 0); c <= std::min(column + 1, kTextColumns - 1); ++c)
+          recount[r][c] = !(options_.sixel && r < sixelRows_ && c < kSixelColumns);
       countsChanged = true;
     }
     std::memcpy(before, now, bandBytes);
   }
+  for (int row = 0; row < kTextRows; ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      if (recount[row][column]) countCell(page, row, column);
   // Rank the shown colours by their share of the page, rarest first.
   std::array<int, 16> rarity{};
   if (countsChanged || paletteChanged) {
@@ -335,6 +385,9 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
       for (int d = 0; d < 16; ++d)
         if (byShown[d] < byShown[c] || (byShown[d] == byShown[c] && d < c)) ++rank;
       rarity[c] = rank;
+      const bool filled = byShown[c] >= kFilledShare;
+      if (filled != filled_[c]) rarity_[c] = -1;  // every cell is decided again
+      filled_[c] = filled;
     }
   } else {
     rarity = rarity_;
@@ -359,7 +412,7 @@ void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
       const TextCell& t = text.cells[r][c];
       const GfxCell& g = gfxCells_[r][c];
       ShownCell& s = grid[r][c];
-      if (t.transparent() && options_.sixel && c < kSixelColumns) {
+      if (options_.sixel && c < kSixelColumns && r < sixelRows_ && !textAsCells_[r][c]) {
         s = ShownCell{0, kAnyColour, kAnyColour, 0};
         continue;
       }
@@ -448,64 +501,129 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
   resend_ = {};
 }
 
-// Sends the part of the sixel picture that changed since the last frame: the smallest
-// rectangle of cells around the changed pixels and around the cells whose text went away,
-// as an image of its own at its top left cell. The text it covers is sent again over it.
-void TerminalRenderer::sendSixelPatch(const GraphicsState& g, RowFlags& rows, std::string& out) {
-  constexpr int kWidth = kSixelColumns * kCellWidth, kHeight = kSixelRows * kCellHeight;
-  const GfxPage& page = g.pages[static_cast<std::size_t>(g.displayPage & 1)];
-  std::array<Rgb, 16> colours{};
-  for (int c = 0; c < 16; ++c) colours[c] = shownColour(g, c);
-  int top = kSixelRows, bottom = -1, left = kSixelColumns, right = -1;
-  auto cover = [&](int r, int c) {
-    top = std::min(top, r);
-    bottom = std::max(bottom, r);
-    left = std::min(left, c);
-    right = std::max(right, c);
-  };
-  const bool whole = !sentValid_ || colours != sixelColours_ || sixelPixels_.size() != static_cast<std::size_t>(kWidth * kHeight);
-  if (whole) {
-    cover(0, 0);
-    cover(kSixelRows - 1, kSixelColumns - 1);
-  } else {
-    for (int y = 0; y < kHeight; ++y) {
-      const std::uint8_t* now = &page[static_cast<std::size_t>(y * kGfxWidth)];
-      const std::uint8_t* was = &sixelPixels_[static_cast<std::size_t>(y * kWidth)];
-      if (std::memcmp(now, was, kWidth) == 0) continue;
-      int x0 = 0, x1 = kWidth - 1;
-      while (now[x0] == was[x0]) ++x0;
-      while (now[x1] == was[x1]) --x1;
-      cover(y / kCellHeight, x0 / kCellWidth);
-      cover(y / kCellHeight, x1 / kCellWidth);
+// The sixel picture shows the composed screen (graphics and text, as the window shows it)
+// over the left columns: the rings stay round at one scale for both directions, fitted
+// into the cells it covers and centred there; what the picture leaves free of those
+// cells is painted black, so no cell shows the terminal's own background.
+void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out) {
+  const int sourceWidth = kSixelColumns * kCellWidth, sourceHeight = sixelRows_ * kCellHeight;
+  // The text that runs on past the picture's columns stays out of it.
+  CellFlags asCells{};
+  bool leftCells = false;
+  for (int r = 0; r < sixelRows_; ++r) {
+    std::memcpy(pictureText_.cells[r], text.cells[r], sizeof text.cells[r]);
+    for (int c = kSixelColumns; c > 0 && !text.cells[r][c].transparent() && !text.cells[r][c - 1].transparent(); --c) {
+      asCells[r][c - 1] = true;
+      pictureText_.cells[r][c - 1] = TextCell{};
     }
-    for (int r = 0; r < kSixelRows; ++r)
-      for (int c = 0; c < kSixelColumns; ++c)
-        if (next_[r][c].ch == 0 && sent_[r][c].ch != 0) cover(r, c);
+    for (int c = 0; c < kSixelColumns; ++c) leftCells = leftCells || (textAsCells_[r][c] && !asCells[r][c]);
   }
-  if (bottom < 0) return;
-  sixelColours_ = colours;
-  sixelPixels_.resize(static_cast<std::size_t>(kWidth * kHeight));
-  for (int y = 0; y < kHeight; ++y)
-    std::memcpy(&sixelPixels_[static_cast<std::size_t>(y * kWidth)], &page[static_cast<std::size_t>(y * kGfxWidth)], kWidth);
+  textAsCells_ = asCells;
+  composer_.update(pictureText_, g, true, options_.night ? Tint::night : Tint::day);
+  const std::vector<std::uint8_t>& rgb = composer_.picture();
 
-  // Nearest neighbour onto the terminal's cells.
+  // The picture's colours as at most 16 registers, kept from frame to frame: a colour
+  // found first takes a free register, any further one the nearest of those in use.
+  // Cells that showed text are drawn over by the whole picture again.
+  const bool whole = !sentValid_ || leftCells || sixelPixels_.size() != static_cast<std::size_t>(sourceWidth * sourceHeight);
+  if (whole) {
+    sixelColours_ = {};
+    sixelUsed_ = 1;  // register 0 is black, the margin's colour
+    sixelPixels_.assign(static_cast<std::size_t>(sourceWidth * sourceHeight), 0);
+    sixelRgb_.assign(rgb.size(), 0);
+  }
+  auto registerOf = [&](Rgb c) {
+    for (int i = 0; i < sixelUsed_; ++i)
+      if (sixelColours_[i].r == c.r && sixelColours_[i].g == c.g && sixelColours_[i].b == c.b) return i;
+    if (sixelUsed_ < 16) {
+      sixelColours_[sixelUsed_] = c;
+      return sixelUsed_++;
+    }
+    int best = 0;
+    for (int i = 1; i < 16; ++i)
+      if (distance(c, sixelColours_[i].r, sixelColours_[i].g, sixelColours_[i].b) <
+          distance(c, sixelColours_[best].r, sixelColours_[best].g, sixelColours_[best].b))
+        best = i;
+    return best;
+  };
+  int changedTop = sourceHeight, changedBottom = -1, changedLeft = sourceWidth, changedRight = -1;
+  const std::size_t rowBytes = static_cast<std::size_t>(kScreenWidth) * 3;
+  for (int y = 0; y < sourceHeight; ++y) {
+    const std::uint8_t* now = &rgb[static_cast<std::size_t>(y) * rowBytes];
+    std::uint8_t* was = &sixelRgb_[static_cast<std::size_t>(y) * rowBytes];
+    const std::size_t span = static_cast<std::size_t>(sourceWidth) * 3;
+    if (!whole && std::memcmp(now, was, span) == 0) continue;
+    int x0 = 0, x1 = sourceWidth - 1;
+    if (!whole) {
+      while (std::memcmp(now + x0 * 3, was + x0 * 3, 3) == 0) ++x0;
+      while (std::memcmp(now + x1 * 3, was + x1 * 3, 3) == 0) --x1;
+    }
+    std::uint8_t* indices = &sixelPixels_[static_cast<std::size_t>(y * sourceWidth)];
+    Rgb last{0, 0, 0};
+    int lastRegister = -1;
+    for (int x = x0; x <= x1; ++x) {
+      const Rgb c{now[x * 3], now[x * 3 + 1], now[x * 3 + 2]};
+      if (lastRegister < 0 || c.r != last.r || c.g != last.g || c.b != last.b) {
+        last = c;
+        lastRegister = registerOf(c);
+      }
+      indices[x] = static_cast<std::uint8_t>(lastRegister);
+    }
+    std::memcpy(was, now, span);
+    changedTop = std::min(changedTop, y);
+    changedBottom = y;
+    changedLeft = std::min(changedLeft, x0);
+    changedRight = std::max(changedRight, x1);
+  }
+  if (changedBottom < 0) return;
+
+  // Where the picture stands in the cells, in the terminal's pixels.
   const int cw = options_.cellWidth, ch = options_.cellHeight;
+  const int areaWidth = kSixelColumns * cw, areaHeight = sixelRows_ * ch;
+  // One scale for both directions: the smaller of the two that fit.
+  const bool byWidth = static_cast<long>(cw) * kCellHeight <= static_cast<long>(ch) * kCellWidth;
+  const int pictureWidth = byWidth ? areaWidth : sourceWidth * ch / kCellHeight;
+  const int pictureHeight = byWidth ? sourceHeight * cw / kCellWidth : areaHeight;
+  const int offsetX = (areaWidth - pictureWidth) / 2, offsetY = (areaHeight - pictureHeight) / 2;
+
+  // The cells that the changed source pixels fall in (one terminal pixel more each side).
+  int top = 0, bottom = sixelRows_ - 1, left = 0, right = kSixelColumns - 1;
+  if (!whole) {
+    const int tx0 = offsetX + changedLeft * pictureWidth / sourceWidth - 1;
+    const int tx1 = offsetX + (changedRight + 1) * pictureWidth / sourceWidth;
+    const int ty0 = offsetY + changedTop * pictureHeight / sourceHeight - 1;
+    const int ty1 = offsetY + (changedBottom + 1) * pictureHeight / sourceHeight;
+    top = std::clamp(ty0 / ch, 0, sixelRows_ - 1);
+    bottom = std::clamp(ty1 / ch, 0, sixelRows_ - 1);
+    left = std::clamp(tx0 / cw, 0, kSixelColumns - 1);
+    right = std::clamp(tx1 / cw, 0, kSixelColumns - 1);
+  }
+
   const int width = (right - left + 1) * cw, height = (bottom - top + 1) * ch;
   sixelScaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   std::vector<int> sourceX(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) sourceX[static_cast<std::size_t>(x)] = (left * cw + x) * kCellWidth / cw;
+  for (int x = 0; x < width; ++x) {
+    const int px = left * cw + x - offsetX;
+    sourceX[static_cast<std::size_t>(x)] = px < 0 || px >= pictureWidth ? -1 : px * sourceWidth / pictureWidth;
+  }
   for (int y = 0; y < height; ++y) {
-    const int sy = (top * ch + y) * kCellHeight / ch;
-    const std::uint8_t* from = &page[static_cast<std::size_t>(sy * kGfxWidth)];
+    const int py = top * ch + y - offsetY;
     std::uint8_t* to = &sixelScaled_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-    for (int x = 0; x < width; ++x) to[x] = from[sourceX[static_cast<std::size_t>(x)]] & 15;
+    if (py < 0 || py >= pictureHeight) {
+      std::fill(to, to + width, std::uint8_t{0});
+      continue;
+    }
+    const std::uint8_t* from = &sixelPixels_[static_cast<std::size_t>(py * sourceHeight / pictureHeight * sourceWidth)];
+    for (int x = 0; x < width; ++x) {
+      const int sx = sourceX[static_cast<std::size_t>(x)];
+      to[x] = sx < 0 ? 0 : from[sx];
+    }
   }
   moveTo(out, top + 1, left + 1);
-  appendSixel(out, sixelScaled_.data(), width, height, colours);
-  for (int r = top; r <= bottom; ++r) {
-    rows[r] = true;
-    for (int c = left; c <= right; ++c) resend_[r][c] = true;
-  }
+  appendSixel(out, sixelScaled_.data(), width, height, sixelColours_);
+  sixelWidth_ = width;
+  sixelHeight_ = height;
+  resend_ = textAsCells_;
 }
 
 void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out) const {
@@ -534,6 +652,14 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
     sentValid_ = false;
   }
   const ScreenOrigin origin = screenOrigin(size);
+  // A picture that reaches the terminal's last row would scroll it: then the last row of
+  // the screen is drawn in cells.
+  const int sixelRows = origin.row + kSixelRows < size.rows ? kSixelRows : kSixelRows - 1;
+  if (sixelRows != sixelRows_) {
+    sentValid_ = false;
+    analysedPixels_.clear();
+  }
+  sixelRows_ = sixelRows;
   if (origin.row != origin_.row || origin.column != origin_.column) sentValid_ = false;
   origin_ = origin;
   const TextSurface& text = console.text();
@@ -552,14 +678,11 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
   gfxRowsChanged_ = RowFlags{};
   if (!sentValid_) out += "\x1b[0m\x1b[H\x1b[2J";
   if (options_.sixel) {
-    // Text that went away uncovers the picture: every row is composed to find it.
-    RowFlags all;
-    all.fill(true);
-    compose(text, all);
-    sendSixelPatch(g, rows, out);
-  } else {
-    compose(text, rows);
+    sendSixelPatch(text, g, out);
+    for (int r = 0; r < kTextRows; ++r)
+      for (int c = 0; c < kSixelColumns; ++c) rows[r] = rows[r] || resend_[r][c];
   }
+  compose(text, rows);
   emitFrame(rows, out);
   return out;
 }

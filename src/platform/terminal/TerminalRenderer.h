@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Composition.h"
 #include "platform/Console.h"
 #include "platform/terminal/TerminalCapabilities.h"
 
@@ -31,7 +32,8 @@ struct ScreenOrigin {
 };
 ScreenOrigin screenOrigin(TerminalSize size);
 
-// The sixel picture covers the reticle: the left columns of every row.
+// The sixel picture covers the reticle: the left columns of every row (but the last, when
+// the screen stands on the terminal's last row).
 constexpr int kSixelColumns = 50;
 constexpr int kSixelRows = kTextRows;
 
@@ -57,8 +59,16 @@ class TerminalRenderer {
   // What the last frame left on the terminal, for tests: row and column 1-based. A cell
   // that shows the sixel picture holds character 0.
   const ShownCell& sentCell(int row, int column) const { return sent_[row - 1][column - 1]; }
-  // The colour a cell's encoded colour is sent as, for tests: red, green, blue.
+  // The colour a cell's encoded colour is sent as, for tests: red, green, blue; and the
+  // encoding of a colour.
   Rgb sentRgb(std::uint32_t colour) const;
+  static std::uint32_t encoded(Rgb c);
+  // The last sixel picture sent, for tests: its colour registers by pixel, row by row.
+  const std::vector<std::uint8_t>& lastSixel(int& width, int& height) const {
+    width = sixelWidth_;
+    height = sixelHeight_;
+    return sixelScaled_;
+  }
 
  private:
   struct GfxCell {
@@ -66,10 +76,11 @@ class TerminalRenderer {
     std::uint8_t dots = 0;  // braille dot bits, set where the foreground colour is
   };
   // The pixels of one cell as counted: how many of each drawing colour, and which
-  // drawing colours each of its 4 x 4 blocks holds.
+  // drawing colours each of its 4 x 4 blocks holds (all pixels, and line pixels).
   struct CellCount {
     std::array<std::uint8_t, 16> pixels{};
     std::array<std::uint16_t, 8> blocks{};
+    std::array<std::uint16_t, 8> lineBlocks{};  // the colours of its line pixels, by block
   };
   using Grid = std::array<std::array<ShownCell, kTextColumns>, kTextRows>;
 
@@ -79,7 +90,7 @@ class TerminalRenderer {
   using RowFlags = std::array<bool, kTextRows>;
   void compose(const TextSurface& text, const RowFlags& rows);
   void emitFrame(const RowFlags& rows, std::string& out);
-  void sendSixelPatch(const GraphicsState& g, RowFlags& rows, std::string& out);
+  void sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out);
   void smallTerminalMessage(TerminalSize size, std::string& out) const;
   std::uint32_t shownTextColour(int n) const;
   void appendColour(std::string& out, std::uint32_t colour, bool background) const;
@@ -103,17 +114,29 @@ class TerminalRenderer {
   std::array<std::array<CellCount, kTextColumns>, kTextRows> counts_{};
   std::array<long, 16> pageTotals_{};   // pixels of each drawing colour on the analysed page
   std::array<int, 16> rarity_{};        // rank of each drawing colour's shown colour, rarest first
+  std::array<bool, 16> filled_{};       // the shown colour covers a large part of the page
   std::vector<std::uint8_t> analysedPixels_;
   std::array<std::uint16_t, 16> analysedPalette_{};
   int analysedColourMode_ = -1;
   std::array<std::uint32_t, 16> shown_{};  // encoded shown colour of each drawing colour
   std::array<int, 16> firstOfShown_{};     // the lowest drawing colour shown alike
 
-  // The sixel picture: the display page's pixels and colours it was last sent with.
+  // The sixel picture: the composed screen, its colour registers by pixel and the
+  // colours it was last sent with; the rows of the screen it covers.
+  ScreenComposer composer_;
+  int sixelRows_ = kSixelRows;
+  // Text over the picture's columns that runs on past them (a long site name): shown as
+  // cells, in line with the rest of it, and left out of the picture.
+  using CellFlags = std::array<std::array<bool, kTextColumns>, kTextRows>;
+  CellFlags textAsCells_{};
+  CellFlags resend_{};  // cells to send again over the picture just sent
+  TextSurface pictureText_;
   std::vector<std::uint8_t> sixelPixels_;
   std::array<Rgb, 16> sixelColours_{};
+  int sixelUsed_ = 1;
+  std::vector<std::uint8_t> sixelRgb_;  // the composed screen as last sent
   std::vector<std::uint8_t> sixelScaled_;
-  std::array<std::array<bool, kTextColumns>, kTextRows> resend_{};  // covered by the picture just sent
+  int sixelWidth_ = 0, sixelHeight_ = 0;
 };
 
 }  // namespace kov

@@ -22,6 +22,7 @@ class MirroredFrontEnd : public FrontEnd {
   MirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view) : local_(std::move(local)), view_(view) {}
   void openScreen(Console& console) override { local_->openScreen(console); }
   bool hasColourMode3() const override { return local_->hasColourMode3(); }
+  bool takesKeys() const override { return local_->takesKeys(); }
   void refresh(Console& console) override {
     view_.publish(console, false);
     local_->refresh(console);
@@ -57,6 +58,7 @@ class HeadlessFrontEnd : public FrontEnd {
   ~HeadlessFrontEnd() override { close(); }
 
   void openScreen(Console&) override {}
+  bool takesKeys() const override { return false; }
 
   void refresh(Console& console) override {
     const bool changed = view_.publish(console, true);

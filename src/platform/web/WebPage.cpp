@@ -60,7 +60,7 @@ body.night #lost{background:#300;color:#c00}
     drawing = drawing.then(function () { return Promise.all(pictures); }).then(function (bitmaps) {
       if (mine !== stream) return;
       bitmaps.forEach(function (b, i) { ctx.drawImage(b, frame.rects[i][0], frame.rects[i][1]); b.close(); });
-      document.body.setAttribute("data-frame", String(frame.frame));
+      document.body.setAttribute("data-drawn", mine + ":" + frame.frame);
     }).catch(function () {});
   }
 

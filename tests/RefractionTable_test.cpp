@@ -1,13 +1,22 @@
-#include "astro/Refraction.h"
+#include "sites/RefractionTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/ProgramEnd.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {
@@ -18,11 +27,7 @@ const char kSixRecords[] = "0,33.8\r\n10,5.3\r\n20,2.6\r\n30,1.7\r\n40,1.2\r\n90
 float lookUp(const std::string& table, float latitude, const std::string& prefix = "") {
   test::InMemoryFiles files;
   files.add(prefix + "taikisa.dat", table);
-  Settings settings;
-  settings.refraction = 1;
-  ActiveSite site;
-  site.latitude = latitude;
-  return lookUpRefraction(settings, site, files, prefix);
+  return readPoleRefraction(latitude, files, {prefix});
 }
 
 std::string failureOf(const std::string& table, float latitude) {
@@ -40,7 +45,7 @@ struct LookUpCase {
   float latitude, expected;
 };
 
-TEST(LookUpRefraction, TheValueOfTheHighestKeyNotAboveTheLatitude) {
+TEST(RefractionTable, TheValueOfTheHighestKeyNotAboveTheLatitude) {
   const LookUpCase cases[] = {
       {"between keys", kSixRecords, 35.68f, 1.7f},
       {"on a key", kSixRecords, 40.0f, 1.2f},
@@ -62,39 +67,92 @@ TEST(LookUpRefraction, TheValueOfTheHighestKeyNotAboveTheLatitude) {
   for (const auto& c : cases) EXPECT_EQ(lookUp(c.table, c.latitude), c.expected) << c.what;
 }
 
-TEST(LookUpRefraction, OffLeavesTheFileAlone) {
+TEST(RefractionTable, TheFirstFolderThatHasTheTableIsUsed) {
   test::InMemoryFiles files;
-  Settings settings;
-  ActiveSite site;
-  site.latitude = 35;
-  EXPECT_EQ(lookUpRefraction(settings, site, files, ""), 0.0f);
-  EXPECT_TRUE(files.opened.empty());
-}
-
-TEST(LookUpRefraction, LooksInTheDataDirectory) {
-  test::InMemoryFiles files;
-  files.add("taikisa.dat", "0,99\r\n");
   files.add("C:\\KOV\\taikisa.dat", kSixRecords);
-  Settings settings;
-  settings.refraction = 1;
-  ActiveSite site;
-  site.latitude = 35.68f;
-  EXPECT_EQ(lookUpRefraction(settings, site, files, "C:\\KOV\\"), 1.7f);
-  ASSERT_EQ(files.opened.size(), 1u);
-  EXPECT_EQ(files.opened[0], "C:\\KOV\\taikisa.dat");
+  files.add("/usr/share/kov/data/taikisa.dat", "0,99\r\n90,0\r\n");
+  EXPECT_EQ(readPoleRefraction(35.68f, files, {"C:\\KOV\\", "/usr/share/kov/data/"}), 1.7f);
+  EXPECT_EQ(files.opened, std::vector<std::string>{"C:\\KOV\\taikisa.dat"});
+  // Not in $KOV: the installed data folder's.
+  EXPECT_EQ(readPoleRefraction(35.68f, files, {"D:\\", "/usr/share/kov/data/"}), 99.0f);
 }
 
-TEST(LookUpRefraction, AMissingFileNamesWhereItWasLookedFor) {
+TEST(RefractionTable, AMissingTableNamesEveryPlaceItWasLookedFor) {
   test::InMemoryFiles files;
-  Settings settings;
-  settings.refraction = 1;
-  ActiveSite site;
   try {
-    lookUpRefraction(settings, site, files, "data\\");
+    readPoleRefraction(35.0f, files, {"data\\", "/usr/share/kov/data/"});
     FAIL() << "no failure";
   } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "refraction table taikisa.dat not found (looked for data/taikisa.dat)");
+    EXPECT_STREQ(e.what(),
+                 "refraction table taikisa.dat not found (looked for data/taikisa.dat, "
+                 "/usr/share/kov/data/taikisa.dat)");
   }
+}
+
+TEST(RefractionTable, FoldersAreKovOrTheCurrentFolderThenTheInstalledOne) {
+  test::MapEnvironment env;
+  const std::vector<std::string> unset = refractionTableFolders(env);
+  ASSERT_GE(unset.size(), 2u);
+  EXPECT_EQ(unset[0], "");
+  EXPECT_EQ(unset[1], KOV_INSTALLED_DATA_DIR "/");
+  EXPECT_EQ(unset.back(), "/usr/share/kov/data/");
+  env.values["KOV"] = "/home/me/kov";
+  const std::vector<std::string> set = refractionTableFolders(env);
+  EXPECT_EQ(set[0], "/home/me/kov\\");
+  EXPECT_EQ(std::vector<std::string>(set.begin() + 1, set.end()),
+            std::vector<std::string>(unset.begin() + 1, unset.end()));
+}
+
+// A table that is there but cannot be used is named with what is wrong, and the search
+// goes no further.
+TEST(RefractionTable, ATableThatCannotBeUsedSaysWhy) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TempDir()) / ("kov-refraction-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  PosixFileSystem files;
+  const std::string fallback = dir.string() + "/installed/";
+  fs::create_directories(fallback);
+  {
+    std::ofstream(fallback + "taikisa.dat") << kSixRecords;
+  }
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* why;
+  } cases[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"/dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"a 65 MB table",
+       [](const fs::path& p) {
+         std::ofstream(p) << kSixRecords;
+         fs::resize_file(p, 65u << 20);
+       },
+       "too large"},
+      {"no read permission",
+       [](const fs::path& p) {
+         std::ofstream(p) << kSixRecords;
+         fs::permissions(p, fs::perms::none);
+       },
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = dir / "kov";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    c.make(folder / "taikisa.dat");
+    if (std::string(c.what) == "no read permission" && ::access((folder / "taikisa.dat").c_str(), R_OK) == 0)
+      continue;  // run as root: every file is readable
+    const std::string name = folder.string() + "/taikisa.dat";
+    try {
+      readPoleRefraction(35.0f, files, {folder.string() + "/", fallback});
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("refraction table " + name + ": " + c.why, 0), 0u)
+          << c.what << ": " << e.what();
+    }
+  }
+  fs::remove_all(dir);
 }
 
 struct BrokenCase {
@@ -103,7 +161,7 @@ struct BrokenCase {
   const char* message;
 };
 
-TEST(LookUpRefraction, BrokenTablesEndTheProgramWithTheLine) {
+TEST(RefractionTable, BrokenTablesEndTheProgramWithTheLine) {
   const BrokenCase cases[] = {
       {"odd number of items", "0,33.8\r\n10\r\n",
        "refraction table taikisa.dat, line 2: record cut short (an altitude without its refraction)"},
@@ -119,7 +177,7 @@ TEST(LookUpRefraction, BrokenTablesEndTheProgramWithTheLine) {
   for (const auto& c : cases) EXPECT_EQ(failureOf(c.table, 35.0f), c.message) << c.what;
 }
 
-TEST(LookUpRefraction, TheShippedTable) {
+TEST(RefractionTable, TheShippedTable) {
   std::ifstream in(std::string(KOV_SOURCE_DIR) + "/data/taikisa.dat", std::ios::binary);
   ASSERT_TRUE(in) << "data/taikisa.dat";
   std::stringstream bytes;

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# kov's command line end to end: what goes to standard output and error, and the status.
+set -u
+unset KOV
+KOV_BIN=$1
+SRC=$2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+export ASAN_OPTIONS=verify_asan_link_order=0
+passed=0 failed=0
+ok() { echo "ok - $1"; passed=$((passed + 1)); }
+bad() { echo "FAILED - $1"; failed=$((failed + 1)); }
+
+# run ARGS...: sets RC, OUT (stdout), ERR (stderr); no terminal, no display. The example
+# files are found with -f only (the folder of the run holds none).
+run() {
+  env -u DISPLAY -u WAYLAND_DISPLAY ${KOV:+KOV="$KOV"} "$KOV_BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err"
+  RC=$?
+  OUT=$(cat "$WORK/out")
+  ERR=$(cat "$WORK/err")
+}
+# The same with KOV naming the example data (-f names are looked up there).
+run_data() { KOV="$SRC/data" run "$@"; }
+
+run --help
+if [ $RC -eq 0 ] && grep -q -- '--table=FROM,TO,STEP' <<<"$OUT" && [ -z "$ERR" ]; then ok "--help"; else bad "--help ($RC)"; fi
+run --version
+if [ $RC -eq 0 ] && [ "$(head -1 <<<"$OUT")" = "kov 1.41" ] && [ "$(wc -l <<<"$OUT")" -eq 2 ]; then ok "--version"; else bad "--version"; fi
+
+for args in "--frobnicate" "--once=1" "--at" "--at=soon" "--site=" "--clock=sundial" "--table=2026-12-21 18:00,x,5" \
+            "--serve=nowhere"; do
+  run "$args"
+  if [ $RC -eq 2 ] && [ -z "$OUT" ] && [ "$(wc -l <<<"$ERR")" -eq 1 ] && grep -q '^kov: ' <<<"$ERR"; then
+    ok "bad long option '$args': one line, status 2, nothing drawn"
+  else
+    bad "bad long option '$args' ($RC, out [$OUT], err [$ERR])"
+  fi
+done
+
+run -s99 --once
+if [ $RC -eq 2 ] && [ "$OUT" = "-s のパラメータに誤りがあります." ]; then ok "-s99: the -s message, status 2"; else bad "-s99 ($RC [$OUT])"; fi
+run -f --once
+if [ $RC -eq 2 ] && [ "$OUT" = "-f のパラメータに誤りがあります." ]; then ok "-f without a name: status 2"; else bad "-f ($RC [$OUT])"; fi
+run_data -fworld.obs --once
+if [ $RC -eq 2 ] && grep -q -- '--site' <<<"$ERR"; then ok "several sites without --site: status 2 naming --site"; else bad "several sites ($RC [$ERR])"; fi
+run_data -fworld.obs --site=99 --once
+if [ $RC -eq 2 ] && [ "$(wc -l <<<"$ERR")" -eq 1 ]; then ok "--site=99: status 2"; else bad "--site=99 ($RC [$ERR])"; fi
+run -x --once --json
+if [ $RC -eq 0 ] && [ "$ERR" = "パラメーターがちがいます．" ] && [ "${OUT:0:1}" = "{" ]; then ok "a bad short option's message on standard error"; else bad "-x --once ($RC [$ERR])"; fi
+
+# One UT instant, machines in different zones: the same read-out, for the site's zone time.
+EPOCH=$(date -u -d '2026-07-15 01:55:00' +%s)
+reference=""
+same=1
+for tz in UTC Asia/Tokyo America/New_York Europe/London Asia/Kolkata; do
+  local_time=$(TZ=$tz date -d "@$EPOCH" '+%Y-%m-%d %H:%M:%S')
+  out=$(env TZ=$tz KOV="$SRC/data" faketime "$local_time" "$KOV_BIN" -fworld.obs --site=Quito --once 2>&1 | grep -v '^ut:\|^zoneTime:\|Sidereal\|HourAngle\|localSidereal:\|finderHourAngle:\|azimuth\|altitude')
+  zone=$(env TZ=$tz faketime "$local_time" "$KOV_BIN" --once | grep '^zoneTime:' | cut -c11-26)
+  [ "$zone" = "2026-07-15T10:55" ] || same=0
+  [ -z "$reference" ] && reference=$out
+  [ "$out" = "$reference" ] || same=0
+done
+if [ $same -eq 1 ]; then ok "TZ changes nothing: zone time UT + 9 for the default site in every zone"; else bad "TZ changes the read-out"; fi
+
+# --clock=local: the process's local time is the zone time.
+out=$(env TZ=America/New_York faketime '2026-07-15 08:00:00' "$KOV_BIN" --clock=local --once | grep '^zoneTime:')
+if [ "${out:0:26}" = "zoneTime: 2026-07-15T08:00" ]; then ok "--clock=local takes the local time"; else bad "--clock=local [$out]"; fi
+
+run_data --at='2026-12-21 03:47' -fworld.obs --site=Quito --once
+if grep -qx 'altitude: -0:58:22' <<<"$OUT" && grep -qx 'ut: 2026-12-21T08:47:00Z' <<<"$OUT"; then ok "--at in zone time, Quito's altitude"; else bad "--at Quito [$OUT]"; fi
+run --table='2026-12-21 18:00,2026-12-22 06:00,30' --json
+if [ $RC -eq 0 ] && [ "$(wc -l <<<"$OUT")" -eq 25 ]; then ok "--table --json: 25 lines"; else bad "--table ($RC)"; fi
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]

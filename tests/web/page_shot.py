@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Opens a page in headless Chromium and saves a screenshot once the page has drawn a
+frame of the browser view: page_shot.py URL OUT.png WIDTH HEIGHT [DEVICE-PIXEL-RATIO [night]]
+With "night" the page's night button is pressed first.
+Chromium is driven over its debugging pipe (file descriptors 3 and 4). Exit 0 on success,
+1 when no frame came within 15 seconds."""
+import base64, json, os, subprocess, sys, tempfile, time
+
+url, out, width, height = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+dpr = float(sys.argv[5]) if len(sys.argv) > 5 else 1
+night = len(sys.argv) > 6 and sys.argv[6] == "night"
+profile = tempfile.mkdtemp()
+to_chrome_r, to_chrome_w = os.pipe()
+from_chrome_r, from_chrome_w = os.pipe()
+args = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+        "--remote-debugging-pipe", "--window-size=%d,%d" % (width, height), "about:blank"]
+if os.geteuid() == 0:
+    args.insert(1, "--no-sandbox")
+def fds():
+    os.dup2(to_chrome_r, 3)
+    os.dup2(from_chrome_w, 4)
+chrome = subprocess.Popen(args, pass_fds=(3, 4), preexec_fn=fds, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+os.close(to_chrome_r); os.close(from_chrome_w)
+reader = os.fdopen(from_chrome_r, "rb")
+pending = b""
+ids = [0]
+
+def call(method, session=None, **params):
+    global pending
+    ids[0] += 1
+    msg = {"id": ids[0], "method": method, "params": params}
+    if session: msg["sessionId"] = session
+    os.write(to_chrome_w, json.dumps(msg).encode() + b"\0")
+    while True:
+        while b"\0" not in pending:
+            chunk = os.read(from_chrome_r, 65536)
+            if not chunk: raise SystemExit("chromium ended")
+            pending += chunk
+        raw, pending = pending.split(b"\0", 1)
+        reply = json.loads(raw)
+        if reply.get("id") == ids[0]:
+            if "error" in reply: raise SystemExit(str(reply["error"]))
+            return reply["result"]
+
+try:
+    target = call("Target.createTarget", url="about:blank")["targetId"]
+    session = call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+    call("Emulation.setDeviceMetricsOverride", session, width=width, height=height, deviceScaleFactor=dpr, mobile=False)
+    call("Page.navigate", session, url=url)
+    def drawn(stream):
+        """Waits until the page has drawn a frame of its stream number `stream`."""
+        deadline = time.time() + 15
+        while time.time() < deadline:
+            r = call("Runtime.evaluate", session, expression="document.body ? document.body.getAttribute('data-drawn') : null")
+            value = r["result"].get("value")
+            if value is not None and value.startswith(stream + ":"):
+                return True
+            time.sleep(0.2)
+        return False
+    if not drawn("1"):
+        sys.exit(1)
+    if night:
+        call("Runtime.evaluate", session, expression="document.getElementById('night').click()")
+        if not drawn("2"):
+            sys.exit(1)
+    time.sleep(float(os.environ.get("SHOT_SETTLE", "0.5")))
+    shot = call("Page.captureScreenshot", session, format="png")
+    with open(out, "wb") as f:
+        f.write(base64.b64decode(shot["data"]))
+    print(call("Runtime.evaluate", session, expression="document.body.getAttribute('data-drawn')")["result"]["value"])
+finally:
+    chrome.kill()
+    chrome.wait()
