@@ -8,6 +8,9 @@
 //     pixel with REFERENCE.ppm: "whole" compares every pixel; "graphic" (the reticle and
 //     its panel) leaves out the star marker, which has moved since the reference instant,
 //     and the four cycle values of the panel, which the clock changes.
+//   xvfb-picture night SCREEN.ppm X Y W H
+//     The window in night colours: no pixel with green or blue above 5 % of full scale,
+//     the picture not blank, and the brightest red that of the star marker (yellow by day).
 //   xvfb-picture runs FIRST.ppm SECOND.ppm
 //     Two pictures of one run taken a second or more apart: the cycle values moved on (the
 //     rest of each picture is compared with the reference by match).
@@ -302,12 +305,40 @@ int runs(char** argv) {
 
 }  // namespace
 
+int night(char** argv) {
+  const auto screen = readPpm(argv[2]);
+  if (!screen) {
+    std::fprintf(stderr, "cannot read %s\n", argv[2]);
+    return 2;
+  }
+  const int wx = std::atoi(argv[3]), wy = std::atoi(argv[4]), ww = std::atoi(argv[5]), wh = std::atoi(argv[6]);
+  if (wx < 0 || wy < 0 || ww <= 0 || wh <= 0 || wx + ww > screen->width || wy + wh > screen->height) {
+    std::fprintf(stderr, "the window is not on the screen\n");
+    return 2;
+  }
+  int greenOrBlue = 0, brightest = 0;
+  long lit = 0;
+  for (int y = wy; y < wy + wh; ++y)
+    for (int x = wx; x < wx + ww; ++x) {
+      const Rgb c = screen->at(x, y);
+      greenOrBlue = std::max({greenOrBlue, static_cast<int>(c.g), static_cast<int>(c.b)});
+      brightest = std::max(brightest, static_cast<int>(c.r));
+      lit += c.r > 0;
+    }
+  std::printf("night: largest green or blue %d, brightest red %d, %ld of %ld pixels lit\n", greenOrBlue, brightest, lit,
+              static_cast<long>(ww) * wh);
+  // The marker's yellow and anything as light take the full red; the disc stays dim.
+  return greenOrBlue <= 12 && brightest == 255 && lit > static_cast<long>(ww) * wh / 4 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "night" && argc == 7) return night(argv);
   if (command == "match" && (argc == 10 || argc == 11)) return match(argv, argc);
   if (command == "runs" && argc == 4) return runs(argv);
   std::fprintf(stderr,
                "usage: xvfb-picture match SCREEN.ppm X Y W H REFERENCE.ppm OUT.ppm graphic|whole [north|south]\n"
+               "       xvfb-picture night SCREEN.ppm X Y W H\n"
                "       xvfb-picture runs FIRST.ppm SECOND.ppm\n");
   return 2;
 }

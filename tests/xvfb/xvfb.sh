@@ -161,6 +161,31 @@ sleep 0.5
 if match "$WORK/north.png" xvfb-north-scale2 graphic north && grep -q "scale 2: picture 1280x800 at (0,50)" "$WORK/report"; then
   ok "enlarged window: the picture at scale 2, centred, letterboxed"; else bad "enlarged window: scale 2, centred"; fi
 report
+# F9: night colours in the real window, and back to the day picture dot for dot.
+key F9
+sleep 0.5
+xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/screen.ppm"
+# shellcheck disable=SC2046
+if "$PICTURE" night "$WORK/screen.ppm" $(geometry) >"$WORK/report"; then ok "F9: night colours, dim red only"; else
+  bad "F9: night colours, dim red only"; fi
+report
+set -- $(geometry)
+pnmcut -left "$1" -top "$2" -width "$3" -height "$4" "$WORK/screen.ppm" 2>/dev/null | pnmdepth 255 | pnmtopng >"$OUT/xvfb-north-night.png" 2>/dev/null
+key F9
+if match "$WORK/north.png" xvfb-north-day-again graphic north; then ok "F9 again: the day picture as before"; else
+  bad "F9 again: the day picture as before"; fi
+report
+rm -f "$OUT/xvfb-north-day-again.png"
+# Windows that are not a whole multiple: the picture averaged to fill them (left in OUT to
+# look at), half a laptop screen and the smallest window.
+for size in 683x384 320x200; do
+  xdotool windowsize "$WIN" "${size%x*}" "${size#*x}"
+  sleep 0.5
+  xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/screen.ppm"
+  set -- $(geometry)
+  if [ "$3x$4" = "$size" ]; then ok "window of $size"; else bad "window of $size (is $3x$4)"; fi
+  pnmcut -left "$1" -top "$2" -width "$3" -height "$4" "$WORK/screen.ppm" 2>/dev/null | pnmdepth 255 | pnmtopng >"$OUT/xvfb-north-$size.png" 2>/dev/null
+done
 key q
 if wait_end && [ "$STATUS" = 0 ] && window_gone; then ok "Q ends kov with status 0 and the window is gone"; else
   bad "Q ends kov (status $STATUS)"; cat "$WORK/kov.err"; fi
@@ -186,6 +211,6 @@ else
   bad "closing the window ends kov (status $STATUS)"; cat "$WORK/kov.err"
 fi
 
-echo "captures of the window in $OUT: xvfb-north.png xvfb-north-scale2.png xvfb-selection.png xvfb-south.png"
+echo "captures of the window in $OUT: xvfb-north.png xvfb-north-scale2.png xvfb-north-night.png xvfb-north-683x384.png xvfb-north-320x200.png xvfb-selection.png xvfb-south.png"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
