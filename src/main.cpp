@@ -8,6 +8,7 @@
 
 #include "control/LongOptions.h"
 #include "control/Program.h"
+#include "hardcopy/PrintPreview.h"
 #include "control/ReadOut.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ShiftJis.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     }
     kov::PosixClock clock;
     kov::PosixFileSystem files;
-    std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment);
+    std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment, kov::pagePicturePng);
     kov::Platform platform{console, clock, files, environment, *printer};
     if (options.readOut()) {
       const kov::ReadOutText out = kov::runReadOut(platform, commandTail(args), options);

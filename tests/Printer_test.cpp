@@ -17,6 +17,7 @@
 
 #include "fixtures/hardcopy/ScreenPicture.h"
 #include "hardcopy/Hardcopy.h"
+#include "hardcopy/PrintPreview.h"
 #include "platform/posix/PosixPrinter.h"
 #include "support/ScriptedPlatform.h"
 
@@ -72,7 +73,7 @@ std::time_t fixedTime() {
 TEST(JobFilePrinter, EveryJobGetsANewNameAndAPicture) {
   TempDir dir;
   std::ofstream(dir.path / "kov-20261220-220000-2.png") << "someone else's";
-  JobFilePrinter printer(dir.path.string(), fixedTime);
+  JobFilePrinter printer(dir.path.string(), fixedTime, pagePicturePng);
   const std::string stream = hardcopyStream();
   for (int i = 0; i < 3; ++i) sendJob(printer, stream);
   EXPECT_EQ(dir.names(), (std::set<std::string>{"kov-20261220-220000.prn", "kov-20261220-220000.png",
@@ -95,7 +96,7 @@ TEST(JobFilePrinter, EveryJobGetsANewNameAndAPicture) {
 
 TEST(JobFilePrinter, AStreamThatPrintsNothingHasNoPicture) {
   TempDir dir;
-  JobFilePrinter printer(dir.path.string(), fixedTime);
+  JobFilePrinter printer(dir.path.string(), fixedTime, pagePicturePng);
   sendJob(printer, "\r\n\x1b" "c1");
   EXPECT_EQ(dir.names(), (std::set<std::string>{"kov-20261220-220000.prn"}));
 }
@@ -103,7 +104,7 @@ TEST(JobFilePrinter, AStreamThatPrintsNothingHasNoPicture) {
 TEST(JobFilePrinter, UnfinishedOrFailedJobLeavesNothing) {
   TempDir dir;
   {
-    JobFilePrinter printer(dir.path.string(), fixedTime);
+    JobFilePrinter printer(dir.path.string(), fixedTime, pagePicturePng);
     printer.beginJob();
     sendPrinterBytes(printer, "\r\n\x1bH");
     EXPECT_EQ(dir.names().size(), 1u);  // the temporary file only
@@ -250,7 +251,7 @@ TEST(MakePrinter, KovPrinterNamesTheSinkOtherwiseFilesInTheCurrentDirectory) {
   const fs::path before = fs::current_path();
   fs::current_path(dir.path);
   env.values.clear();
-  sendJob(*makePrinter(env), hardcopyStream());
+  sendJob(*makePrinter(env, pagePicturePng), hardcopyStream());
   fs::current_path(before);
   int streams = 0, pictures = 0;
   for (const std::string& name : dir.names()) {

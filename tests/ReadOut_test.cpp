@@ -192,7 +192,9 @@ TEST(ReadOut, TableFromToEveryStep) {
       std::istringstream in(out);
       for (std::string line; std::getline(in, line);) lines.push_back(line);
       ASSERT_EQ(lines.size(), c.lines + (json ? 0 : 1)) << out;
-      if (!json) EXPECT_EQ(lines.front().rfind("site,longitude,latitude,elevation,utOffsetMinutes,ut,zoneTime,", 0), 0u);
+      if (!json) {
+        EXPECT_EQ(lines.front().rfind("site,longitude,latitude,elevation,utOffsetMinutes,ut,zoneTime,", 0), 0u);
+      }
       const std::string& first = lines[json ? 0 : 1];
       EXPECT_NE(first.find("2026-12-21T18:00:00"), std::string::npos) << first;
       EXPECT_NE(lines.back().find(c.last), std::string::npos) << lines.back();

@@ -81,9 +81,15 @@ TEST(PosixClock, UtDoesNotDependOnTz) {
     const SystemTime t = clock.now();
     if (first < 0) first = t.seconds;
     EXPECT_NEAR(static_cast<double>(t.seconds), static_cast<double>(first), 2.0) << zone;
-    if (std::string(zone) == "Asia/Tokyo") EXPECT_EQ(t.localOffsetSeconds, 9 * 3600);
-    if (std::string(zone) == "Asia/Kolkata") EXPECT_EQ(t.localOffsetSeconds, 5 * 3600 + 1800);
-    if (std::string(zone) == "UTC") EXPECT_EQ(t.localOffsetSeconds, 0);
+    if (std::string(zone) == "Asia/Tokyo") {
+      EXPECT_EQ(t.localOffsetSeconds, 9 * 3600);
+    }
+    if (std::string(zone) == "Asia/Kolkata") {
+      EXPECT_EQ(t.localOffsetSeconds, 5 * 3600 + 1800);
+    }
+    if (std::string(zone) == "UTC") {
+      EXPECT_EQ(t.localOffsetSeconds, 0);
+    }
   }
   if (old)
     setenv("TZ", saved.c_str(), 1);
@@ -118,8 +124,12 @@ TEST(ZoneClock, AtNoticeOnRow25BesideTheRefractionNotice) {
     options.at = TimeRequest{CivilTime{2026, 12, 21, 3, 47, 0}, false};
     EXPECT_EQ(runScripted(sp, commandLine, options), -1);
     EXPECT_EQ(textAt(sp.console, 25, 60, 16), "時刻は --at 指定");
-    if (std::string(commandLine) == "-r") EXPECT_EQ(textAt(sp.console, 25, 1, 10), "大気差補正");
-    if (std::string(commandLine) == "-r -n") EXPECT_EQ(textAt(sp.console, 8, 58, 12), " 3 : 47 :  0");
+    if (std::string(commandLine) == "-r") {
+      EXPECT_EQ(textAt(sp.console, 25, 1, 10), "大気差補正");
+    }
+    if (std::string(commandLine) == "-r -n") {
+      EXPECT_EQ(textAt(sp.console, 8, 58, 12), " 3 : 47 :  0");
+    }
   }
   ScriptedPlatform plain;
   plain.frontEnd.refreshLimit = 3;

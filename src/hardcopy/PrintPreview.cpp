@@ -1,5 +1,7 @@
 #include "hardcopy/PrintPreview.h"
 
+#include "platform/Png.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -234,6 +236,11 @@ std::vector<std::uint8_t> pageRgb(const PrintedPage& page) {
   for (std::size_t i = 0; i < page.dots.size(); ++i)
     if (page.dots[i]) rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = 0;
   return rgb;
+}
+
+std::string pagePicturePng(const std::string& stream) {
+  const PrintedPage page = decodePrinterStream(stream);
+  return encodePng(page.width, page.height, pageRgb(page));
 }
 
 }  // namespace kov

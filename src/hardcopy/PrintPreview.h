@@ -42,4 +42,8 @@ PrintedPage turnUpright(const PrintedPage& page);
 // Black dots on white paper, 8-bit RGB.
 std::vector<std::uint8_t> pageRgb(const PrintedPage& page);
 
+// The page a stream prints as PNG bytes, as the paper shows it; empty when it prints
+// nothing. What a printer that keeps files puts beside each hardcopy.
+std::string pagePicturePng(const std::string& stream);
+
 }  // namespace kov

@@ -15,6 +15,10 @@ class PrinterError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The picture of the page that a printer stream prints, as PNG bytes (empty: none). The
+// program knows the printer's command set; a printer that keeps pictures is handed this.
+using PagePicture = std::function<std::string(const std::string& stream)>;
+
 // The person asked for the end while the printer was waited for: the job is dropped.
 struct PrinterCancelled {};
 

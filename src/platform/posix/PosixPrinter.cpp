@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hardcopy/PrintPreview.h"
-#include "platform/Png.h"
 
 namespace kov {
 
@@ -179,8 +177,8 @@ void PathPrinter::endJob() {
 
 // --- one file per job ---------------------------------------------------------------
 
-JobFilePrinter::JobFilePrinter(std::string directory, std::function<std::time_t()> now)
-    : directory_(std::move(directory)), now_(std::move(now)) {}
+JobFilePrinter::JobFilePrinter(std::string directory, std::function<std::time_t()> now, PagePicture picture)
+    : directory_(std::move(directory)), now_(std::move(now)), picture_(std::move(picture)) {}
 
 JobFilePrinter::~JobFilePrinter() { discard(); }
 
@@ -229,10 +227,9 @@ void JobFilePrinter::endJob() {
     }
     failedFile = streamTemp_;
   }
-  if (error == 0) {
-    const PrintedPage page = decodePrinterStream(bytes_);
+  if (error == 0 && picture_) {
     // A stream that prints nothing has no picture.
-    if (const std::string png = encodePng(page.width, page.height, pageRgb(page)); !png.empty()) {
+    if (const std::string png = picture_(bytes_); !png.empty()) {
       error = writeTemporary(stamp_, png, pictureTemp_);
       failedFile = pictureTemp_.empty() ? directory_ : pictureTemp_;
     }
@@ -264,10 +261,10 @@ void JobFilePrinter::endJob() {
   discard();
 }
 
-std::unique_ptr<Printer> makePrinter(const Environment& env) {
+std::unique_ptr<Printer> makePrinter(const Environment& env, PagePicture picture) {
   const std::string path = env.get("KOV_PRINTER");
   if (!path.empty()) return std::make_unique<PathPrinter>(path);
-  return std::make_unique<JobFilePrinter>(".");
+  return std::make_unique<JobFilePrinter>(".", [] { return std::time(nullptr); }, std::move(picture));
 }
 
 }  // namespace kov

@@ -10,8 +10,9 @@
 
 namespace kov {
 
-// The printer sink named by KOV_PRINTER, or a new file per hardcopy without it.
-std::unique_ptr<Printer> makePrinter(const Environment& env);
+// The printer sink named by KOV_PRINTER, or a new file per hardcopy without it (with the
+// page's picture beside it when `picture` is given).
+std::unique_ptr<Printer> makePrinter(const Environment& env, PagePicture picture = {});
 
 // A printer device or FIFO, or a regular file to which every job is appended. The whole
 // job is handed over at its end. A device is opened and written without blocking: while
@@ -40,12 +41,13 @@ class PathPrinter : public Printer {
   bool regular_ = false;
 };
 
-// Every job becomes kov-YYYYMMDD-HHMMSS.prn in a directory, with a picture of the printed
-// page beside it (.png); a name that exists gets -1, -2, ... A job appears under its name
-// only once it is complete.
+// Every job becomes kov-YYYYMMDD-HHMMSS.prn in a directory, with the picture of the printed
+// page beside it (.png) when `picture` is given; a name that exists gets -1, -2, ... A job
+// appears under its name only once it is complete.
 class JobFilePrinter : public Printer {
  public:
-  explicit JobFilePrinter(std::string directory, std::function<std::time_t()> now = [] { return std::time(nullptr); });
+  explicit JobFilePrinter(std::string directory, std::function<std::time_t()> now = [] { return std::time(nullptr); },
+                          PagePicture picture = {});
   ~JobFilePrinter() override;
   void beginJob() override;
   void endJob() override;
@@ -57,6 +59,7 @@ class JobFilePrinter : public Printer {
   void discard();
   std::string directory_;
   std::function<std::time_t()> now_;
+  PagePicture picture_;
   std::string stamp_;
   std::string bytes_;
   std::string streamTemp_, pictureTemp_;
