@@ -18,7 +18,7 @@ struct ShownColours {
 ShownColours shownColours(const GraphicsState& graphics, Tint tint) {
   ShownColours shown;
   for (int i = 0; i < 16; ++i) shown.graphics[i] = tinted(shownColour(graphics, i), tint);
-  for (int i = 0; i < 8; ++i) shown.text[i] = tinted(textColourRgb(i), tint);
+  for (int i = 0; i < 8; ++i) shown.text[i] = tintedText(textColourRgb(i), tint);
   return shown;
 }
 

@@ -28,11 +28,24 @@ std::uint8_t nightRed(Rgb c) {
   return static_cast<std::uint8_t>(std::clamp(std::lround(255.0 * share * share), 1L, 255L));
 }
 
+constexpr double kTextTop = 228.0;
+
+std::uint8_t nightTextRed(Rgb c) {
+  if (c == Rgb{}) return 0;
+  const double share = std::min(1.0, lightness(c) / 100.0);
+  return static_cast<std::uint8_t>(std::clamp(std::lround(kTextTop * std::sqrt(share)), 1L, static_cast<long>(kTextTop)));
+}
+
 }  // namespace
 
 Rgb tinted(Rgb day, Tint tint) {
   if (tint == Tint::day) return day;
   return Rgb{nightRed(day), 0, 0};
+}
+
+Rgb tintedText(Rgb day, Tint tint) {
+  if (tint == Tint::day) return day;
+  return Rgb{nightTextRed(day), 0, 0};
 }
 
 }  // namespace kov

@@ -158,7 +158,7 @@ void TerminalRenderer::moveTo(std::string& out, int row, int column) const {
 // A text colour number (0..7): as an ANSI colour by day, as its night red at night.
 std::uint32_t TerminalRenderer::shownTextColour(int n) const {
   if (!options_.night) return textColour(n);
-  return rgbColour(nightColour(textColourRgb(n)));
+  return rgbColour(tintedText(textColourRgb(n), Tint::night));
 }
 
 void TerminalRenderer::appendColour(std::string& out, std::uint32_t colour, bool background) const {

@@ -10,24 +10,14 @@ namespace kov::web {
 namespace {
 
 constexpr std::size_t kRowBytes = static_cast<std::size_t>(kScreenWidth) * 3;
+constexpr Tint kTints[2] = {Tint::day, Tint::night};  // the order of the composers
 
-std::vector<std::uint8_t> rectPixels(const std::vector<std::uint8_t>& picture, const Rect& r, Tint tint) {
+std::vector<std::uint8_t> rectPixels(const std::vector<std::uint8_t>& picture, const Rect& r) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(r.w) * r.h * 3);
   for (int y = 0; y < r.h; ++y)
     std::memcpy(out.data() + static_cast<std::size_t>(y) * r.w * 3,
                 picture.data() + static_cast<std::size_t>(r.y + y) * kRowBytes + static_cast<std::size_t>(r.x) * 3,
                 static_cast<std::size_t>(r.w) * 3);
-  if (tint == Tint::night) {
-    // The screen holds few colours: each is tinted once per run of equal dots.
-    Rgb day{}, night = tinted(day, Tint::night);
-    for (std::size_t i = 0; i + 2 < out.size(); i += 3) {
-      const Rgb dot{out[i], out[i + 1], out[i + 2]};
-      if (!(dot == day)) night = tinted(day = dot, Tint::night);
-      out[i] = night.r;
-      out[i + 1] = night.g;
-      out[i + 2] = night.b;
-    }
-  }
   return out;
 }
 
@@ -97,7 +87,7 @@ std::string Frame::message(const std::vector<Rect>& rects, bool whole, Tint tint
     const Rect& r = rects[i];
     if (i > 0) m += ',';
     m += '[' + std::to_string(r.x) + ',' + std::to_string(r.y) + ',' + std::to_string(r.w) + ',' + std::to_string(r.h) + ",\"";
-    m += base64(encodePng(r.w, r.h, rectPixels(picture_, r, tint)));
+    m += base64(encodePng(r.w, r.h, rectPixels(of(tint).picture, r)));
     m += "\"]";
   }
   m += "]}\n\n";
@@ -114,7 +104,7 @@ const std::string& Frame::wholeMessage(Tint tint) const {
 const std::string& Frame::changeMessage(Tint tint) const {
   std::lock_guard lock(encoding_);
   auto& slot = change_[tint == Tint::night];
-  if (!slot) slot = message(changed_, false, tint);
+  if (!slot) slot = message(of(tint).changed, false, tint);
   return *slot;
 }
 
@@ -124,15 +114,23 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
     textGeneration_ = textGeneration;
     gfxGeneration_ = gfxGeneration;
     // No screen of the program blinks; the view shows blinking cells steadily.
-    if (composer_.update(console.text(), console.graphics(), true)) {
-      const std::vector<std::uint8_t>& picture = composer_.picture();
-      std::vector<Rect> rects = shown_.empty() ? std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}}
-                                                : changedRects(shown_, picture);
-      if (!rects.empty()) {
-        shown_ = picture;
+    bool composed = false;
+    for (int t = 0; t < 2; ++t)
+      composed = composers_[t].update(console.text(), console.graphics(), true, kTints[t]) || composed;
+    if (composed) {
+      TintedPicture tinted[2];
+      bool differs = false;
+      for (int t = 0; t < 2; ++t) {
+        const std::vector<std::uint8_t>& picture = composers_[t].picture();
+        tinted[t].changed = shown_[t].empty() ? std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}}
+                                              : changedRects(shown_[t], picture);
+        differs = differs || !tinted[t].changed.empty();
+      }
+      if (differs) {
+        for (int t = 0; t < 2; ++t) tinted[t].picture = shown_[t] = composers_[t].picture();
         // A frame still waiting for the hand-off is replaced: its changes are folded in
         // by sending the newer frame whole to everyone who missed it.
-        pending_ = std::make_shared<const Frame>(++made_, picture, std::move(rects));
+        pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]));
       }
     }
   }

@@ -30,30 +30,39 @@ std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const st
 
 std::string base64(const std::string& bytes);
 
+// The picture of the screen in one tint, and the rectangles in which it differs from the
+// frame before.
+struct TintedPicture {
+  std::vector<std::uint8_t> picture;
+  std::vector<Rect> changed;
+};
+
 class Frame {
  public:
-  Frame(std::uint64_t number, std::vector<std::uint8_t> picture, std::vector<Rect> changed)
-      : number_(number), picture_(std::move(picture)), changed_(std::move(changed)) {}
+  // The day and the night picture, each composed by the screen's own composition (at night
+  // text and graphics colours are tinted apart, which a tinted day picture cannot do).
+  Frame(std::uint64_t number, TintedPicture day, TintedPicture night)
+      : number_(number), tinted_{std::move(day), std::move(night)} {}
   std::uint64_t number() const { return number_; }
-  const std::vector<std::uint8_t>& picture() const { return picture_; }
-  const std::vector<Rect>& changed() const { return changed_; }
+  const std::vector<std::uint8_t>& picture(Tint tint = Tint::day) const { return of(tint).picture; }
+  const std::vector<Rect>& changed(Tint tint = Tint::day) const { return of(tint).changed; }
   // One server-sent event: the whole picture, or only what changed since the frame before.
   const std::string& wholeMessage(Tint tint) const;
   const std::string& changeMessage(Tint tint) const;
 
  private:
+  const TintedPicture& of(Tint tint) const { return tinted_[tint == Tint::night]; }
   std::string message(const std::vector<Rect>& rects, bool whole, Tint tint) const;
   std::uint64_t number_;
-  std::vector<std::uint8_t> picture_;
-  std::vector<Rect> changed_;
+  TintedPicture tinted_[2];
   mutable std::mutex encoding_;
   mutable std::optional<std::string> whole_[2], change_[2];
 };
 
 class FrameFeed {
  public:
-  // Program thread: composes the console's screen and, when it looks different, hands a
-  // new frame over. With mayWait false it never waits for a viewer's thread: when the
+  // Program thread: composes the console's screen in both tints and, when it looks
+  // different, hands a new frame over. With mayWait false it never waits for a viewer's thread: when the
   // hand-off is busy the frame goes out at the next call. True when a frame went out.
   bool publish(const Console& console, bool mayWait);
 
@@ -66,9 +75,9 @@ class FrameFeed {
   bool closed() const;
 
  private:
-  // Program thread only.
-  ScreenComposer composer_;
-  std::vector<std::uint8_t> shown_;  // the picture of the last frame made
+  // Program thread only: by tint, day and night.
+  ScreenComposer composers_[2];
+  std::vector<std::uint8_t> shown_[2];  // the pictures of the last frame made
   std::uint64_t textGeneration_ = ~0ULL, gfxGeneration_ = ~0ULL;
   std::uint64_t made_ = 0;
   std::shared_ptr<const Frame> pending_;
