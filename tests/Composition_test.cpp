@@ -13,6 +13,7 @@
 #include "display/ScreenSetUp.h"
 #include "platform/ShiftJis.h"
 #include "platform/Tint.h"
+#include "support/ScriptedPlatform.h"
 
 namespace kov {
 namespace {
@@ -196,28 +197,95 @@ std::vector<Rgb> everyColour() {
   return all;
 }
 
-TEST(Tint, DayLeavesEveryColourAlone) {
-  for (const Rgb c : everyColour()) ASSERT_EQ(tinted(c, Tint::day), c);
+double contrast(Rgb a, Rgb b) {
+  const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+  return std::max(la, lb) / std::min(la, lb);
 }
 
+using TintFunction = Rgb (*)(Rgb, Tint);
+constexpr TintFunction kTintFunctions[] = {tinted, tintedText};
+
+TEST(Tint, DayLeavesEveryColourAlone) {
+  for (const TintFunction f : kTintFunctions)
+    for (const Rgb c : everyColour()) ASSERT_EQ(f(c, Tint::day), c);
+}
+
+// Both night mappings, for the graphics palette and for the text colours.
 TEST(Tint, NightIsADimRedInTheOrderOfLightness) {
   std::vector<Rgb> all = everyColour();
   std::sort(all.begin(), all.end(), [](Rgb a, Rgb b) { return luminance(a) < luminance(b); });
-  EXPECT_EQ(tinted(kBlack, Tint::night), kBlack);
-  int previous = 0;
-  for (const Rgb c : all) {
-    const Rgb n = tinted(c, Tint::night);
-    ASSERT_LE(n.g, 12) << int(c.r) << ',' << int(c.g) << ',' << int(c.b);  // 5 % of full scale
-    ASSERT_LE(n.b, 12) << int(c.r) << ',' << int(c.g) << ',' << int(c.b);
-    ASSERT_GE(n.r, previous) << int(c.r) << ',' << int(c.g) << ',' << int(c.b);
-    if (!(c == kBlack)) {
-      ASSERT_GT(n.r, 0) << "a colour turned black";
+  for (const TintFunction f : kTintFunctions) {
+    SCOPED_TRACE(f == tinted ? "graphics" : "text");
+    EXPECT_EQ(f(kBlack, Tint::night), kBlack);
+    int previous = 0;
+    for (const Rgb c : all) {
+      const Rgb n = f(c, Tint::night);
+      ASSERT_LE(n.g, 12) << int(c.r) << ',' << int(c.g) << ',' << int(c.b);  // 5 % of full scale
+      ASSERT_LE(n.b, 12) << int(c.r) << ',' << int(c.g) << ',' << int(c.b);
+      ASSERT_GE(n.r, previous) << int(c.r) << ',' << int(c.g) << ',' << int(c.b);
+      if (!(c == kBlack)) {
+        ASSERT_GT(n.r, 0) << "a colour turned black";
+      }
+      previous = n.r;
     }
-    previous = n.r;
+    // Colours of clearly different lightness stay apart.
+    EXPECT_LT(f(Rgb{0, 0, 255}, Tint::night).r, f(Rgb{0, 153, 0}, Tint::night).r);
+    EXPECT_LT(f(Rgb{0, 153, 0}, Tint::night).r, f(Rgb{0, 255, 255}, Tint::night).r);
   }
-  // Colours of clearly different lightness stay apart.
-  EXPECT_LT(tinted(Rgb{0, 0, 255}, Tint::night).r, tinted(Rgb{0, 153, 0}, Tint::night).r);
-  EXPECT_LT(tinted(Rgb{0, 153, 0}, Tint::night).r, tinted(Rgb{0, 255, 255}, Tint::night).r);
+  // The eight text colours keep their order too, and the lightest stays below the marker.
+  for (int n = 0; n < 8; ++n)
+    for (int m = 0; m < 8; ++m)
+      if (luminance(textColourRgb(n)) < luminance(textColourRgb(m))) {
+        EXPECT_LT(tintedText(textColourRgb(n), Tint::night).r, tintedText(textColourRgb(m), Tint::night).r) << n << ' ' << m;
+      }
+  EXPECT_LT(tintedText(kWhite, Tint::night).r, tinted(kYellow, Tint::night).r);
+}
+
+// The program's graphic screen at the default site, composed at night: the red labels of
+// the reticle (text cells) stand out from the disc (graphics) under them, the marker is
+// the brightest dot, and nothing has green or blue.
+TEST(Tint, TheReticleLabelsStayReadableOnTheNightScreen) {
+  test::ScriptedPlatform sp;
+  sp.clock.set(2024, 3, 20, 21, 30, 0);
+  sp.frontEnd.refreshLimit = 5;
+  test::runScripted(sp, "");
+  const Console& console = sp.console;
+  const ColourScheme scheme;
+  std::vector<std::uint8_t> day, night;
+  composeScreen(console, true, day);
+  composeScreen(console, true, night, Tint::night);
+  const GfxPage& page = console.graphics().pages[console.graphics().displayPage & 1];
+  const Rgb dayLabel = textColourRgb(scheme.labelColour), dayDisc = shownColour(console.graphics(), scheme.discColour);
+  ASSERT_EQ(dayDisc, (Rgb{0, 153, 0}));
+  const Rgb nightDisc = tinted(dayDisc, Tint::night);
+  int labelDots = 0, brightest = 0;
+  double lowest = 100;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const Rgb n = at(night, x, y);
+      ASSERT_LE(n.g, 12) << x << ',' << y;
+      ASSERT_LE(n.b, 12) << x << ',' << y;
+      const bool overDisc = (page[static_cast<std::size_t>(y) * kGfxWidth + x] & 15) == scheme.discColour;
+      if (overDisc && at(day, x, y) == dayDisc) {
+        ASSERT_EQ(n, nightDisc) << x << ',' << y;
+      }
+      // A red dot where the page holds the green disc is a label's dot.
+      if (overDisc && at(day, x, y) == dayLabel) {
+        ++labelDots;
+        lowest = std::min(lowest, contrast(n, nightDisc));
+      }
+      brightest = std::max<int>(brightest, n.r);
+    }
+  EXPECT_GT(labelDots, 200) << "the hour and year labels over the disc";
+  EXPECT_GE(lowest, 1.8) << "label " << int(tintedText(dayLabel, Tint::night).r) << " on disc " << int(nightDisc.r);
+  // The marker is the brightest dot, and only the marker is that bright.
+  const Rgb marker = tinted(shownColour(console.graphics(), scheme.starColour), Tint::night);
+  EXPECT_EQ(brightest, marker.r);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (at(night, x, y).r == brightest) {
+        ASSERT_EQ(at(day, x, y), shownColour(console.graphics(), scheme.starColour)) << x << ',' << y;
+      }
 }
 
 // The finder's picture at night: the disc, the black reticle lines, the red labels, the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -187,8 +189,17 @@ TEST(TerminalRendererProgram, MovingMarkerSendsOnlyTheCellsItTouched) {
 namespace kov {
 namespace {
 
+double luminance(Rgb c) {
+  auto lin = [](int v) {
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
 // At night every colour a cell is sent with is a dim red at any colour depth, and nothing
-// is brighter than the star marker's colour.
+// is brighter than the star marker's colour. Every character stands out from the cell's
+// background (the reticle's labels over the disc too), and text stays below the marker.
 TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
   for (const ColourDepth depth : {ColourDepth::trueColour, ColourDepth::colours256, ColourDepth::colours16}) {
     test::ScriptedPlatform sp;
@@ -198,14 +209,27 @@ TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
     sp.frontEnd.refreshLimit = 3;
     TerminalRenderer renderer(RenderOptions{.colours = depth, .night = true});
     std::string frame;
-    sp.frontEnd.onRefresh = [&](Console& console, long) { frame = renderer.render(console, TerminalSize{}); };
+    TextSurface text;
+    sp.frontEnd.onRefresh = [&](Console& console, long) {
+      frame = renderer.render(console, TerminalSize{});
+      text = console.text();
+    };
     test::runScripted(sp, "");
     const Rgb marker = renderer.sentRgb(TerminalRenderer::encoded(tinted(Rgb{255, 255, 0}, Tint::night)));
     EXPECT_GT(marker.r, 128) << static_cast<int>(depth);
-    int colours = 0;
+    int colours = 0, characters = 0;
     for (int row = 1; row <= kTextRows; ++row)
       for (int column = 1; column <= kTextColumns; ++column) {
         const ShownCell& cell = renderer.sentCell(row, column);
+        const TextCell& t = text.cells[row - 1][column - 1];
+        if (!t.transparent() && (t.attribute & attr::visible) && (t.fullWidth() || t.code != ' ')) {
+          ++characters;
+          const Rgb fg = renderer.sentRgb(cell.fg), bg = renderer.sentRgb(cell.bg);
+          const double ratio = (std::max(luminance(fg), luminance(bg)) + 0.05) / (std::min(luminance(fg), luminance(bg)) + 0.05);
+          EXPECT_GE(ratio, 1.8) << row << "," << column << " depth " << static_cast<int>(depth) << ": " << int(fg.r)
+                                << " on " << int(bg.r);
+          EXPECT_LT(fg.r, marker.r) << row << "," << column << " depth " << static_cast<int>(depth);
+        }
         for (const std::uint32_t colour : {cell.fg, cell.bg}) {
           if (colour == 0) continue;  // a blank's foreground: never seen
           const Rgb c = renderer.sentRgb(colour);
@@ -216,6 +240,7 @@ TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
         }
       }
     EXPECT_GT(colours, 2000);
+    EXPECT_GT(characters, 150);
     // No sequence of another colour model slipped through.
     if (depth == ColourDepth::colours16) {
       EXPECT_EQ(frame.find(";5;"), std::string::npos);

@@ -254,6 +254,39 @@ TEST(ChangedRects, OneRectanglePerRunOfChangedRows) {
   EXPECT_EQ(changedRects(before, after), (std::vector<Rect>{{0, 0, 1, 1}, {10, 5, 11, 2}, {639, 399, 1, 1}}));
 }
 
+// The night picture is the screen's own night composition, not the day picture tinted:
+// red text over a red area looks the same by day, but at night text and graphics
+// colours differ, so writing it is a change of the night picture alone.
+TEST(FrameFeed, ComposesTheNightPictureAndItsChangesOnTheirOwn) {
+  Console console;
+  console.requestScreen(3);
+  console.gfxSelectPages(0, 0);
+  console.setPalette(1, 0x0F0);  // pure red
+  for (int y = 0; y < 32; ++y) console.gfxLine(0, static_cast<float>(y), 639, static_cast<float>(y), 1);
+  FrameFeed feed;
+  ASSERT_TRUE(feed.publish(console, true));
+  std::vector<std::uint8_t> day, night;
+  composeScreen(console, true, day);
+  composeScreen(console, true, night, Tint::night);
+  EXPECT_TRUE(feed.latest()->picture(Tint::day) == day);
+  EXPECT_TRUE(feed.latest()->picture(Tint::night) == night);
+
+  console.setCursor(1, 1);
+  console.setTextColour(4);  // red
+  console.writeText("A");
+  ASSERT_TRUE(feed.publish(console, true));
+  const auto frame = feed.latest();
+  composeScreen(console, true, night, Tint::night);
+  EXPECT_TRUE(frame->picture(Tint::day) == day);
+  EXPECT_TRUE(frame->picture(Tint::night) == night);
+  EXPECT_TRUE(frame->changed(Tint::day).empty());
+  ASSERT_EQ(frame->changed(Tint::night).size(), 1u);
+  const Rect r = frame->changed(Tint::night)[0];
+  EXPECT_TRUE(r.w > 0 && r.w <= 8 && r.h > 0 && r.h <= 16) << r.x << ',' << r.y << ' ' << r.w << 'x' << r.h;
+  EXPECT_NE(frame->changeMessage(Tint::day).find("\"rects\":[]"), std::string::npos);
+  EXPECT_EQ(frame->changeMessage(Tint::night).find("\"rects\":[]"), std::string::npos);
+}
+
 TEST(Base64, PadsTheLastGroup) {
   EXPECT_EQ(base64(""), "");
   EXPECT_EQ(base64("f"), "Zg==");
