@@ -199,7 +199,8 @@ double luminance(Rgb c) {
 
 // At night every colour a cell is sent with is a dim red at any colour depth, and nothing
 // is brighter than the star marker's colour. Every character stands out from the cell's
-// background (the reticle's labels over the disc too), and text stays below the marker.
+// background (the reticle's labels over the disc too), text stays below the marker, and
+// the rings' dots stay visible even where only black and two reds can be sent.
 TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
   for (const ColourDepth depth : {ColourDepth::trueColour, ColourDepth::colours256, ColourDepth::colours16}) {
     test::ScriptedPlatform sp;
@@ -217,7 +218,7 @@ TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
     test::runScripted(sp, "");
     const Rgb marker = renderer.sentRgb(TerminalRenderer::encoded(tinted(Rgb{255, 255, 0}, Tint::night)));
     EXPECT_GT(marker.r, 128) << static_cast<int>(depth);
-    int colours = 0, characters = 0;
+    int colours = 0, characters = 0, dotCells = 0;
     for (int row = 1; row <= kTextRows; ++row)
       for (int column = 1; column <= kTextColumns; ++column) {
         const ShownCell& cell = renderer.sentCell(row, column);
@@ -230,6 +231,12 @@ TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
                                 << " on " << int(bg.r);
           EXPECT_LT(fg.r, marker.r) << row << "," << column << " depth " << static_cast<int>(depth);
         }
+        // Braille dots (the rings, the marker) never take their cell's background colour.
+        if (cell.ch > 0x2800 && cell.ch <= 0x28FF) {
+          ++dotCells;
+          EXPECT_FALSE(renderer.sentRgb(cell.fg) == renderer.sentRgb(cell.bg))
+              << row << "," << column << " depth " << static_cast<int>(depth);
+        }
         for (const std::uint32_t colour : {cell.fg, cell.bg}) {
           if (colour == 0) continue;  // a blank's foreground: never seen
           const Rgb c = renderer.sentRgb(colour);
@@ -241,6 +248,7 @@ TEST(TerminalRendererNight, EveryCellColourIsADimRedAtEveryDepth) {
       }
     EXPECT_GT(colours, 2000);
     EXPECT_GT(characters, 150);
+    EXPECT_GT(dotCells, 100);
     // No sequence of another colour model slipped through.
     if (depth == ColourDepth::colours16) {
       EXPECT_EQ(frame.find(";5;"), std::string::npos);

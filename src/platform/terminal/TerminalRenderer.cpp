@@ -161,6 +161,16 @@ std::uint32_t TerminalRenderer::shownTextColour(int n) const {
   return rgbColour(tintedText(textColourRgb(n), Tint::night));
 }
 
+// A braille cell's dot colour. Sixteen colours at night hold only black and the two reds,
+// so the dim disc turns as black as the lines drawn on it: dots that would take their
+// cell's background colour are shown in the other of black and red instead.
+std::uint32_t TerminalRenderer::dotColour(const GfxCell& cell) const {
+  if (!options_.night || options_.colours != ColourDepth::colours16) return cell.fg;
+  const int bg = ansi16(rgbOf(cell.bg), true);
+  if (ansi16(rgbOf(cell.fg), true) != bg) return cell.fg;
+  return rgbColour(kAnsi16[bg == 0 ? 1 : 0]);
+}
+
 void TerminalRenderer::appendColour(std::string& out, std::uint32_t colour, bool background) const {
   if ((colour & 0xFF000000u) == kTextColourTag) {
     appendNumber(out, (background ? 40 : 30) + ansiOfText(static_cast<int>(colour & 7)));
@@ -417,7 +427,7 @@ void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
         continue;
       }
       if (t.transparent()) {
-        s = g.dots == 0 ? ShownCell{' ', kAnyColour, g.bg, 0} : ShownCell{0x2800u + g.dots, g.fg, g.bg, 0};
+        s = g.dots == 0 ? ShownCell{' ', kAnyColour, g.bg, 0} : ShownCell{0x2800u + g.dots, dotColour(g), g.bg, 0};
         continue;
       }
       const std::uint8_t attributes = static_cast<std::uint8_t>((t.reversed() ? flag::reverse : 0) |

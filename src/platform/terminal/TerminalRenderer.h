@@ -93,6 +93,7 @@ class TerminalRenderer {
   void sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out);
   void smallTerminalMessage(TerminalSize size, std::string& out) const;
   std::uint32_t shownTextColour(int n) const;
+  std::uint32_t dotColour(const GfxCell& cell) const;
   void appendColour(std::string& out, std::uint32_t colour, bool background) const;
   struct Pen;  // the SGR state of the terminal during a frame
   void setPen(Pen& pen, const ShownCell& cell, std::string& out) const;
