@@ -321,15 +321,22 @@ TEST(WindowFrontEnd, WindowKeysToggleNightAndFullScreen) {
     console.requestScreen(3);
     console.gfxSelectPages(0, 0);
     console.setPalette(1, 0x900);  // the disc's green
-    console.gfxLine(0, 300, 639, 300, 1);
+    for (int y = 288; y < 304; ++y) console.gfxLine(0, static_cast<float>(y), 639, static_cast<float>(y), 1);
+    // A red label over it: the cross-bar of 'A' is dot row 9 of its cell, dots 1 to 6.
+    console.setCursor(19, 1);
+    console.setTextColour(4);
+    console.writeText("A");
     window->refresh(console);
     SDL_Window* w = openWindow();
     const Rgb day{0, 153, 0}, night = tinted(day, Tint::night);
+    const Rgb dayLabel{255, 0, 0}, nightLabel = tintedText(dayLabel, Tint::night);
     EXPECT_EQ(shownDot(w, 100, 300), startAtNight ? night : day);
+    EXPECT_EQ(shownDot(w, 1, 297), startAtNight ? nightLabel : dayLabel);
     push(SDL_KEYDOWN, SDLK_F9);
     window->refresh(console);
     window->refresh(console);
     EXPECT_EQ(shownDot(w, 100, 300), startAtNight ? day : night);
+    EXPECT_EQ(shownDot(w, 1, 297), startAtNight ? dayLabel : nightLabel);
 
     const bool fullAtStart = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
     push(SDL_KEYDOWN, SDLK_F11);
