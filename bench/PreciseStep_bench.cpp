@@ -5,8 +5,6 @@
 
 #include "astro/StarModel.h"
 #include "astro/TimeScales.h"
-#include "control/Program.h"
-#include "support/ScriptedPlatform.h"
 
 namespace {
 
@@ -19,14 +17,21 @@ kov::ActiveSite defaultSite() {
   return s;
 }
 
+// The rigorous model after the daily computation of 2026-12-20 (13:00 UT).
+std::unique_ptr<kov::StarModel> modelAfterItsDay(const kov::ActiveSite& site, bool refraction, kov::TimeState& time,
+                                                 kov::FinderState& finder) {
+  auto model = kov::makePreciseModel(kov::PreciseConditions{refraction});
+  time.mjd = 61394;
+  model->daily(site, kov::UtcInstant{61394, 46800.0}, time, finder);
+  return model;
+}
+
 // Steps within one second: only the Earth's rotation and the horizon.
 void PreciseFastPart(benchmark::State& state) {
   const kov::ActiveSite site = defaultSite();
-  auto model = kov::makePreciseModel(kov::PreciseConditions{state.range(0) == 1});
   kov::TimeState time;
   kov::FinderState finder;
-  time.mjd = 61394;
-  model->daily(site, kov::UtcInstant{61394, 46800.0}, time, finder);
+  auto model = modelAfterItsDay(site, state.range(0) == 1, time, finder);
   int i = 0;
   for (auto _ : state) {
     const kov::UtcInstant now{61394, 46800.0 + 0.0099 * (i++ % 100)};
@@ -40,11 +45,9 @@ BENCHMARK(PreciseFastPart)->Arg(0)->Arg(1)->ArgName("refraction");
 // catalogue each time, its precession-nutation part at every new minute.
 void PreciseFullReduction(benchmark::State& state) {
   const kov::ActiveSite site = defaultSite();
-  auto model = kov::makePreciseModel(kov::PreciseConditions{state.range(0) == 1});
   kov::TimeState time;
   kov::FinderState finder;
-  time.mjd = 61394;
-  model->daily(site, kov::UtcInstant{61394, 46800.0}, time, finder);
+  auto model = modelAfterItsDay(site, state.range(0) == 1, time, finder);
   int i = 0;
   for (auto _ : state) {
     const kov::UtcInstant now{61394, static_cast<double>(state.range(1) * i++ % 86400)};
@@ -54,20 +57,5 @@ void PreciseFullReduction(benchmark::State& state) {
 }
 BENCHMARK(PreciseFullReduction)->ArgsProduct({{0, 1}, {1, 60}})->ArgNames({"refraction", "stride_s"});
 
-void PreciseNumbersOnlyCycleStep(benchmark::State& state) {
-  kov::test::ScriptedPlatform sp;
-  sp.frontEnd.refreshLimit = 1;
-  auto program = std::make_unique<kov::Program>();
-  program->options.precise = true;
-  try {
-    kov::startUp(*program, sp.platform, "-n");
-  } catch (...) {
-  }
-  kov::dailyComputation(*program, sp.platform);
-  sp.frontEnd.refreshLimit = 1L << 60;
-  sp.frontEnd.secondsPerRefresh = 0.01;
-  for (auto _ : state) benchmark::DoNotOptimize(kov::numbersOnlyCycleStep(*program, sp.platform));
-}
-BENCHMARK(PreciseNumbersOnlyCycleStep);
 
 }  // namespace

@@ -38,10 +38,12 @@ void StartUpWith300Sites(benchmark::State& state) {
 }
 BENCHMARK(StartUpWith300Sites)->Unit(benchmark::kMicrosecond);
 
+// With precise:1 the rigorous star place (a new second every 100 steps).
 void NumbersOnlyCycleStep(benchmark::State& state) {
   kov::test::ScriptedPlatform sp;
   sp.frontEnd.refreshLimit = 1;
   auto program = std::make_unique<kov::Program>();
+  program->options.precise = state.range(0) == 1;
   try {
     kov::startUp(*program, sp.platform, "-n");
   } catch (...) {
@@ -51,7 +53,7 @@ void NumbersOnlyCycleStep(benchmark::State& state) {
   sp.frontEnd.secondsPerRefresh = 0.01;
   for (auto _ : state) benchmark::DoNotOptimize(kov::numbersOnlyCycleStep(*program, sp.platform));
 }
-BENCHMARK(NumbersOnlyCycleStep);
+BENCHMARK(NumbersOnlyCycleStep)->Arg(0)->Arg(1)->ArgName("precise");
 
 void GraphicCycleStep(benchmark::State& state) {
   kov::test::ScriptedPlatform sp;

@@ -18,8 +18,14 @@ done
 WORK=$(mktemp -d)
 KOV_PID=""
 SESSION="kovweb$$"
+# faketime runs kov as its child: stop the child too, or it outlives the test.
+stop_kov() {
+  pkill -TERM -P "$1" 2>/dev/null
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 cleanup() {
-  [ -n "$KOV_PID" ] && kill "$KOV_PID" 2>/dev/null
+  [ -n "$KOV_PID" ] && stop_kov "$KOV_PID"
   tmux kill-session -t "$SESSION" 2>/dev/null
   rm -rf "$WORK"
 }
@@ -94,7 +100,7 @@ PY
 }
 if shot "$PORT" web-north-night night && red_only "$WORK/web-north-night.ppm"; then
   ok "the night button turns the page red"; else bad "the night button turns the page red"; fi
-kill "$KOV_PID"; wait "$KOV_PID" 2>/dev/null; KOV_PID=""
+stop_kov "$KOV_PID"; KOV_PID=""
 
 # 2. Southern site from a one-site file, in a terminal (tmux) beside the page: RETURN on
 #    the selection screen, then the southern reticle on the page.

@@ -23,7 +23,7 @@ WORK=$(mktemp -d)
 XVFB_PID=""
 KOV_PID=""
 cleanup() {
-  [ -n "$KOV_PID" ] && kill "$KOV_PID" 2>/dev/null
+  [ -n "$KOV_PID" ] && { pkill -TERM -P "$KOV_PID" 2>/dev/null; kill "$KOV_PID" 2>/dev/null; }  # faketime runs kov as its child
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   rm -rf "$WORK"
 }
@@ -66,11 +66,11 @@ start_kov() {
   KOV_PID=$!
 }
 
-# The id of kov's mapped window, within 10 seconds.
+# The id of kov's mapped window, within 30 seconds (a loaded machine starts slowly).
 WIN=""
 wait_window() {
   WIN=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     WIN=$(xdotool search --onlyvisible --name '^kov$' 2>/dev/null | head -n 1)
     [ -n "$WIN" ] && return 0
     sleep 0.1
@@ -79,8 +79,10 @@ wait_window() {
 }
 
 # The window's place on the screen: X Y W H.
+# Without a window id xwininfo would wait for a click: ask only with one.
 geometry() {
-  xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+  [ -n "$WIN" ] || { echo 0 0 0 0; return; }
+  timeout 5 xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
                             /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }
 
@@ -123,7 +125,7 @@ wait_end() {
   STATUS=$?
   KOV_PID=""
 }
-window_gone() { ! xwininfo -id "$WIN" >/dev/null 2>&1; }
+window_gone() { [ -z "$WIN" ] || ! timeout 5 xwininfo -id "$WIN" >/dev/null 2>&1; }
 # The window takes the keyboard (there is no window manager to give it the focus).
 key() { xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"; xdotool key "$1"; }
 
