@@ -62,8 +62,9 @@ class Frame {
 class FrameFeed {
  public:
   // Program thread: composes the console's screen in both tints and, when it looks
-  // different, hands a new frame over. With mayWait false it never waits for a viewer's thread: when the
-  // hand-off is busy the frame goes out at the next call. True when a frame went out.
+  // different, hands a new frame over. With mayWait false it never waits for a viewer's
+  // thread: when the hand-off is busy the frame goes out at the next call. True when a
+  // frame went out.
   bool publish(const Console& console, bool mayWait);
 
   // Viewers' threads: the newest frame (null before the first), or the first frame newer
