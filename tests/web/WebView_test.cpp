@@ -285,6 +285,17 @@ TEST(FrameFeed, ComposesTheNightPictureAndItsChangesOnTheirOwn) {
   EXPECT_TRUE(r.w > 0 && r.w <= 8 && r.h > 0 && r.h <= 16) << r.x << ',' << r.y << ' ' << r.w << 'x' << r.h;
   EXPECT_NE(frame->changeMessage(Tint::day).find("\"rects\":[]"), std::string::npos);
   EXPECT_EQ(frame->changeMessage(Tint::night).find("\"rects\":[]"), std::string::npos);
+
+  // Later frames, made in the memory of frames gone, hold their own pictures.
+  for (const char* figure : {"1", "2", "3", "4", "5"}) {
+    console.setCursor(2, 1);
+    console.writeText(figure);
+    ASSERT_TRUE(feed.publish(console, true));
+    composeScreen(console, true, day);
+    composeScreen(console, true, night, Tint::night);
+    EXPECT_TRUE(feed.latest()->picture(Tint::day) == day) << figure;
+    EXPECT_TRUE(feed.latest()->picture(Tint::night) == night) << figure;
+  }
 }
 
 TEST(Base64, PadsTheLastGroup) {

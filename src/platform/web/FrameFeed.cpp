@@ -81,6 +81,25 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
+// Neither side ever waits for the other: a busy pool gives nothing and takes nothing.
+std::vector<std::uint8_t> PicturePool::take() {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock || free_.empty()) return {};
+  std::vector<std::uint8_t> buffer = std::move(free_.back());
+  free_.pop_back();
+  return buffer;
+}
+
+void PicturePool::give(std::vector<std::uint8_t> buffer) {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (lock && free_.size() < 4) free_.push_back(std::move(buffer));
+}
+
+Frame::~Frame() {
+  if (!pool_) return;
+  for (TintedPicture& t : tinted_) pool_->give(std::move(t.picture));
+}
+
 std::string Frame::message(const std::vector<Rect>& rects, bool whole, Tint tint) const {
   std::string m = "data: {\"frame\":" + std::to_string(number_) + ",\"whole\":" + (whole ? "true" : "false") + ",\"rects\":[";
   for (std::size_t i = 0; i < rects.size(); ++i) {
@@ -121,16 +140,19 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
       TintedPicture tinted[2];
       bool differs = false;
       for (int t = 0; t < 2; ++t) {
-        const std::vector<std::uint8_t>& picture = composers_[t].picture();
-        tinted[t].changed = shown_[t].empty() ? std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}}
-                                              : changedRects(shown_[t], picture);
+        tinted[t].changed = !lastMade_ ? std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}}
+                                       : changedRects(lastMade_->picture(kTints[t]), composers_[t].picture());
         differs = differs || !tinted[t].changed.empty();
       }
       if (differs) {
-        for (int t = 0; t < 2; ++t) tinted[t].picture = shown_[t] = composers_[t].picture();
+        for (int t = 0; t < 2; ++t) {
+          const std::vector<std::uint8_t>& picture = composers_[t].picture();
+          tinted[t].picture = pool_->take();
+          tinted[t].picture.assign(picture.begin(), picture.end());
+        }
         // A frame still waiting for the hand-off is replaced: its changes are folded in
         // by sending the newer frame whole to everyone who missed it.
-        pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]));
+        lastMade_ = pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_);
       }
     }
   }

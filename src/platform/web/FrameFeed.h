@@ -37,12 +37,28 @@ struct TintedPicture {
   std::vector<Rect> changed;
 };
 
+// Picture memory of frames that nobody holds any more, kept for the next frames: fresh
+// memory for every frame costs more in page faults than composing it. Any thread may give
+// back; neither side waits for the other.
+class PicturePool {
+ public:
+  std::vector<std::uint8_t> take();
+  void give(std::vector<std::uint8_t> buffer);
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<std::uint8_t>> free_;
+};
+
 class Frame {
  public:
   // The day and the night picture, each composed by the screen's own composition (at night
   // text and graphics colours are tinted apart, which a tinted day picture cannot do).
-  Frame(std::uint64_t number, TintedPicture day, TintedPicture night)
-      : number_(number), tinted_{std::move(day), std::move(night)} {}
+  Frame(std::uint64_t number, TintedPicture day, TintedPicture night, std::shared_ptr<PicturePool> pool = nullptr)
+      : number_(number), tinted_{std::move(day), std::move(night)}, pool_(std::move(pool)) {}
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
   std::uint64_t number() const { return number_; }
   const std::vector<std::uint8_t>& picture(Tint tint = Tint::day) const { return of(tint).picture; }
   const std::vector<Rect>& changed(Tint tint = Tint::day) const { return of(tint).changed; }
@@ -55,6 +71,7 @@ class Frame {
   std::string message(const std::vector<Rect>& rects, bool whole, Tint tint) const;
   std::uint64_t number_;
   TintedPicture tinted_[2];
+  std::shared_ptr<PicturePool> pool_;  // where the pictures go when the frame ends
   mutable std::mutex encoding_;
   mutable std::optional<std::string> whole_[2], change_[2];
 };
@@ -78,7 +95,8 @@ class FrameFeed {
  private:
   // Program thread only: by tint, day and night.
   ScreenComposer composers_[2];
-  std::vector<std::uint8_t> shown_[2];  // the pictures of the last frame made
+  std::shared_ptr<const Frame> lastMade_;  // its pictures are what the viewers see
+  std::shared_ptr<PicturePool> pool_ = std::make_shared<PicturePool>();
   std::uint64_t textGeneration_ = ~0ULL, gfxGeneration_ = ~0ULL;
   std::uint64_t made_ = 0;
   std::shared_ptr<const Frame> pending_;
