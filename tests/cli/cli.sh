@@ -8,6 +8,7 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
 export ASAN_OPTIONS=verify_asan_link_order=0
+. "$(dirname "${BASH_SOURCE[0]}")/../support/faketime.sh"
 passed=0 failed=0
 ok() { echo "ok - $1"; passed=$((passed + 1)); }
 bad() { echo "FAILED - $1"; failed=$((failed + 1)); }
@@ -55,8 +56,8 @@ reference=""
 same=1
 for tz in UTC Asia/Tokyo America/New_York Europe/London Asia/Kolkata; do
   local_time=$(TZ=$tz date -d "@$EPOCH" '+%Y-%m-%d %H:%M:%S')
-  out=$(env TZ=$tz KOV="$SRC/data" faketime "$local_time" "$KOV_BIN" -fworld.obs --site=Quito --once 2>&1 | grep -v '^ut:\|^zoneTime:\|Sidereal\|HourAngle\|localSidereal:\|finderHourAngle:\|azimuth\|altitude')
-  zone=$(env TZ=$tz faketime "$local_time" "$KOV_BIN" --once | grep '^zoneTime:' | cut -c11-26)
+  out=$(env TZ=$tz KOV="$SRC/data" LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$local_time" "$KOV_BIN" -fworld.obs --site=Quito --once 2>&1 | grep -v '^ut:\|^zoneTime:\|Sidereal\|HourAngle\|localSidereal:\|finderHourAngle:\|azimuth\|altitude')
+  zone=$(env TZ=$tz LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$local_time" "$KOV_BIN" --once | grep '^zoneTime:' | cut -c11-26)
   [ "$zone" = "2026-07-15T10:55" ] || same=0
   [ -z "$reference" ] && reference=$out
   [ "$out" = "$reference" ] || same=0
@@ -64,7 +65,7 @@ done
 if [ $same -eq 1 ]; then ok "TZ changes nothing: zone time UT + 9 for the default site in every zone"; else bad "TZ changes the read-out"; fi
 
 # --clock=local: the process's local time is the zone time.
-out=$(env TZ=America/New_York faketime '2026-07-15 08:00:00' "$KOV_BIN" --clock=local --once | grep '^zoneTime:')
+out=$(env TZ=America/New_York LD_PRELOAD="$LIBFAKETIME" FAKETIME='@2026-07-15 08:00:00' "$KOV_BIN" --clock=local --once | grep '^zoneTime:')
 if [ "${out:0:26}" = "zoneTime: 2026-07-15T08:00" ]; then ok "--clock=local takes the local time"; else bad "--clock=local [$out]"; fi
 
 run_data --at='2026-12-21 03:47' -fworld.obs --site=Quito --once

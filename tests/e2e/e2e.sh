@@ -2,6 +2,7 @@
 # End-to-end checks of the built kov in a real terminal (tmux) with a fixed clock.
 # Usage: e2e.sh path/to/kov source-dir
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../support/faketime.sh"
 KOV_BIN=$(readlink -f "$1")
 SRC=$(readlink -f "$2")
 SOCK="kov-e2e-$$"
@@ -32,7 +33,7 @@ start() {
 cd "$WORK"
 stty sane
 echo "stty-before: \$(stty -g)" > "$WORK/stty.before"
-env $1 faketime -f "@2026-12-20 22:00:00" "$KOV_BIN" $2
+env $1 LD_PRELOAD="$LIBFAKETIME" FAKETIME="@2026-12-20 22:00:00" "$KOV_BIN" $2
 echo "exit=\$?" > "$WORK/status"
 stty -g > "$WORK/stty.after"
 exec sleep 600

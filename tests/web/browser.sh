@@ -5,6 +5,7 @@
 # Usage: browser.sh KOV KOV-SCREENSHOT XVFB-PICTURE OUT-DIR. Exit 77 when tools are missing.
 set -u
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/faketime.sh"
 KOV_BIN=$(readlink -f "$1")
 SCREENSHOT=$(readlink -f "$2")
 PICTURE=$(readlink -f "$3")
@@ -18,9 +19,7 @@ done
 WORK=$(mktemp -d)
 KOV_PID=""
 SESSION="kovweb$$"
-# faketime runs kov as its child: stop the child too, or it outlives the test.
 stop_kov() {
-  pkill -TERM -P "$1" 2>/dev/null
   kill "$1" 2>/dev/null
   wait "$1" 2>/dev/null
 }
@@ -68,7 +67,7 @@ fi
 
 # 1. Northern default site, kov alone: no terminal on standard input, no display.
 PORT=$(free_port)
-(cd "$WORK/north" && exec env -u KOV -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN TZ=Asia/Tokyo faketime -f "@$AT" \
+(cd "$WORK/north" && exec env -u KOV -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN TZ=Asia/Tokyo LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$AT" \
   "$KOV_BIN" "--serve=127.0.0.1:$PORT" -s3 </dev/null >"$WORK/kov.out" 2>"$WORK/kov.err") &
 KOV_PID=$!
 sleep 1
@@ -106,7 +105,7 @@ stop_kov "$KOV_PID"; KOV_PID=""
 #    the selection screen, then the southern reticle on the page.
 PORT=$(free_port)
 tmux new-session -d -s "$SESSION" -x 80 -y 25 \
-  "cd '$WORK/south' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN KOV='$WORK/south' KOV_SERVE_TOKEN=$KOV_SERVE_TOKEN TZ=Asia/Tokyo faketime -f '@$AT' '$KOV_BIN' --serve=127.0.0.1:$PORT -s3 -fsouth.obs 2>'$WORK/kov.err'"
+  "cd '$WORK/south' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN KOV='$WORK/south' KOV_SERVE_TOKEN=$KOV_SERVE_TOKEN TZ=Asia/Tokyo LD_PRELOAD='$LIBFAKETIME' FAKETIME='@$AT' '$KOV_BIN' --serve=127.0.0.1:$PORT -s3 -fsouth.obs 2>'$WORK/kov.err'"
 sleep 3
 tmux send-keys -t "$SESSION" Enter
 if shot_match "$PORT" web-south "$WORK/south.png" south; then ok "southern site: the page shows the reference picture"; else

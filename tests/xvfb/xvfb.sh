@@ -7,6 +7,7 @@ set -u
 # A sanitizer build runs under faketime's preload, and the X and GL libraries keep memory
 # until the process ends: neither is the program's fault.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/faketime.sh"
 KOV_BIN=$(readlink -f "$1")
 SCREENSHOT=$(readlink -f "$2")
 PICTURE=$(readlink -f "$3")
@@ -23,7 +24,7 @@ WORK=$(mktemp -d)
 XVFB_PID=""
 KOV_PID=""
 cleanup() {
-  [ -n "$KOV_PID" ] && { pkill -TERM -P "$KOV_PID" 2>/dev/null; kill "$KOV_PID" 2>/dev/null; }  # faketime runs kov as its child
+  [ -n "$KOV_PID" ] && kill "$KOV_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   rm -rf "$WORK"
 }
@@ -61,7 +62,7 @@ start_kov() {
   local env=()
   while [ "$1" != "--" ]; do env+=("$1"); shift; done
   shift
-  (cd "$dir" && exec env -u KOV "${env[@]}" KOV_SCREEN=window TZ=Asia/Tokyo faketime -f "@$AT" "$KOV_BIN" "$@") \
+  (cd "$dir" && exec env -u KOV "${env[@]}" KOV_SCREEN=window TZ=Asia/Tokyo LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$AT" "$KOV_BIN" "$@") \
     >"$WORK/kov.out" 2>"$WORK/kov.err" &
   KOV_PID=$!
 }
