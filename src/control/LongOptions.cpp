@@ -130,8 +130,9 @@ std::optional<TimeRequest> parseTimeRequest(std::string_view text) {
     second = *s;
   }
   if (pos != text.size()) return std::nullopt;
-  // The calendar the clock computations hold: the years a PC clock can show.
-  if (*year < 1980 || *year > 2099 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) ||
+  // Two centuries either side of today's: the calendar and both star-place models hold
+  // there (the precise model is checked up to 2100).
+  if (*year < 1900 || *year > 2199 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) ||
       *hour > 23 || *minute > 59 || second > 59)
     return std::nullopt;
   r.time = CivilTime{*year, *month, *day, *hour, *minute, second};
