@@ -30,10 +30,14 @@
 
 namespace {
 
+bool hasDisplay(const kov::Environment& env) {
+  return !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
+}
+
 std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const kov::LongOptions& options) {
   const std::string choice = env.get("KOV_SCREEN");
 #ifdef KOV_HAVE_WINDOW
-  const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
+  const bool display = hasDisplay(env);
   if (!options.forceTerminal && (choice == "window" || (choice.empty() && display))) {
     std::string why;
     if (auto window = kov::makeWindowFrontEnd(kov::WindowSettings{.night = options.night}, &why)) return window;
@@ -63,17 +67,14 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
   serving.settings.token = kov::web::serveToken(env.get("KOV_SERVE_TOKEN"));
   serving.view = kov::web::WebView::start(serving.settings);
   std::fputs(kov::web::announcement(*serving.view, serving.settings).c_str(), stderr);
-  const bool display = !env.get("DISPLAY").empty() || !env.get("WAYLAND_DISPLAY").empty();
-  serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !display;
+  serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !hasDisplay(env);
   if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
   return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view);
 }
 
-// The server stops with the program; the address stays on the normal screen.
-void endServing(Serving& serving) {
-  if (!serving.view) return;
-  serving.view->stop();
-  if (!serving.alone) std::fputs(kov::web::announcement(*serving.view, serving.settings).c_str(), stderr);
+// After the end the address stays on the normal screen (the server has stopped by then).
+void announceAfterTheEnd(const Serving& serving) {
+  if (serving.view && !serving.alone) std::fputs(kov::web::announcement(*serving.view, serving.settings).c_str(), stderr);
 }
 #endif
 
@@ -118,6 +119,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 #endif
+  // Whichever way the run ends: the screen given back, the browser view stopped.
+  auto giveBack = [&] {
+    if (frontEnd) frontEnd->close();
+#ifdef KOV_HAVE_WEB
+    if (serving.view) serving.view->stop();
+#endif
+  };
   try {
     // The read-out has no screen at all: the console is never shown.
     if (!options.readOut()) {
@@ -141,7 +149,7 @@ int main(int argc, char** argv) {
     }
     kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
-    if (frontEnd) frontEnd->close();
+    giveBack();
     // What the program wrote last with line ends stays on the normal screen: after its own
     // ends (0) and its refusal of a bad value (2), not after a signal.
     if (end.leaveTranscript && (end.status == 0 || end.status == 2))
@@ -149,21 +157,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
 #ifdef KOV_HAVE_WEB
-    endServing(serving);
+    announceAfterTheEnd(serving);
 #endif
     return end.status;
   } catch (const kov::UsageError& e) {
-    if (frontEnd) frontEnd->close();
-#ifdef KOV_HAVE_WEB
-    if (serving.view) serving.view->stop();
-#endif
+    giveBack();
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 2;
   } catch (const std::exception& e) {
-    if (frontEnd) frontEnd->close();
-#ifdef KOV_HAVE_WEB
-    if (serving.view) serving.view->stop();
-#endif
+    giveBack();
     for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;

@@ -13,7 +13,6 @@ class ZoneClock {
  public:
   // The process's local time (TZ) is taken as the site's zone time.
   void useLocalTime(bool local) { local_ = local; }
-  bool usesLocalTime() const { return local_; }
   // From `now` on, the clock reads `at` (zone time of UT + offsetMinutes, or UT); the
   // shift is a whole number of seconds, so the shown seconds still turn with the system's.
   void startAt(const TimeRequest& at, std::int32_t offsetMinutes, const SystemTime& now);
