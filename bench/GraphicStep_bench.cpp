@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "control/Program.h"
-#include "platform/Console.h"
+#include "machine/Console.h"
 #include "reticle/ReticleDrawing.h"
 #include "support/ScriptedPlatform.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "control/Program.h"
-#include "platform/ProgramEnd.h"
+#include "records/ProgramEnd.h"
 #include "support/ScriptedPlatform.h"
 
 namespace {

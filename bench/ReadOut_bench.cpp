@@ -6,6 +6,7 @@
 
 #include "control/ReadOut.h"
 #include "support/ScriptedPlatform.h"
+#include "records/Calendar.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "control/Program.h"
-#include "platform/terminal/TerminalRenderer.h"
+#include "host/terminal/TerminalRenderer.h"
 #include "support/ScriptedPlatform.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/web/FrameFeed.h"
-#include "platform/web/WebFrontEnds.h"
-#include "platform/web/WebView.h"
+#include "host/web/FrameFeed.h"
+#include "host/web/WebFrontEnds.h"
+#include "host/web/WebView.h"
 #include "support/ScriptedPlatform.h"
 
 namespace {

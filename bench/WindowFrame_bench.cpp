@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Composition.h"
+#include "machine/Composition.h"
 #include "support/ScriptedPlatform.h"
 #ifdef KOV_HAVE_WINDOW
-#include "platform/window/PictureScaler.h"
+#include "machine/PictureScaler.h"
 #endif
 
 namespace {

@@ -10,22 +10,22 @@
 #include "control/Program.h"
 #include "hardcopy/PrintPreview.h"
 #include "control/ReadOut.h"
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
-#include "platform/posix/PosixClock.h"
-#include "platform/posix/PosixEnvironment.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "platform/posix/PosixPrinter.h"
-#include "platform/terminal/TerminalFrontEnd.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
+#include "host/posix/PosixClock.h"
+#include "host/posix/PosixEnvironment.h"
+#include "host/posix/PosixFileSystem.h"
+#include "host/posix/PosixPrinter.h"
+#include "host/terminal/TerminalFrontEnd.h"
 #ifdef KOV_HAVE_WINDOW
-#include "platform/window/WindowFrontEnd.h"
+#include "host/window/WindowFrontEnd.h"
 #endif
 #ifdef KOV_HAVE_WEB
 #include <unistd.h>
 
-#include "platform/web/ServeToken.h"
-#include "platform/web/WebFrontEnds.h"
-#include "platform/web/WebView.h"
+#include "host/web/ServeToken.h"
+#include "host/web/WebFrontEnds.h"
+#include "host/web/WebView.h"
 #endif
 
 namespace {

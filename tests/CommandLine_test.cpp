@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
+#include "machine/Console.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

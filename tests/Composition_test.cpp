@@ -1,4 +1,4 @@
-#include "platform/Composition.h"
+#include "machine/Composition.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <iterator>
 #include <memory>
 
-#include "display/ColourScheme.h"
+#include "records/ColourScheme.h"
 #include "display/ScreenSetUp.h"
-#include "platform/ShiftJis.h"
-#include "platform/Tint.h"
+#include "machine/ShiftJis.h"
+#include "machine/Tint.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {

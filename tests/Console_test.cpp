@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

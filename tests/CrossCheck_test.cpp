@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Keyboard.h"
+#include "machine/Keyboard.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -45,7 +45,7 @@ TEST(Cycles, OneDailyComputationPerUtDayOverTwoSimulatedDays) {
     EXPECT_EQ(r.run(), -1);
     ASSERT_EQ(r.dailyRuns.size(), 3u);  // start-up and two UT days
     for (std::size_t i = 1; i < r.dailyRuns.size(); ++i) {
-      const ClockReading& d = r.dailyRuns[i];
+      const ZoneTime& d = r.dailyRuns[i];
       EXPECT_EQ(d.hour, c.changeHour);
       EXPECT_EQ(d.minute, c.changeMinute);  // at the first step of the UT day
       EXPECT_EQ(d.second, 0);

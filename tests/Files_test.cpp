@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "platform/ShiftJis.h"
-#include "platform/posix/PosixFileSystem.h"
+#include "machine/ShiftJis.h"
+#include "host/posix/PosixFileSystem.h"
 
 namespace kov {
 namespace {

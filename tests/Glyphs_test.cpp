@@ -1,10 +1,10 @@
-#include "platform/Glyphs.h"
+#include "machine/Glyphs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 
 namespace kov {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/Console.h"
+#include "machine/Console.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

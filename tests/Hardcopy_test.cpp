@@ -6,10 +6,10 @@
 #include <string>
 
 #include "fixtures/hardcopy/ScreenPicture.h"
-#include "platform/Glyphs.h"
-#include "platform/Keyboard.h"
-#include "platform/ShiftJis.h"
-#include "platform/posix/PosixPrinter.h"
+#include "machine/Glyphs.h"
+#include "machine/Keyboard.h"
+#include "machine/ShiftJis.h"
+#include "host/posix/PosixPrinter.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -92,7 +92,7 @@ void keepTyping(Console& console) {
 }
 
 // The screen of a program started afresh at an instant, after a number of steps.
-Screen freshStart(const SiteCase& site, const char* commandLine, const ClockReading& at, int steps) {
+Screen freshStart(const SiteCase& site, const char* commandLine, const ZoneTime& at, int steps) {
   ProgramRun r;
   if (*site.siteFile) r.sp.files.add("lg.dat", site.siteFile);
   // One step before the day change, so that the fresh program goes through one too (the
@@ -101,7 +101,7 @@ Screen freshStart(const SiteCase& site, const char* commandLine, const ClockRead
   r.sp.clock.advance(-kSecondsPerStep);
   Screen screen;
   long stepsDone = -1;
-  r.program->dailyComputationDone = [&](const Program&, const ClockReading& now) {
+  r.program->dailyComputationDone = [&](const Program&, const ZoneTime& now) {
     r.sp.frontEnd.secondsPerRefresh = kSecondsPerStep;  // the clock stands still until now
     if (now.utDay == at.utDay) stepsDone = 0;
   };
@@ -133,7 +133,7 @@ TEST_P(LongRun, AfterEachDayChangeTheScreenIsThatOfAFreshStartAndNothingGrows) {
     // Room for everything kept during the run is made before it starts, so that the
     // resident size shows only what the program itself takes.
     struct DayChange {
-      ClockReading at;
+      ZoneTime at;
       Screen afterSteps;
       long residentAfter = 0;
       std::size_t heapInUse = 0;
@@ -142,7 +142,7 @@ TEST_P(LongRun, AfterEachDayChangeTheScreenIsThatOfAFreshStartAndNothingGrows) {
     std::size_t done = 0;
     long stepsSinceDayChange = -1;
     std::size_t mostPending = 0, mostTypeAhead = 0, mostTranscript = 0;
-    r.program->dailyComputationDone = [&](const Program&, const ClockReading& now) {
+    r.program->dailyComputationDone = [&](const Program&, const ZoneTime& now) {
       r.dailyRuns.push_back(now);
       if (r.dailyRuns.size() < 2 || done >= changes.size()) return;
       changes[done].at = now;

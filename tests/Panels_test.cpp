@@ -6,7 +6,7 @@
 #include "astro/StarPosition.h"
 #include "display/Panels.h"
 #include "display/ScreenSetUp.h"
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -1,4 +1,4 @@
-#include "platform/Png.h"
+#include "machine/Png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

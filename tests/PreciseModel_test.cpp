@@ -10,6 +10,7 @@
 #include "astro/StarModel.h"
 #include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
+#include "records/Calendar.h"
 
 namespace kov {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "control/ReadOut.h"
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

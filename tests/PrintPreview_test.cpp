@@ -12,7 +12,7 @@
 
 #include "fixtures/hardcopy/ScreenPicture.h"
 #include "hardcopy/Hardcopy.h"
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 
 namespace kov::test {
 namespace {

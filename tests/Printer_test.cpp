@@ -18,7 +18,7 @@
 #include "fixtures/hardcopy/ScreenPicture.h"
 #include "hardcopy/Hardcopy.h"
 #include "hardcopy/PrintPreview.h"
-#include "platform/posix/PosixPrinter.h"
+#include "host/posix/PosixPrinter.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

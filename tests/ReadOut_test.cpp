@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

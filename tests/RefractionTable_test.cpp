@@ -15,8 +15,8 @@
 
 #include <filesystem>
 
-#include "platform/ProgramEnd.h"
-#include "platform/posix/PosixFileSystem.h"
+#include "records/ProgramEnd.h"
+#include "host/posix/PosixFileSystem.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {

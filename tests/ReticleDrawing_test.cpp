@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/Console.h"
+#include "machine/Console.h"
 #include "reticle/ReticleDrawing.h"
 #include "support/ScriptedPlatform.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "display/ScreenSetUp.h"
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "platform/ShiftJis.h"
-#include "platform/posix/PosixFileSystem.h"
+#include "machine/ShiftJis.h"
+#include "host/posix/PosixFileSystem.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

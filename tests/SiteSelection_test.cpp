@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Keyboard.h"
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
+#include "machine/Keyboard.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "display/Templates.h"
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -7,8 +7,9 @@
 #include <ctime>
 #include <string>
 
-#include "platform/posix/PosixClock.h"
+#include "host/posix/PosixClock.h"
 #include "support/ScriptedPlatform.h"
+#include "records/Calendar.h"
 
 namespace kov::test {
 namespace {
@@ -26,7 +27,7 @@ TEST(ZoneClock, ZoneTimeIsUtPlusTheSiteOffsetWhateverTheLocalZone) {
   for (const auto& c : cases) {
     // The process's zone (UTC, Tokyo, New York in summer and in winter) changes nothing.
     for (const std::int32_t local : {0, 9 * 3600, -4 * 3600, -5 * 3600, 3600}) {
-      const ClockReading r = clock.read(utAt(2026, 12, 21, 1, 55, 7, 430'000'000, local), c.offsetMinutes);
+      const ZoneTime r = clock.read(utAt(2026, 12, 21, 1, 55, 7, 430'000'000, local), c.offsetMinutes);
       EXPECT_EQ(r.day, c.day) << c.offsetMinutes;
       EXPECT_EQ(r.hour, c.hour) << c.offsetMinutes;
       EXPECT_EQ(r.minute, c.minute) << c.offsetMinutes;
@@ -41,7 +42,7 @@ TEST(ZoneClock, LocalRuleTakesTheProcessTimeAsZoneTime) {
   ZoneClock clock;
   clock.useLocalTime(true);
   // A machine in New York (UT - 5) whose clock shows the local time; a site at UT + 9.
-  const ClockReading r = clock.read(utAt(2026, 12, 21, 1, 55, 0, 0, -5 * 3600), 540);
+  const ZoneTime r = clock.read(utAt(2026, 12, 21, 1, 55, 0, 0, -5 * 3600), 540);
   EXPECT_EQ(r.day, 20);
   EXPECT_EQ(r.hour, 20);
   EXPECT_EQ(r.minute, 55);
@@ -55,7 +56,7 @@ TEST(ZoneClock, AtStartsAtTheInstantAndRunsOnWithTheSystemSeconds) {
     ZoneClock clock;
     clock.startAt(TimeRequest{CivilTime{2026, 12, 21, 3, 47, 0}, universal}, -300, start);
     EXPECT_TRUE(clock.shifted());
-    const ClockReading first = clock.read(start, -300);
+    const ZoneTime first = clock.read(start, -300);
     EXPECT_EQ(first.hour, universal ? 22 : 3);  // UT 03:47 is 22:47 at UT - 5
     EXPECT_EQ(first.minute, 47);
     EXPECT_EQ(first.second, 0);

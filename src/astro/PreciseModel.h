@@ -1,6 +1,6 @@
 #pragma once
 // The rigorous star place: catalogue values and the conditions of the reduction.
-#include "astro/ActiveSite.h"
+#include "records/ActiveSite.h"
 
 namespace kov {
 

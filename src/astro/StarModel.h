@@ -3,10 +3,10 @@
 // at start-up, so that the cycle step never asks which model is in force.
 #include <memory>
 
-#include "astro/ActiveSite.h"
-#include "astro/FinderState.h"
-#include "astro/TimeState.h"
-#include "astro/UtcInstant.h"
+#include "records/ActiveSite.h"
+#include "records/FinderState.h"
+#include "records/TimeState.h"
+#include "records/UtcInstant.h"
 
 namespace kov {
 

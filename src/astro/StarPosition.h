@@ -2,10 +2,10 @@
 // The reference star's position and its place in the polar finder.
 #include <cstdint>
 
-#include "astro/ActiveSite.h"
-#include "astro/FinderState.h"
+#include "records/ActiveSite.h"
+#include "records/FinderState.h"
 #include "astro/Reduce.h"
-#include "astro/TimeState.h"
+#include "records/TimeState.h"
 
 namespace kov {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "astro/Reduce.h"
+#include "records/Calendar.h"
 
 namespace kov {
 
@@ -26,7 +27,6 @@ bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400
 // Days before 1 January of year y, counted so that differences between years are exact.
 std::int64_t daysBeforeYear(std::int64_t y) {
   const std::int64_t p = y - 1;
-  auto floorDiv = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   return 365 * p + floorDiv(p, 4) - floorDiv(p, 100) + floorDiv(p, 400);
 }
 

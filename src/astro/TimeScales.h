@@ -1,8 +1,8 @@
 #pragma once
 // Calendar, clock and time scales.
-#include "astro/ActiveSite.h"
-#include "astro/TimeState.h"
-#include "astro/ZoneTime.h"
+#include "records/ActiveSite.h"
+#include "records/TimeState.h"
+#include "records/ZoneTime.h"
 
 namespace kov {
 

@@ -5,9 +5,9 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/Console.h"
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
+#include "machine/Console.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
 
 namespace kov {
 

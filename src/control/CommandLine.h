@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/Settings.h"
+#include "records/Settings.h"
 
 namespace kov {
 

@@ -2,9 +2,10 @@
 #include "control/Program.h"
 #include "display/Panels.h"
 #include "hardcopy/Hardcopy.h"
-#include "platform/Keyboard.h"
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
+#include "machine/Keyboard.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
+#include "records/Calendar.h"
 
 namespace kov {
 
@@ -16,13 +17,8 @@ constexpr std::uint8_t kHardcopyScan = scan::p;
 float unitsPerArcmin(const Program& p) { return p.geometry.unitsPerArcmin[p.site.southern == 1 ? 1 : 0]; }
 
 // The UTC instant of a clock reading of the site's zone time.
-UtcInstant utcOf(const Program& p, const ClockReading& now) {
+UtcInstant utcOf(const Program& p, const ZoneTime& now) {
   return utcFromZoneTime(now.year, now.month, now.day, now.secondsSinceMidnight, p.site.utOffsetMinutes);
-}
-
-// The clock reading as the time scales take it.
-ZoneTime zoneTimeOf(const ClockReading& c) {
-  return ZoneTime{c.year, c.month, c.day, c.hour, c.minute, c.second, c.secondsSinceMidnight, c.utDay};
 }
 
 PanelInputs panelInputs(const Program& p) {
@@ -31,17 +27,17 @@ PanelInputs panelInputs(const Program& p) {
 }
 }  // namespace
 
-void computeDay(Program& p, const ClockReading& now) {
-  computeDailyTime(p.site, zoneTimeOf(now), p.time);
+void computeDay(Program& p, const ZoneTime& now) {
+  computeDailyTime(p.site, now, p.time);
   p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
 }
 
-void computeStep(Program& p, const ClockReading& now) {
-  computeCycleTimes(p.site, zoneTimeOf(now), p.time);
+void computeStep(Program& p, const ZoneTime& now) {
+  computeCycleTimes(p.site, now, p.time);
   p.model->step(p.site, utcOf(p, now), unitsPerArcmin(p), p.time, p.finder);
 }
 
-ClockReading readClock(const Program& p, Platform& platform) {
+ZoneTime readClock(const Program& p, Platform& platform) {
   return p.clock.read(platform.clock.now(), p.site.utOffsetMinutes);
 }
 
@@ -49,7 +45,7 @@ void dailyComputation(Program& p, Platform& platform) {
   Console& console = platform.console;
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
-  const ClockReading now = readClock(p, platform);
+  const ZoneTime now = readClock(p, platform);
   computeDay(p, now);
   console.clearScreen();
   Printer& printer = platform.printer;

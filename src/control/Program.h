@@ -8,19 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "astro/ActiveSite.h"
-#include "astro/FinderState.h"
+#include "records/ActiveSite.h"
+#include "records/FinderState.h"
 #include "astro/StarModel.h"
-#include "astro/TimeState.h"
+#include "records/TimeState.h"
 #include "control/LongOptions.h"
-#include "control/Settings.h"
+#include "records/Settings.h"
 #include "control/ZoneClock.h"
-#include "display/ColourScheme.h"
+#include "records/ColourScheme.h"
 #include "display/Templates.h"
 #include "platform/Platform.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
-#include "sites/SiteRecord.h"
+#include "records/SiteRecord.h"
 
 namespace kov {
 
@@ -43,17 +43,17 @@ struct Program {
   std::int16_t keyCode = 0;  // the key code read by the latest poll
   // Told of every daily computation with the clock reading it used; empty in the
   // program itself, set by tests and tools that follow the day changes.
-  std::function<void(const Program&, const ClockReading&)> dailyComputationDone;
+  std::function<void(const Program&, const ZoneTime&)> dailyComputationDone;
 };
 
 // Start-up up to the first daily computation; ProgramEnd ends the run.
 void startUp(Program& program, Platform& platform, std::string_view commandTail, const LongOptions& options = {});
 // The values of the daily computation and of one cycle step from one clock reading: the
 // one place where the values that the panels and the read-out show are made.
-void computeDay(Program& program, const ClockReading& now);
-void computeStep(Program& program, const ClockReading& now);
+void computeDay(Program& program, const ZoneTime& now);
+void computeStep(Program& program, const ZoneTime& now);
 // The site's zone time now, as every computation reads it.
-ClockReading readClock(const Program& program, Platform& platform);
+ZoneTime readClock(const Program& program, Platform& platform);
 // The daily computation: date-dependent values, static panel, reticle, trap key.
 void dailyComputation(Program& program, Platform& platform);
 // True when the UT date differs from that of the latest daily computation.

@@ -7,13 +7,12 @@
 #include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
 #include "display/Panels.h"
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
+#include "records/Calendar.h"
 
 namespace kov {
 
 namespace {
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 std::string isoTime(std::int64_t seconds, bool zulu) {
   const std::int64_t days = floorDiv(seconds, 86400);
@@ -96,7 +95,7 @@ ReadOutValue number(std::string name, double value) { return {std::move(name), v
 ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
   const std::int32_t offset = p.site.utOffsetMinutes;
   const std::int64_t utSeconds = zoneSeconds - std::int64_t{offset} * 60;
-  const ClockReading reading = readingOf(zoneSeconds, hundredths * 10'000'000, floorDiv(utSeconds, 86400));
+  const ZoneTime reading = zoneTimeOf(zoneSeconds, hundredths * 10'000'000, floorDiv(utSeconds, 86400));
   // The daily computation's values, then those of one cycle step: as the screen makes them.
   computeDay(p, reading);
   computeStep(p, reading);

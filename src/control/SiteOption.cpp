@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
 
 namespace kov {
 

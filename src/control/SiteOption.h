@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sites/SiteRecord.h"
+#include "records/SiteRecord.h"
 
 namespace kov {
 

@@ -5,7 +5,7 @@
 #include "control/CommandLine.h"
 #include "control/Program.h"
 #include "control/SiteOption.h"
-#include "platform/ProgramEnd.h"
+#include "records/ProgramEnd.h"
 #include "display/ScreenSetUp.h"
 #include "sites/SiteLoader.h"
 #include "sites/RefractionTable.h"

@@ -1,10 +1,7 @@
 #include "control/ZoneClock.h"
+#include "records/Calendar.h"
 
 namespace kov {
-
-namespace {
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-}  // namespace
 
 std::int64_t secondsOfCivil(const CivilTime& t) {
   return daysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
@@ -28,9 +25,9 @@ std::int64_t ZoneClock::zoneSeconds(const SystemTime& system, std::int32_t offse
   return system.seconds + shiftSeconds_ + std::int64_t{offsetMinutes} * 60;
 }
 
-ClockReading ZoneClock::read(const SystemTime& system, std::int32_t offsetMinutes) const {
+ZoneTime ZoneClock::read(const SystemTime& system, std::int32_t offsetMinutes) const {
   const std::int64_t zone = zoneSeconds(system, offsetMinutes);
-  return readingOf(zone, system.nanoseconds, floorDiv(zone - std::int64_t{offsetMinutes} * 60, 86400));
+  return zoneTimeOf(zone, system.nanoseconds, floorDiv(zone - std::int64_t{offsetMinutes} * 60, 86400));
 }
 
 }  // namespace kov

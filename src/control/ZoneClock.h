@@ -6,6 +6,7 @@
 
 #include "control/LongOptions.h"
 #include "platform/Clock.h"
+#include "records/ZoneTime.h"
 
 namespace kov {
 
@@ -19,7 +20,7 @@ class ZoneClock {
   bool shifted() const { return shifted_; }
 
   // The zone time of UT + offsetMinutes, with its UT date.
-  ClockReading read(const SystemTime& system, std::int32_t offsetMinutes) const;
+  ZoneTime read(const SystemTime& system, std::int32_t offsetMinutes) const;
   // Seconds since 1970-01-01 of the zone time this clock shows at `system`.
   std::int64_t zoneSeconds(const SystemTime& system, std::int32_t offsetMinutes) const;
 

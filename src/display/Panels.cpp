@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/ShiftJis.h"
+#include "machine/Console.h"
+#include "machine/ShiftJis.h"
 #include "reticle/ReticleDrawing.h"
 
 namespace kov {

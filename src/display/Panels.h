@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "astro/ActiveSite.h"
-#include "astro/FinderState.h"
-#include "astro/TimeState.h"
-#include "control/Settings.h"
-#include "display/ColourScheme.h"
+#include "records/ActiveSite.h"
+#include "records/FinderState.h"
+#include "records/TimeState.h"
+#include "records/Settings.h"
+#include "records/ColourScheme.h"
 #include "display/Templates.h"
 
 namespace kov {

@@ -1,6 +1,6 @@
 #pragma once
 // The start-up screen set-ups with their title screens.
-#include "display/ColourScheme.h"
+#include "records/ColourScheme.h"
 
 namespace kov {
 

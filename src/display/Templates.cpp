@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Console.h"
-#include "platform/ShiftJis.h"
+#include "machine/Console.h"
+#include "machine/ShiftJis.h"
 
 namespace kov {
 

@@ -5,12 +5,12 @@
 #include <thread>
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/FrontEnd.h"
-#include "platform/Glyphs.h"
-#include "platform/Keyboard.h"
+#include "machine/Console.h"
+#include "machine/FrontEnd.h"
+#include "machine/Glyphs.h"
+#include "machine/Keyboard.h"
 #include "platform/Printer.h"
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 
 namespace kov {
 

@@ -1,6 +1,6 @@
 #include "hardcopy/PrintPreview.h"
 
-#include "platform/Png.h"
+#include "machine/Png.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "platform/ManualClock.h"
+#include "records/Calendar.h"
 
 #include <cmath>
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
-#include "astro/ActiveSite.h"
-#include "astro/FinderState.h"
-#include "control/Settings.h"
-#include "display/ColourScheme.h"
-#include "platform/Graphics.h"
+#include "records/ActiveSite.h"
+#include "records/FinderState.h"
+#include "records/Settings.h"
+#include "records/ColourScheme.h"
+#include "machine/Graphics.h"
 #include "reticle/ReticleGeometry.h"
 
 namespace kov {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/ProgramEnd.h"
+#include "records/ProgramEnd.h"
 #include "sites/SiteLoader.h"
 
 #ifndef KOV_INSTALLED_DATA_DIR

@@ -7,9 +7,9 @@
 
 #include "astro/StarPosition.h"
 #include "display/Templates.h"
-#include "platform/Console.h"
+#include "machine/Console.h"
 #include "platform/Environment.h"
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 
 namespace kov {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "control/Settings.h"
+#include "records/Settings.h"
 #include "platform/Files.h"
-#include "sites/SiteRecord.h"
+#include "records/SiteRecord.h"
 
 namespace kov {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "display/Templates.h"
-#include "platform/Console.h"
-#include "platform/Keyboard.h"
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
+#include "machine/Console.h"
+#include "machine/Keyboard.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
 
 namespace kov {
 

@@ -2,8 +2,8 @@
 // The site selection screen.
 #include <cstdint>
 
-#include "display/ColourScheme.h"
-#include "sites/SiteRecord.h"
+#include "records/ColourScheme.h"
+#include "records/SiteRecord.h"
 
 namespace kov {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The chosen site record as the computations use it.
-#include "astro/ActiveSite.h"
-#include "control/Settings.h"
-#include "sites/SiteRecord.h"
+#include "records/ActiveSite.h"
+#include "records/Settings.h"
+#include "records/SiteRecord.h"
 
 namespace kov {
 

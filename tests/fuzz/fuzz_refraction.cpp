@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sites/RefractionTable.h"
-#include "platform/ProgramEnd.h"
+#include "records/ProgramEnd.h"
 #include "support/ScriptedPlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

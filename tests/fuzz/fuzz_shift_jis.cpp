@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

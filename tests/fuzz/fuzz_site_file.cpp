@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Console.h"
+#include "machine/Console.h"
 #include "sites/SiteLoader.h"
 #include "support/ScriptedPlatform.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "control/Program.h"
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
 
 namespace kov::test {
 

@@ -11,10 +11,10 @@
 
 #include "platform/Clock.h"
 #include "control/LongOptions.h"
-#include "platform/Console.h"
+#include "machine/Console.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "platform/FrontEnd.h"
+#include "machine/FrontEnd.h"
 #include "platform/ManualClock.h"
 #include "platform/Platform.h"
 #include "platform/Printer.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal/TerminalCapabilities.h"
+#include "host/terminal/TerminalCapabilities.h"
 
 namespace kov {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Keyboard.h"
-#include "platform/terminal/KeyParser.h"
+#include "machine/Keyboard.h"
+#include "host/terminal/KeyParser.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "display/ColourScheme.h"
+#include "records/ColourScheme.h"
 #include "display/ScreenSetUp.h"
-#include "platform/ShiftJis.h"
-#include "platform/Tint.h"
-#include "platform/terminal/TerminalRenderer.h"
+#include "machine/ShiftJis.h"
+#include "machine/Tint.h"
+#include "host/terminal/TerminalRenderer.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {

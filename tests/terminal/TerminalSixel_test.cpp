@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/Sixel.h"
-#include "platform/terminal/TerminalRenderer.h"
-#include "platform/terminal/TerminalReplies.h"
+#include "host/terminal/Sixel.h"
+#include "host/terminal/TerminalRenderer.h"
+#include "host/terminal/TerminalReplies.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {

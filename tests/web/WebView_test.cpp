@@ -12,13 +12,13 @@
 #include <regex>
 #include <thread>
 
-#include "platform/Composition.h"
-#include "platform/Console.h"
-#include "platform/ProgramEnd.h"
-#include "platform/web/FrameFeed.h"
-#include "platform/web/ServeToken.h"
-#include "platform/web/WebFrontEnds.h"
-#include "platform/web/WebView.h"
+#include "machine/Composition.h"
+#include "machine/Console.h"
+#include "records/ProgramEnd.h"
+#include "host/web/FrameFeed.h"
+#include "host/web/ServeToken.h"
+#include "host/web/WebFrontEnds.h"
+#include "host/web/WebView.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::web {

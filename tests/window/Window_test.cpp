@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Composition.h"
-#include "platform/Console.h"
-#include "platform/ProgramEnd.h"
-#include "platform/ShiftJis.h"
-#include "platform/Tint.h"
-#include "platform/window/WindowFrontEnd.h"
-#include "platform/window/PictureScaler.h"
-#include "platform/window/WindowMapping.h"
+#include "machine/Composition.h"
+#include "machine/Console.h"
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
+#include "machine/Tint.h"
+#include "host/window/WindowFrontEnd.h"
+#include "machine/PictureScaler.h"
+#include "host/window/WindowMapping.h"
 
 namespace kov {
 namespace {

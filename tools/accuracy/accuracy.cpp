@@ -11,6 +11,7 @@
 #include "astro/PreciseModel.h"
 #include "astro/StarModel.h"
 #include "astro/TimeScales.h"
+#include "records/Calendar.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ShiftJis.h"
+#include "machine/ShiftJis.h"
 
 namespace {
 

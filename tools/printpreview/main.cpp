@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hardcopy/PrintPreview.h"
-#include "platform/Png.h"
+#include "machine/Png.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <deque>
 
-#include "platform/ProgramEnd.h"
-#include "platform/posix/PosixFileSystem.h"
+#include "records/ProgramEnd.h"
+#include "host/posix/PosixFileSystem.h"
 
 namespace kov::screenshot {
 
@@ -148,7 +148,7 @@ RunResult runAtInstant(const RunRequest& request, Console& console) {
   console.setFrontEnd(&frontEnd);
   Platform platform{console, clock, files, environment, printer};
   auto program = std::make_unique<Program>();
-  program->dailyComputationDone = [&](const Program&, const ClockReading&) {
+  program->dailyComputationDone = [&](const Program&, const ZoneTime&) {
     ++result.dailyComputations;
     if (result.dailyComputations == 1 && request.stopAt == StopAt::steps && request.steps <= 0) throw Stop{};
   };

@@ -10,10 +10,10 @@
 
 #include "control/Program.h"
 #include "platform/ManualClock.h"
-#include "platform/Console.h"
+#include "machine/Console.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "platform/FrontEnd.h"
+#include "machine/FrontEnd.h"
 #include "platform/Printer.h"
 
 namespace kov::screenshot {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FixedInstantRun.h"
-#include "platform/Composition.h"
-#include "platform/ShiftJis.h"
+#include "machine/Composition.h"
+#include "machine/ShiftJis.h"
 
 namespace {
 

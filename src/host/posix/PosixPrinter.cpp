@@ -1,0 +1,270 @@
+#include "host/posix/PosixPrinter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+
+namespace kov {
+
+namespace {
+
+
+std::string reasonOf(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
+bool busy(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EBUSY; }
+
+// Writes everything to a file; the errno of a failure, or 0.
+int writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+mode_t creationMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Moves a file to a name that must not exist yet; false with errno EEXIST when it does.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  // File systems without renameat2: a hard link cannot replace either.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Creates a new temporary file "<stem>-XXXXXX.part"; its name goes to path.
+int makeTemporary(const std::string& stem, std::string& path) {
+  std::string name = stem + "-XXXXXX.part";
+  const int fd = ::mkstemps(name.data(), 5);
+  if (fd >= 0) {
+    ::fchmod(fd, creationMode());
+    path = name;
+  }
+  return fd;
+}
+
+// Writes a complete temporary file; the errno of a failure, or 0.
+int writeTemporary(const std::string& stem, const std::string& bytes, std::string& path) {
+  const int fd = makeTemporary(stem, path);
+  if (fd < 0) return errno;
+  int error = writeAll(fd, bytes.data(), bytes.size());
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+}  // namespace
+
+// --- a named sink -------------------------------------------------------------------
+
+PathPrinter::PathPrinter(std::string path, std::chrono::milliseconds patience)
+    : path_(std::move(path)), patience_(patience) {}
+
+PathPrinter::~PathPrinter() { close(); }
+
+void PathPrinter::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void PathPrinter::fail(const std::string& why) {
+  close();
+  buffer_.clear();
+  throw PrinterError(path_ + ": " + why);
+}
+
+void PathPrinter::fail(int error) { fail(std::string(std::strerror(error))); }
+
+void PathPrinter::beginJob() {
+  close();
+  buffer_.clear();
+  lastJob_.clear();
+  deadline_ = std::chrono::steady_clock::now() + patience_;
+  struct stat st;
+  const bool present = ::stat(path_.c_str(), &st) == 0;
+  if (!present && path_.starts_with("/dev/")) fail(ENOENT);  // an unplugged printer, not a file to create
+  // A file is only ever added to; a device or FIFO is never waited for inside open().
+  const bool file = !present || S_ISREG(st.st_mode);
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (file ? O_APPEND | O_CREAT : 0);
+  for (;;) {
+    fd_ = ::open(path_.c_str(), flags, 0666);
+    if (fd_ >= 0) break;
+    const int error = errno;
+    if (error == EINTR) continue;
+    // ENXIO: a FIFO that nobody reads yet.
+    if (!busy(error) && error != ENXIO) fail(error);
+    if (std::chrono::steady_clock::now() >= deadline_) fail("not ready");
+    pause();
+  }
+  struct stat opened;
+  regular_ = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
+  if (regular_) {
+    // A file is written in one go at the end; blocking is what a disk does anyway.
+    const int fl = ::fcntl(fd_, F_GETFL);
+    if (fl >= 0) ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
+  }
+}
+
+void PathPrinter::sendByte(std::uint8_t byte) {
+  if (fd_ < 0) beginJob();
+  buffer_.push_back(static_cast<char>(byte));
+}
+
+void PathPrinter::endJob() {
+  if (fd_ < 0) return;
+  if (regular_) {
+    struct stat st;
+    const off_t before = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+    if (const int error = writeAll(fd_, buffer_.data(), buffer_.size())) {
+      // Only what this job added goes again, and only while it is the end of the file.
+      if (before >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > before &&
+          st.st_size <= before + static_cast<off_t>(buffer_.size()))
+        (void)::ftruncate(fd_, before);
+      fail(error);
+    }
+  } else {
+    const char* data = buffer_.data();
+    std::size_t size = buffer_.size();
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n > 0) {
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        continue;
+      }
+      const int error = n == 0 ? EIO : errno;
+      if (error == EINTR) continue;
+      if (!busy(error)) fail(error);
+      if (std::chrono::steady_clock::now() >= deadline_) fail("not ready");
+      pause();
+    }
+  }
+  buffer_.clear();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) throw PrinterError(reasonOf(path_, errno));
+  if (regular_) lastJob_ = path_;
+}
+
+// --- one file per job ---------------------------------------------------------------
+
+JobFilePrinter::JobFilePrinter(std::string directory, std::function<std::time_t()> now, PagePicture picture)
+    : directory_(std::move(directory)), now_(std::move(now)), picture_(std::move(picture)) {}
+
+JobFilePrinter::~JobFilePrinter() { discard(); }
+
+void JobFilePrinter::discard() {
+  if (!streamTemp_.empty()) ::unlink(streamTemp_.c_str());
+  if (!pictureTemp_.empty()) ::unlink(pictureTemp_.c_str());
+  streamTemp_.clear();
+  pictureTemp_.clear();
+  bytes_.clear();
+  open_ = false;
+}
+
+void JobFilePrinter::beginJob() {
+  discard();
+  lastJob_.clear();
+  const std::time_t t = now_();
+  std::tm local{};
+  localtime_r(&t, &local);
+  char name[80];
+  std::strftime(name, sizeof name, "kov-%Y%m%d-%H%M%S", &local);
+  stamp_ = directory_ + "/" + name;
+  // The temporary file is made now, so that a directory without room or permission is
+  // found before the page is printed.
+  const int fd = makeTemporary(stamp_, streamTemp_);
+  if (fd < 0) throw PrinterError(reasonOf(directory_, errno));
+  ::close(fd);
+  open_ = true;
+}
+
+void JobFilePrinter::sendByte(std::uint8_t byte) {
+  if (!open_) beginJob();
+  bytes_.push_back(static_cast<char>(byte));
+}
+
+void JobFilePrinter::endJob() {
+  if (!open_) return;
+  std::string failedFile;
+  int error = 0;
+  {
+    const int fd = ::open(streamTemp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+      error = errno;
+    } else {
+      error = writeAll(fd, bytes_.data(), bytes_.size());
+      if (::close(fd) != 0 && error == 0) error = errno;
+    }
+    failedFile = streamTemp_;
+  }
+  if (error == 0 && picture_) {
+    // A stream that prints nothing has no picture.
+    if (const std::string png = picture_(bytes_); !png.empty()) {
+      error = writeTemporary(stamp_, png, pictureTemp_);
+      failedFile = pictureTemp_.empty() ? directory_ : pictureTemp_;
+    }
+  }
+  if (error != 0) {
+    discard();
+    throw PrinterError(reasonOf(failedFile, error));
+  }
+  constexpr int kMaxSuffix = 9999;
+  for (int n = 0;; ++n) {
+    if (n > kMaxSuffix) {
+      discard();
+      throw PrinterError(reasonOf(stamp_ + ".prn", EEXIST));
+    }
+    const std::string stem = n == 0 ? stamp_ : stamp_ + "-" + std::to_string(n);
+    if (exists(stem + ".prn") || exists(stem + ".png")) continue;
+    if (!renameNoReplace(streamTemp_, stem + ".prn")) {
+      if (errno == EEXIST) continue;
+      const int e = errno;
+      discard();
+      throw PrinterError(reasonOf(stem + ".prn", e));
+    }
+    streamTemp_.clear();
+    lastJob_ = stem + ".prn";
+    // The picture only illustrates the stream: a name taken meanwhile costs the picture.
+    if (!pictureTemp_.empty() && renameNoReplace(pictureTemp_, stem + ".png")) pictureTemp_.clear();
+    break;
+  }
+  discard();
+}
+
+std::unique_ptr<Printer> makePrinter(const Environment& env, PagePicture picture) {
+  const std::string path = env.get("KOV_PRINTER");
+  if (!path.empty()) return std::make_unique<PathPrinter>(path);
+  return std::make_unique<JobFilePrinter>(".", [] { return std::time(nullptr); }, std::move(picture));
+}
+
+}  // namespace kov

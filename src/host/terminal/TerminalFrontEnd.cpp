@@ -1,0 +1,415 @@
+// The terminal front end: takes the terminal over (alternate screen, raw keys), sends
+// each frame in one write and reads the keys. Between two changes of the screen it sleeps
+// until input, a signal, or the next instant at which the screen can change.
+#include "host/terminal/TerminalFrontEnd.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "machine/Console.h"
+#include "records/ProgramEnd.h"
+#include "platform/Pacing.h"
+#include "machine/ShiftJis.h"
+#include "host/terminal/KeyParser.h"
+#include "host/terminal/TerminalCapabilities.h"
+#include "host/terminal/TerminalRenderer.h"
+#include "host/terminal/TerminalReplies.h"
+#include "host/terminal/TerminalSignals.h"
+
+namespace kov {
+
+namespace {
+
+constexpr const char* kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+constexpr const char* kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr long long kRefreshNs = std::chrono::duration_cast<std::chrono::nanoseconds>(pacing::kRefresh).count();
+constexpr long kEscapeWaitNs = 30'000'000L;
+constexpr int kProbeWaitMs = 300;
+
+long long nowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// Writes everything; false when the terminal is gone.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 1000) > 0) continue;
+      }
+      return false;
+    }
+    if (n == 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+TerminalSize querySize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) return {ws.ws_col, ws.ws_row};
+  if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) return {ws.ws_col, ws.ws_row};
+  return {};
+}
+
+std::string_view environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string_view(v) : std::string_view();
+}
+
+ColourDepth terminalColourDepth() {
+  return colourDepthOf(TerminalNames{environment("TERM"), environment("COLORTERM"), !environment("TMUX").empty()});
+}
+
+// Holds the noted signals back outside the wait, so that one arriving just before the
+// wait starts still ends it; the wait itself runs with the mask found here.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {
+    const sigset_t noted = terminal::notedSignals();
+    sigprocmask(SIG_BLOCK, &noted, &before_);
+  }
+  ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+  const sigset_t* duringWait() const { return &before_; }
+
+ private:
+  sigset_t before_{};
+};
+
+[[noreturn]] void refuse(const std::string& line) {
+  std::fprintf(stderr, "kov: %s\n", line.c_str());
+  std::fflush(stderr);
+  throw ProgramEnd{1, false};
+}
+
+// KOV_SIXEL=0 keeps sixel off, KOV_SIXEL=1 turns it on whatever the terminal answers.
+enum class SixelChoice { ask, off, on };
+SixelChoice sixelChoice() {
+  const char* v = std::getenv("KOV_SIXEL");
+  if (v && std::strcmp(v, "0") == 0) return SixelChoice::off;
+  if (v && std::strcmp(v, "1") == 0) return SixelChoice::on;
+  return SixelChoice::ask;
+}
+
+// The cell size from the terminal's pixel size, where it tells one.
+void cellSizeFromWindow(TerminalSize size, int& width, int& height) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0) return;
+  if (size.columns <= 0 || size.rows <= 0) return;
+  width = ws.ws_xpixel / size.columns;
+  height = ws.ws_ypixel / size.rows;
+}
+
+class TerminalFrontEnd : public FrontEnd {
+ public:
+  explicit TerminalFrontEnd(TerminalChoices choices) : choices_(choices) {}
+  ~TerminalFrontEnd() override { close(); }
+  void openScreen(Console& console) override;
+  void refresh(Console& console) override;
+  void hold(Console& console, std::chrono::milliseconds duration) override;
+  void close() override;
+
+ private:
+  void checkTerminal() const;
+  void takeOver();
+  void probeTerminal();
+  void chooseOptions();
+  // Acts on the signals that arrived: ends, or redraws after a resize or a continuation.
+  void serveSignalNotes(Console& console);
+  void sendFrame(Console& console);
+  // Reads what input is there without waiting; true when a key stroke was delivered.
+  bool readWaitingInput(Console& console);
+  // Waits until `deadline` (monotonic ns), a key stroke (true) or a signal that ends the
+  // program; a resize is redrawn at once and the wait goes on.
+  bool waitUntil(Console& console, long long deadline);
+  bool readInput(Console& console);
+  bool deliver(const std::vector<KeyStroke>& strokes, Console& console);
+  bool takeEarlyInput(Console& console);
+  [[noreturn]] void end(int status);
+  [[noreturn]] void terminalGone();
+
+  TerminalChoices choices_;
+  bool opened_ = false;  // openScreen has run (only the first request counts)
+  bool active_ = false;  // the terminal is ours now
+  bool inputOpen_ = false;
+  termios saved_{};
+  bool haveSaved_ = false;
+  terminal::PreviousHandlers handlers_;
+  KeyParser parser_;
+  TerminalRenderer renderer_;
+  TerminalSize size_;
+  long long escapeSince_ = -1;
+  std::string earlyInput_;  // keys that came in during the probe
+  TerminalReplies replies_;
+  SixelChoice sixelChoice_ = SixelChoice::ask;
+};
+
+void TerminalFrontEnd::checkTerminal() const {
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1)
+    refuse("standard input and output must be a terminal (or set KOV_SCREEN=window under a display)");
+  const std::string_view term = environment("TERM");
+  if (cannotShowScreen(term) && !choices_.forceTerminal)
+    refuse("this terminal (TERM=" + std::string(term) +
+           ") cannot show UTF-8 text and graphics cells; kov needs a terminal such as xterm or tmux "
+           "(--force-terminal runs it anyway)");
+}
+
+void TerminalFrontEnd::openScreen(Console& console) {
+  if (opened_) return;
+  opened_ = true;
+  checkTerminal();
+  // Lines written before the screen came up stay on the normal screen.
+  std::string lines;
+  for (const std::string& line : console.transcript()) {
+    lines += utf8FromSjis(line);
+    lines += '\n';
+  }
+  if (!lines.empty()) writeAll(STDOUT_FILENO, lines);
+
+  inputOpen_ = true;
+  if (tcgetattr(STDIN_FILENO, &saved_) == 0) haveSaved_ = true;
+  terminal::installSignalHandlers(kLeaveScreen, haveSaved_ ? &saved_ : nullptr, handlers_);
+  takeOver();
+  sixelChoice_ = sixelChoice();
+  probeTerminal();
+  chooseOptions();
+  renderer_.invalidate();
+}
+
+void TerminalFrontEnd::takeOver() {
+  if (haveSaved_) {
+    termios raw = saved_;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  writeAll(STDOUT_FILENO, kEnterScreen);
+  size_ = querySize();
+  renderer_.invalidate();
+  active_ = true;
+}
+
+// Asks the terminal where the cursor stands after a box piece (column 3: it draws ambiguous
+// characters two columns wide), and, for sixel, its cell size and its device attributes.
+// Every terminal answers the device attributes, and last, so that answer ends the wait.
+void TerminalFrontEnd::probeTerminal() {
+  const bool askSixel = sixelChoice_ != SixelChoice::off;
+  if (!writeAll(STDOUT_FILENO, askSixel ? "\x1b[H\u250F\x1b[6n\x1b[16t\x1b[c" : "\x1b[H\u250F\x1b[6n")) return;
+  const long long deadline = nowNs() + static_cast<long long>(kProbeWaitMs) * 1'000'000LL;
+  std::string got;
+  for (;;) {
+    const long long left = deadline - nowNs();
+    if (left <= 0) break;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(left / 1'000'000LL) + 1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+    takeTerminalReplies(got, replies_);
+    if (askSixel ? replies_.deviceAttributes : replies_.cursorColumn != 0) break;
+  }
+  earlyInput_ += got;
+  writeAll(STDOUT_FILENO, "\x1b[H\x1b[2J");
+}
+
+void TerminalFrontEnd::chooseOptions() {
+  RenderOptions options;
+  options.colours = terminalColourDepth();
+  options.night = choices_.night;
+  options.wideAmbiguous = replies_.cursorColumn >= 3;
+  int cellWidth = replies_.cellWidth, cellHeight = replies_.cellHeight;
+  if (cellWidth <= 0 || cellHeight <= 0) cellSizeFromWindow(size_, cellWidth, cellHeight);
+  const bool cellSizeKnown = cellWidth > 0 && cellHeight > 0;
+  // Without the size of a cell the picture could not be fitted to the cells: braille then,
+  // unless the user insists (KOV_SIXEL=1: cells of 8 x 16 pixels).
+  options.sixel = sixelChoice_ == SixelChoice::on || (sixelChoice_ == SixelChoice::ask && replies_.sixel && cellSizeKnown);
+  if (cellSizeKnown) {
+    options.cellWidth = cellWidth;
+    options.cellHeight = cellHeight;
+  }
+  renderer_.setOptions(options);
+}
+
+void TerminalFrontEnd::close() {
+  if (!active_) {
+    terminal::removeSignalHandlers(handlers_);
+    return;
+  }
+  active_ = false;
+  writeAll(STDOUT_FILENO, kLeaveScreen);
+  if (haveSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  terminal::removeSignalHandlers(handlers_);
+}
+
+void TerminalFrontEnd::end(int status) {
+  close();
+  throw ProgramEnd{status};
+}
+
+// A write or a read failed: the terminal went away (or a signal that ends says why).
+void TerminalFrontEnd::terminalGone() {
+  const terminal::SignalNotes notes = terminal::takeSignalNotes();
+  end(128 + (notes.endSignal != 0 ? notes.endSignal : SIGHUP));
+}
+
+bool TerminalFrontEnd::deliver(const std::vector<KeyStroke>& strokes, Console& console) {
+  for (const KeyStroke& s : strokes) {
+    if (s.interrupt) end(128 + SIGINT);
+    if (s.suspend) {
+      terminal::suspend(handlers_);
+      serveSignalNotes(console);
+      continue;
+    }
+    deliverKeyStroke(s, console);
+  }
+  return !strokes.empty();
+}
+
+bool TerminalFrontEnd::readInput(Console& console) {
+  char buf[4096];
+  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    const bool delivered = deliver(parser_.feed(std::string_view(buf, static_cast<std::size_t>(n))), console);
+    escapeSince_ = parser_.pending() ? nowNs() : -1;
+    return delivered;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  // End of input or EIO: the terminal was closed under the program.
+  inputOpen_ = false;
+  terminalGone();
+}
+
+bool TerminalFrontEnd::readWaitingInput(Console& console) {
+  bool delivered = false;
+  while (inputOpen_) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = ::poll(&p, 1, 0);
+    if (r <= 0) break;
+    if (p.revents & POLLNVAL) {
+      inputOpen_ = false;
+      break;
+    }
+    delivered = readInput(console) || delivered;
+  }
+  return delivered;
+}
+
+bool TerminalFrontEnd::takeEarlyInput(Console& console) {
+  if (earlyInput_.empty()) return false;
+  const std::string early = std::move(earlyInput_);
+  earlyInput_.clear();
+  const bool delivered = deliver(parser_.feed(early), console);
+  escapeSince_ = parser_.pending() ? nowNs() : -1;
+  return delivered;
+}
+
+void TerminalFrontEnd::serveSignalNotes(Console& console) {
+  const terminal::SignalNotes notes = terminal::takeSignalNotes();
+  if (notes.endSignal != 0) end(128 + notes.endSignal);
+  if (notes.continued) takeOver();
+  if (notes.resized) {
+    size_ = querySize();
+    cellSizeFromWindow(size_, replies_.cellWidth, replies_.cellHeight);  // the font may have changed
+    chooseOptions();
+    renderer_.invalidate();
+  }
+  if (notes.continued || notes.resized) sendFrame(console);
+}
+
+void TerminalFrontEnd::sendFrame(Console& console) {
+  const std::string frame = renderer_.render(console, size_);
+  if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) terminalGone();
+}
+
+bool TerminalFrontEnd::waitUntil(Console& console, long long deadline) {
+  const SignalsHeldBack held;
+  for (;;) {
+    serveSignalNotes(console);
+    const long long now = nowNs();
+    if (parser_.pending() && escapeSince_ >= 0 && now - escapeSince_ >= kEscapeWaitNs) {
+      escapeSince_ = -1;
+      if (deliver(parser_.timeout(), console)) return true;
+    }
+    long long until = deadline;
+    if (parser_.pending() && escapeSince_ >= 0) until = std::min(until, escapeSince_ + kEscapeWaitNs);
+    const long long left = until - now;
+    if (left <= 0) {
+      if (now >= deadline) return false;
+      continue;
+    }
+    timespec timeout{static_cast<time_t>(left / 1'000'000'000LL), static_cast<long>(left % 1'000'000'000LL)};
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = ::ppoll(&p, inputOpen_ ? 1 : 0, &timeout, held.duringWait());
+    if (r > 0 && (p.revents & POLLNVAL)) inputOpen_ = false;
+    if (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) && readInput(console)) return true;
+  }
+}
+
+// Every read of the keys looks at the input first, however long the program's step took.
+// A frame goes out only when the screen changed; then the front end waits for the next
+// refresh (more may follow soon) or, when nothing changed, for the next whole second of
+// the clock. Input, a resize and a signal end either wait at once.
+void TerminalFrontEnd::refresh(Console& console) {
+  if (!active_) {
+    // Not (or no longer) on the screen: only keep the program from spinning.
+    timespec ts{0, static_cast<long>(kRefreshNs)};
+    nanosleep(&ts, nullptr);
+    return;
+  }
+  const bool early = takeEarlyInput(console);
+  bool typed = readWaitingInput(console);
+  if (parser_.pending() && escapeSince_ >= 0 && nowNs() - escapeSince_ >= kEscapeWaitNs) {
+    escapeSince_ = -1;
+    typed = deliver(parser_.timeout(), console) || typed;
+  }
+  serveSignalNotes(console);
+  const std::string frame = renderer_.render(console, size_);
+  if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) terminalGone();
+  // Keys already queued are read by the next reads without a wait.
+  if (early || typed || !console.keyboard().pendingEvents.empty()) return;
+  const long long now = nowNs();
+  const long long wait =
+      frame.empty() ? std::chrono::duration_cast<std::chrono::nanoseconds>(pacing::untilNextWholeSecond()).count()
+                    : kRefreshNs;
+  waitUntil(console, now + wait);
+}
+
+void TerminalFrontEnd::hold(Console& console, std::chrono::milliseconds duration) {
+  if (!active_) return;
+  const long long deadline = nowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+  if (takeEarlyInput(console) || readWaitingInput(console)) return;
+  serveSignalNotes(console);
+  sendFrame(console);
+  waitUntil(console, deadline);
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(TerminalChoices choices) {
+  return std::make_unique<TerminalFrontEnd>(choices);
+}
+
+}  // namespace kov

@@ -1,0 +1,197 @@
+#include "host/web/FrameFeed.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "machine/Png.h"
+#include "machine/Tint.h"
+
+namespace kov::web {
+namespace {
+
+constexpr std::size_t kRowBytes = static_cast<std::size_t>(kScreenWidth) * 3;
+constexpr Tint kTints[2] = {Tint::day, Tint::night};  // the order of the composers
+
+std::vector<std::uint8_t> rectPixels(const std::vector<std::uint8_t>& picture, const Rect& r) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(r.w) * r.h * 3);
+  for (int y = 0; y < r.h; ++y)
+    std::memcpy(out.data() + static_cast<std::size_t>(y) * r.w * 3,
+                picture.data() + static_cast<std::size_t>(r.y + y) * kRowBytes + static_cast<std::size_t>(r.x) * 3,
+                static_cast<std::size_t>(r.w) * 3);
+  return out;
+}
+
+}  // namespace
+
+std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+  std::vector<Rect> rects;
+  Rect run;
+  bool inRun = false;
+  int left = 0, right = 0;
+  const auto finish = [&](int endRow) {
+    if (!inRun) return;
+    rects.push_back(Rect{left, run.y, right - left, endRow - run.y});
+    inRun = false;
+  };
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* a = before.data() + static_cast<std::size_t>(y) * kRowBytes;
+    const std::uint8_t* b = after.data() + static_cast<std::size_t>(y) * kRowBytes;
+    if (std::memcmp(a, b, kRowBytes) == 0) {
+      finish(y);
+      continue;
+    }
+    int first = 0, last = kScreenWidth - 1;
+    while (std::memcmp(a + first * 3, b + first * 3, 3) == 0) ++first;
+    while (std::memcmp(a + last * 3, b + last * 3, 3) == 0) --last;
+    if (!inRun) {
+      inRun = true;
+      run.y = y;
+      left = first;
+      right = last + 1;
+    } else {
+      left = std::min(left, first);
+      right = std::max(right, last + 1);
+    }
+  }
+  finish(kScreenHeight);
+  return rects;
+}
+
+std::string base64(const std::string& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  if (i < bytes.size()) {
+    const bool two = i + 1 < bytes.size();
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += two ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// Neither side ever waits for the other: a busy pool gives nothing and takes nothing.
+std::vector<std::uint8_t> PicturePool::take() {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock || free_.empty()) return {};
+  std::vector<std::uint8_t> buffer = std::move(free_.back());
+  free_.pop_back();
+  return buffer;
+}
+
+void PicturePool::give(std::vector<std::uint8_t> buffer) {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (lock && free_.size() < 4) free_.push_back(std::move(buffer));
+}
+
+Frame::~Frame() {
+  if (!pool_) return;
+  for (TintedPicture& t : tinted_) pool_->give(std::move(t.picture));
+}
+
+std::string Frame::message(const std::vector<Rect>& rects, bool whole, Tint tint) const {
+  std::string m = "data: {\"frame\":" + std::to_string(number_) + ",\"whole\":" + (whole ? "true" : "false") + ",\"rects\":[";
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const Rect& r = rects[i];
+    if (i > 0) m += ',';
+    m += '[' + std::to_string(r.x) + ',' + std::to_string(r.y) + ',' + std::to_string(r.w) + ',' + std::to_string(r.h) + ",\"";
+    m += base64(encodePng(r.w, r.h, rectPixels(of(tint).picture, r)));
+    m += "\"]";
+  }
+  m += "]}\n\n";
+  return m;
+}
+
+const std::string& Frame::wholeMessage(Tint tint) const {
+  std::lock_guard lock(encoding_);
+  auto& slot = whole_[tint == Tint::night];
+  if (!slot) slot = message({Rect{0, 0, kScreenWidth, kScreenHeight}}, true, tint);
+  return *slot;
+}
+
+const std::string& Frame::changeMessage(Tint tint) const {
+  std::lock_guard lock(encoding_);
+  auto& slot = change_[tint == Tint::night];
+  if (!slot) slot = message(of(tint).changed, false, tint);
+  return *slot;
+}
+
+bool FrameFeed::publish(const Console& console, bool mayWait) {
+  const std::uint64_t textGeneration = console.text().generation, gfxGeneration = console.graphics().generation;
+  if (textGeneration != textGeneration_ || gfxGeneration != gfxGeneration_) {
+    textGeneration_ = textGeneration;
+    gfxGeneration_ = gfxGeneration;
+    // No screen of the program blinks; the view shows blinking cells steadily.
+    bool composed = false;
+    for (int t = 0; t < 2; ++t)
+      composed = composers_[t].update(console.text(), console.graphics(), true, kTints[t]) || composed;
+    if (composed) {
+      TintedPicture tinted[2];
+      bool differs = false;
+      for (int t = 0; t < 2; ++t) {
+        tinted[t].changed = !lastMade_ ? std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}}
+                                       : changedRects(lastMade_->picture(kTints[t]), composers_[t].picture());
+        differs = differs || !tinted[t].changed.empty();
+      }
+      if (differs) {
+        for (int t = 0; t < 2; ++t) {
+          const std::vector<std::uint8_t>& picture = composers_[t].picture();
+          tinted[t].picture = pool_->take();
+          tinted[t].picture.assign(picture.begin(), picture.end());
+        }
+        // A frame still waiting for the hand-off is replaced: its changes are folded in
+        // by sending the newer frame whole to everyone who missed it.
+        lastMade_ = pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_);
+      }
+    }
+  }
+  if (!pending_) return false;
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (mayWait)
+    lock.lock();
+  else if (!lock.try_lock())
+    return false;
+  latest_ = std::move(pending_);
+  pending_.reset();
+  lock.unlock();
+  changed_.notify_all();
+  return true;
+}
+
+std::shared_ptr<const Frame> FrameFeed::latest() const {
+  std::lock_guard lock(mutex_);
+  return latest_;
+}
+
+std::shared_ptr<const Frame> FrameFeed::waitNewer(std::uint64_t after, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, timeout, [&] { return closed_ || (latest_ && latest_->number() > after); });
+  if (closed_ || !latest_ || latest_->number() <= after) return nullptr;
+  return latest_;
+}
+
+void FrameFeed::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool FrameFeed::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+}  // namespace kov::web

@@ -1,0 +1,111 @@
+#pragma once
+// The screen as the browser view sends it: every change of the composed picture becomes
+// one numbered frame, handed from the program's thread to the viewers' threads without
+// waiting on them. A frame carries the whole picture and the rectangles that changed
+// since the frame before; its messages are encoded on first use, once for all viewers.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/Composition.h"
+#include "machine/Console.h"
+#include "machine/Tint.h"
+
+namespace kov::web {
+
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// The rectangles in which two pictures of the screen differ: one for each run of changed
+// dot rows, as wide as the changes in that run.
+std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after);
+
+std::string base64(const std::string& bytes);
+
+// The picture of the screen in one tint, and the rectangles in which it differs from the
+// frame before.
+struct TintedPicture {
+  std::vector<std::uint8_t> picture;
+  std::vector<Rect> changed;
+};
+
+// Picture memory of frames that nobody holds any more, kept for the next frames: fresh
+// memory for every frame costs more in page faults than composing it. Any thread may give
+// back; neither side waits for the other.
+class PicturePool {
+ public:
+  std::vector<std::uint8_t> take();
+  void give(std::vector<std::uint8_t> buffer);
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<std::uint8_t>> free_;
+};
+
+class Frame {
+ public:
+  // The day and the night picture, each composed by the screen's own composition (at night
+  // text and graphics colours are tinted apart, which a tinted day picture cannot do).
+  Frame(std::uint64_t number, TintedPicture day, TintedPicture night, std::shared_ptr<PicturePool> pool = nullptr)
+      : number_(number), tinted_{std::move(day), std::move(night)}, pool_(std::move(pool)) {}
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+  std::uint64_t number() const { return number_; }
+  const std::vector<std::uint8_t>& picture(Tint tint = Tint::day) const { return of(tint).picture; }
+  const std::vector<Rect>& changed(Tint tint = Tint::day) const { return of(tint).changed; }
+  // One server-sent event: the whole picture, or only what changed since the frame before.
+  const std::string& wholeMessage(Tint tint) const;
+  const std::string& changeMessage(Tint tint) const;
+
+ private:
+  const TintedPicture& of(Tint tint) const { return tinted_[tint == Tint::night]; }
+  std::string message(const std::vector<Rect>& rects, bool whole, Tint tint) const;
+  std::uint64_t number_;
+  TintedPicture tinted_[2];
+  std::shared_ptr<PicturePool> pool_;  // where the pictures go when the frame ends
+  mutable std::mutex encoding_;
+  mutable std::optional<std::string> whole_[2], change_[2];
+};
+
+class FrameFeed {
+ public:
+  // Program thread: composes the console's screen in both tints and, when it looks
+  // different, hands a new frame over. With mayWait false it never waits for a viewer's
+  // thread: when the hand-off is busy the frame goes out at the next call. True when a
+  // frame went out.
+  bool publish(const Console& console, bool mayWait);
+
+  // Viewers' threads: the newest frame (null before the first), or the first frame newer
+  // than `after`, waiting at most `timeout`; null on timeout or once the feed is closed.
+  std::shared_ptr<const Frame> latest() const;
+  std::shared_ptr<const Frame> waitNewer(std::uint64_t after, std::chrono::milliseconds timeout) const;
+  // Wakes every waiting viewer for good.
+  void close();
+  bool closed() const;
+
+ private:
+  // Program thread only: by tint, day and night.
+  ScreenComposer composers_[2];
+  std::shared_ptr<const Frame> lastMade_;  // its pictures are what the viewers see
+  std::shared_ptr<PicturePool> pool_ = std::make_shared<PicturePool>();
+  std::uint64_t textGeneration_ = ~0ULL, gfxGeneration_ = ~0ULL;
+  std::uint64_t made_ = 0;
+  std::shared_ptr<const Frame> pending_;
+
+  // Shared with the viewers.
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::shared_ptr<const Frame> latest_;
+  bool closed_ = false;
+};
+
+}  // namespace kov::web

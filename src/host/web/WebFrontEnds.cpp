@@ -1,0 +1,109 @@
+#include "host/web/WebFrontEnds.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "platform/Pacing.h"
+#include "records/ProgramEnd.h"
+
+namespace kov::web {
+namespace {
+
+class MirroredFrontEnd : public FrontEnd {
+ public:
+  MirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view) : local_(std::move(local)), view_(view) {}
+  void openScreen(Console& console) override { local_->openScreen(console); }
+  bool hasColourMode3() const override { return local_->hasColourMode3(); }
+  bool takesKeys() const override { return local_->takesKeys(); }
+  void refresh(Console& console) override {
+    view_.publish(console, false);
+    local_->refresh(console);
+  }
+  void hold(Console& console, std::chrono::milliseconds duration) override {
+    view_.publish(console, false);
+    local_->hold(console, duration);
+  }
+  void close() override { local_->close(); }
+
+ private:
+  std::unique_ptr<FrontEnd> local_;
+  WebView& view_;
+};
+
+using SteadyClock = std::chrono::steady_clock;
+
+class HeadlessFrontEnd : public FrontEnd {
+ public:
+  explicit HeadlessFrontEnd(WebView& view) : view_(view) {
+    sigemptyset(&ends_);
+    sigaddset(&ends_, SIGINT);
+    sigaddset(&ends_, SIGTERM);
+    sigaddset(&ends_, SIGHUP);
+    // The end signals wait in a descriptor that the pacing sleeps on.
+    pthread_sigmask(SIG_BLOCK, &ends_, &previousMask_);
+    fd_ = signalfd(-1, &ends_, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd_ < 0) {
+      pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+      throw FatalError(std::string("cannot wait for signals: ") + std::strerror(errno));
+    }
+  }
+  ~HeadlessFrontEnd() override { close(); }
+
+  void openScreen(Console&) override {}
+  bool takesKeys() const override { return false; }
+
+  void refresh(Console& console) override {
+    const bool changed = view_.publish(console, true);
+    // After a change the next one may follow at display pace; with nothing new, nothing
+    // can change before the clock's next second.
+    sleepFor(changed ? std::chrono::microseconds(pacing::kRefresh) : pacing::untilNextWholeSecond());
+  }
+
+  void hold(Console& console, std::chrono::milliseconds duration) override {
+    view_.publish(console, true);
+    const SteadyClock::time_point end = SteadyClock::now() + duration;
+    for (SteadyClock::time_point now = SteadyClock::now(); now < end; now = SteadyClock::now())
+      sleepFor(std::chrono::duration_cast<std::chrono::microseconds>(end - now));
+  }
+
+  void close() override {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  }
+
+ private:
+  // Sleeps, or ends the program when an end signal comes first.
+  void sleepFor(std::chrono::microseconds wait) {
+    if (fd_ < 0) return;
+    pollfd p{fd_, POLLIN, 0};
+    const int ms = static_cast<int>(std::max<long long>(0, (wait.count() + 999) / 1000));
+    if (::poll(&p, 1, ms) > 0) {
+      signalfd_siginfo info{};
+      if (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) throw ProgramEnd{0, false};
+    }
+  }
+
+  WebView& view_;
+  sigset_t ends_{}, previousMask_{};
+  int fd_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> makeMirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view) {
+  return std::make_unique<MirroredFrontEnd>(std::move(local), view);
+}
+
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(WebView& view) { return std::make_unique<HeadlessFrontEnd>(view); }
+
+}  // namespace kov::web
