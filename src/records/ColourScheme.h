@@ -5,8 +5,9 @@
 
 namespace kov {
 
+// Colour numbers are palette entries 0..15 of the graphics page.
 struct ColourScheme {
-  std::int16_t colourMode = 3;
+  std::int16_t colourMode = 3;  // 3: the 4096-colour palette, 0: eight digital colours
   std::int16_t labelColour = 4;
   std::int16_t reticleColour = 0;
   std::int16_t scaleColour = 14;

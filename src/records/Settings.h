@@ -6,11 +6,11 @@
 namespace kov {
 
 struct Settings {
-  std::int16_t monochrome = 0;
-  std::int16_t numbersOnly = 0;
-  std::int16_t refraction = 0;
-  std::int16_t fixedJst = 0;
-  float starSize = 0;
+  std::int16_t monochrome = 0;   // -d: 1 or 0
+  std::int16_t numbersOnly = 0;  // -n
+  std::int16_t refraction = 0;   // -r
+  std::int16_t fixedJst = 0;     // -t: the clock on UT + 9 h
+  float starSize = 0;            // -s: the marker radius in units of 1.2 reticle units
   std::string dataFile;  // upper case, Shift-JIS bytes; empty: the default search
 };
 

@@ -8,24 +8,24 @@ namespace kov {
 
 struct SiteRecord {
   std::string name;  // at most 30 Shift-JIS bytes
-  std::string lonLetter;
-  std::int16_t lonDeg = 0, lonMin = 0, lonSec = 0;
-  float lonDecimal = 0;
-  std::string latLetter;
-  std::int16_t latDeg = 0, latMin = 0, latSec = 0;
-  float latDecimal = 0;
-  std::int16_t elevation = 0;
-  std::int32_t utOffsetMinutes = 0;  // zone time minus UT
+  std::string lonLetter;  // "E" or "W"
+  std::int16_t lonDeg = 0, lonMin = 0, lonSec = 0;  // longitude magnitude, d m s
+  float lonDecimal = 0;                            // the same, degrees
+  std::string latLetter;  // "N" or "S"
+  std::int16_t latDeg = 0, latMin = 0, latSec = 0;  // latitude magnitude, d m s
+  float latDecimal = 0;                            // the same, degrees
+  std::int16_t elevation = 0;        // metres above sea level
+  std::int32_t utOffsetMinutes = 0;  // zone time minus UT, minutes
 };
 
 constexpr int kSiteLimit = 300;
 
 struct SiteTable {
   std::array<SiteRecord, kSiteLimit + 1> sites{};  // 0: the built-in default site
-  std::int16_t count = 0;
-  std::int16_t pageRows = 0;
-  float usingDefault = 0;
-  std::int16_t selected = 0;
+  std::int16_t count = 0;     // sites read, 1..count
+  std::int16_t pageRows = 0;  // rows of the selection list, at most 20
+  float usingDefault = 0;     // 1 when no file gave a site and the built-in one is in use
+  std::int16_t selected = 0;  // the chosen site's index
 };
 
 }  // namespace kov
