@@ -10,7 +10,7 @@ struct Settings {
   std::int16_t numbersOnly = 0;  // -n
   std::int16_t refraction = 0;   // -r
   std::int16_t fixedJst = 0;     // -t: the clock on UT + 9 h
-  float starSize = 0;            // -s: the marker radius in units of 1.2 reticle units
+  float starSize = 0;            // -s: the marker size; its radius is 1.2 x this, reticle units
   std::string dataFile;  // upper case, Shift-JIS bytes; empty: the default search
 };
 
