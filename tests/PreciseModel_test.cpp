@@ -4,6 +4,7 @@
 #include <erfam.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "astro/PreciseModel.h"
@@ -123,13 +124,82 @@ TEST(PreciseModel, RefractedAltitudeAgreesWithTheRigorousReductionForTheSitesAir
     forEachStep(*model, c, [&](const Shown& s, double seconds) {
       const Observed airless = reference(star, c.year, c.month, c.day, seconds, c.lonDeg, c.latDeg, c.elevation, 0);
       const Observed o = reference(star, c.year, c.month, c.day, seconds, c.lonDeg, c.latDeg, c.elevation, pressure);
-      EXPECT_LT(arcminBetween(s.finder.altitude * ERFA_DD2R, ERFA_DPI / 2 - o.zenith), 0.2) << seconds;
-      EXPECT_NEAR(s.finder.poleRefraction, (airless.zenith - o.zenith) / kArcmin, 0.2) << seconds;
+      // ERFA's refraction, taken over near the horizon by the horizon formula.
+      const double airlessAltitude = 90.0 - airless.zenith / ERFA_DD2R;
+      const double refraction =
+          horizonRefractionArcmin(airlessAltitude, (airless.zenith - o.zenith) / kArcmin, pressure, 10.0);
+      EXPECT_LT(std::fabs(s.finder.altitude - airlessAltitude - refraction / 60.0) * 60.0, 0.2) << seconds;
+      EXPECT_NEAR(s.finder.poleRefraction, refraction, 0.2) << seconds;
       // The place itself stays unrefracted.
       const double ha = (s.finder.finderHourAngle - 12.0) * 15.0 * ERFA_DD2R;
       EXPECT_LT(arcminBetween(ha, airless.hourAngle) * std::cos(airless.dec), 0.05) << seconds;
       EXPECT_NEAR(s.finder.polarDistanceArcmin, (ERFA_DPI / 2 - std::fabs(airless.dec)) / kArcmin, 0.05);
     });
+  }
+}
+
+TEST(PreciseModel, DaysThatEndInALeapSecondKeepTheHourAngleOnTime) {
+  // The clock's seconds of the day as ERFA's calendar counts a UTC day of 86401 s.
+  struct Case {
+    int year, month, day;
+    double seconds;
+  } cases[] = {{2016, 12, 31, 86399.0}, {2016, 12, 31, 43200.0}, {2016, 12, 31, 86399.99}, {2015, 6, 30, 86370.0},
+               {2015, 6, 30, 3600.5},   {1992, 6, 30, 64800.0},  {1992, 6, 30, 86399.0}};
+  const SiteCase site{"Jodo-daira", 140.258f, 37.720f, 1580, 0, 0, 0, 0};
+  auto model = makePreciseModel(PreciseConditions{false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.seconds);
+    Shown shown;
+    shown.time.mjd = mjdOfDate(c.year, c.month, c.day);
+    const UtcInstant now = utcFromZoneTime(c.year, c.month, c.day, c.seconds, 0);
+    model->daily(siteOf(site), now, shown.time, shown.finder);
+    model->step(siteOf(site), now, 3.75f, shown.time, shown.finder);
+    const int whole = static_cast<int>(c.seconds);
+    double utc1, utc2;
+    ASSERT_EQ(eraDtf2d("UTC", c.year, c.month, c.day, whole / 3600, whole / 60 % 60, whole % 60 + (c.seconds - whole),
+                       &utc1, &utc2),
+              0);
+    const double dec = kPolaris.dec * ERFA_DD2R, mas = ERFA_DAS2R / 1000;
+    double aob, zob, ha, d, rob, eo;
+    eraAtco13(kPolaris.ra * ERFA_DD2R, dec, kPolaris.pmRaCosDec * mas / std::cos(dec), kPolaris.pmDec * mas,
+              kPolaris.parallax / 1000, kPolaris.rv, utc1, utc2, 0.0, site.lonDeg * ERFA_DD2R, site.latDeg * ERFA_DD2R,
+              site.elevation, 0, 0, 0, 10, 0.5, 0.55, &aob, &zob, &ha, &d, &rob, &eo);
+    // Seconds of time between the shown finder hour angle and ERFA's; a day fraction
+    // taken over 86400 s would put the end of the day a whole second late.
+    const double shown12 = (shown.finder.finderHourAngle - 12.0) * 3600.0;
+    EXPECT_NEAR(std::remainder(shown12 - ha / ERFA_D2PI * 86400.0, 86400.0), 0.0, 0.02);
+  }
+}
+
+TEST(PreciseModel, RefractionNearTheHorizonJoinsErfasSmoothly) {
+  // ERFA's refraction at a true altitude, for sea-level air at 10 degrees C, as
+  // eraAtioq applies it (the cosine of the zenith distance floored at 0.05).
+  const double pressure = 1013.25;
+  double refa, refb;
+  eraRefco(pressure, 10.0, 0.5, 0.55, &refa, &refb);
+  auto erfa = [&](double altitudeDeg) {
+    const double z = std::max(std::sin(altitudeDeg * ERFA_DD2R), 0.05);
+    const double tz = std::cos(altitudeDeg * ERFA_DD2R) / z;
+    const double w = refb * tz * tz;
+    return (refa + w) * tz / (1.0 + (refa + 3.0 * w) / (z * z)) / kArcmin;
+  };
+  auto shown = [&](double h) { return horizonRefractionArcmin(h, erfa(h), pressure, 10.0); };
+  // At the horizon the refraction of the horizon formula, about 29' for this air, where
+  // ERFA's own model gives 11'; from 5 degrees up ERFA's own.
+  EXPECT_NEAR(shown(0.0), 29.1, 0.2);
+  EXPECT_NEAR(shown(1.2), 21.0, 0.5);
+  for (double h : {5.0, 10.0, 30.0, 60.0}) EXPECT_EQ(shown(h), erfa(h)) << h;
+  // Thinner and warmer air refracts less.
+  EXPECT_NEAR(horizonRefractionArcmin(0.0, 0.0, 837.0, 10.0), shown(0.0) * 837.0 / 1013.25, 1e-9);
+  EXPECT_LT(saemundssonRefractionArcmin(0.0, 1010.0, 30.0), saemundssonRefractionArcmin(0.0, 1010.0, 0.0));
+  // Falling all the way, with no step in value or slope at the ends of the blend.
+  const double d = 1e-4;
+  for (double h = -1.0; h < 10.0; h += 0.01) EXPECT_LT(shown(h + 0.01), shown(h)) << h;
+  for (double edge : {3.0, 5.0}) {
+    EXPECT_NEAR(shown(edge - d), shown(edge + d), 1e-3) << edge;
+    const double below = (shown(edge - d) - shown(edge - 2 * d)) / d;
+    const double above = (shown(edge + 2 * d) - shown(edge + d)) / d;
+    EXPECT_NEAR(below, above, 0.01 * std::fabs(above)) << edge;
   }
 }
 

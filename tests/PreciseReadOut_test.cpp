@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "astro/PreciseModel.h"
 #include "control/ReadOut.h"
 #include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
@@ -79,9 +80,11 @@ TEST(PreciseReadOut, TheNumbersAreThoseOfTheRigorousPlace) {
       EXPECT_LT(std::fabs(eraAnpm(jsonNumber(json, "azimuthDeg") * ERFA_DD2R - az)) / arcmin, 0.1) << json;
       double altitude = ERFA_DPI / 2 - zd;
       if (refraction) {
+        // ERFA's refraction, taken over near the horizon by the horizon formula.
+        const double pressure = 1013.25 * std::pow(1 - 0.0065 * c.height / 288.15, 5.255877);
         double az2, zd2, ha2, d2;
-        observe(1013.25 * std::pow(1 - 0.0065 * c.height / 288.15, 5.255877), az2, zd2, ha2, d2);
-        altitude = ERFA_DPI / 2 - zd2;
+        observe(pressure, az2, zd2, ha2, d2);
+        altitude += horizonRefractionArcmin(altitude / ERFA_DD2R, (zd - zd2) / arcmin, pressure, 10) * arcmin;
       }
       EXPECT_LT(std::fabs(jsonNumber(json, "altitudeDeg") * ERFA_DD2R - altitude) / arcmin, refraction ? 0.2 : 0.1)
           << json;

@@ -16,6 +16,7 @@ class Model1992 final : public StarModel {
             FinderState& finder) override {
     computeFinder(site, unitsPerArcmin, time, finder);
   }
+  YearRange years() const override { return kModel1992Years; }
 };
 
 }  // namespace

@@ -22,4 +22,13 @@ inline constexpr double kRefractionTemperatureC = 10.0;
 inline constexpr double kRefractionHumidity = 0.5;
 inline constexpr double kRefractionWavelengthUm = 0.55;
 
+// Refraction near the horizon: Saemundsson's formula for a true altitude (degrees) scaled
+// for the air's pressure (hPa) and temperature (degrees C), in arcminutes.
+double saemundssonRefractionArcmin(double altitudeDeg, double pressureHpa, double temperatureC);
+// The refraction the precise model applies: ERFA's (erfaArcmin) from the top of the blend
+// up, Saemundsson's below its bottom, and between them a blend whose value and slope
+// run on smoothly into both.
+inline constexpr double kRefractionBlendBottomDeg = 3.0, kRefractionBlendTopDeg = 5.0;
+double horizonRefractionArcmin(double altitudeDeg, double erfaArcmin, double pressureHpa, double temperatureC);
+
 }  // namespace kov

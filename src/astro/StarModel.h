@@ -10,6 +10,20 @@
 
 namespace kov {
 
+// The calendar years (UT) in which a model's place can be trusted, both ends included.
+struct YearRange {
+  int first, last;
+  bool holds(int year) const { return year >= first && year <= last; }
+};
+// The 1992 formulas apply their rates linearly from the catalogue epochs. Polaris's true
+// polar distance passes its minimum (27.4') about 2100 and grows again, while the linear
+// rates carry it on towards the pole (17' in 2100 where the sky shows 27.6', 0' in 2162):
+// past 2100 the model is not sound. At 1900 its polar distance is 2.5' (Polaris) and 6.7'
+// (sigma Octantis) off the rigorous one, at 2100 10.7' and 3.4'.
+inline constexpr YearRange kModel1992Years{1900, 2100};
+// The rigorous reduction, over the years the calendar of the command line takes.
+inline constexpr YearRange kPreciseYears{1900, 2199};
+
 class StarModel {
  public:
   virtual ~StarModel() = default;
@@ -20,6 +34,7 @@ class StarModel {
   // for the site's hemisphere.
   virtual void step(const ActiveSite& site, const UtcInstant& now, float unitsPerArcmin, TimeState& time,
                     FinderState& finder) = 0;
+  virtual YearRange years() const = 0;
 };
 
 // The formulas of 1992: fixed annual rates from the catalogue epochs, mean sidereal time.

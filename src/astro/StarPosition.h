@@ -22,8 +22,11 @@ Sexagesimal splitSexagesimal(float x);
 
 // The star part of the daily computation.
 void computeDailyStar(const ActiveSite& site, const TimeState& time, FinderState& finder);
-// Every cycle step, after computeCycleTimes; also splits the local sidereal time.
+// Every cycle step, after computeCycleTimes, in two steps: the star's place in the finder
+// and on the sky (FinderState), then the split of the local sidereal time (TimeState).
 // unitsPerArcmin: the reticle's scale for the site's hemisphere.
+void computeFinderPlace(const ActiveSite& site, float unitsPerArcmin, const TimeState& time, FinderState& finder);
+void splitLocalSidereal(TimeState& time);
 void computeFinder(const ActiveSite& site, float unitsPerArcmin, TimeState& time, FinderState& finder);
 
 }  // namespace kov

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <string>
+
 #include "astro/TimeScales.h"
 #include "control/Program.h"
 #include "display/Panels.h"
@@ -27,7 +30,26 @@ PanelInputs panelInputs(const Program& p) {
 }
 }  // namespace
 
+namespace {
+// The model in force serves the UT date of the reading, or the run ends with a message
+// that says what to do (a clock past the 1992 model's last year, say).
+void checkModelServes(const Program& p, const ZoneTime& now) {
+  int year = 0, month = 0, day = 0;
+  civilFromDays(now.utDay, year, month, day);
+  const YearRange years = p.model->years();
+  if (years.holds(year)) return;
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+  throw UsageError(std::string("the clock reads ") + date + " (UT), outside the years " + std::to_string(years.first) +
+                   " to " + std::to_string(years.last) +
+                   (p.options.precise ? std::string(" of the precise model")
+                                      : " of the 1992 model; --precise serves " + std::to_string(kPreciseYears.first) +
+                                            " to " + std::to_string(kPreciseYears.last)));
+}
+}  // namespace
+
 void computeDay(Program& p, const ZoneTime& now) {
+  checkModelServes(p, now);
   computeDailyTime(p.site, now, p.time);
   p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
 }
@@ -62,9 +84,9 @@ void dailyComputation(Program& p, Platform& platform) {
   if (p.dailyComputationDone) p.dailyComputationDone(p, now);
 }
 
-bool checkDayChange(Program& p, Platform& platform) {
-  return readClock(p, platform).utDay != p.time.dailyUtDay;
-}
+bool checkDayChange(Program& p, Platform& platform) { return isNewUtDay(p, readClock(p, platform)); }
+
+bool isNewUtDay(const Program& p, const ZoneTime& now) { return now.utDay != p.time.dailyUtDay; }
 
 void pollKeys(Program& p, Platform& platform) {
   Console& console = platform.console;
@@ -84,11 +106,14 @@ void endProgram(Platform& platform) {
   endWithStatus(0);
 }
 
+// Each step reads the clock once: the day check and the values use the same instant, so
+// that a step at UT midnight never joins the new day's time to the old day's sidereal time.
 bool graphicCycleStep(Program& p, Platform& platform) {
   Console& console = platform.console;
-  if (checkDayChange(p, platform)) return false;
+  const ZoneTime now = readClock(p, platform);
+  if (isNewUtDay(p, now)) return false;
   setReticleView(console);
-  computeStep(p, readClock(p, platform));
+  computeStep(p, now);
   drawStarMarker(console, p.markers, p.finder, p.site, p.geometry, p.settings, p.scheme);
   writeGraphicValues(console, panelInputs(p));
   pollKeys(p, platform);
@@ -96,8 +121,9 @@ bool graphicCycleStep(Program& p, Platform& platform) {
 }
 
 bool numbersOnlyCycleStep(Program& p, Platform& platform) {
-  if (checkDayChange(p, platform)) return false;
-  computeStep(p, readClock(p, platform));
+  const ZoneTime now = readClock(p, platform);
+  if (isNewUtDay(p, now)) return false;
+  computeStep(p, now);
   writeNumbersOnlyValues(platform.console, panelInputs(p));
   pollKeys(p, platform);
   return true;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <tuple>
 
+#include "astro/StarModel.h"
+
 namespace kov {
 
 namespace {
@@ -47,11 +49,16 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+std::optional<TimeRequest> parseWrittenTime(std::string_view text);
+
 TimeRequest timeValue(std::string_view option, std::string_view text) {
-  const auto request = parseTimeRequest(trimmed(text));
+  const auto request = parseWrittenTime(trimmed(text));
   if (!request)
     fail("--" + std::string(option) + ": '" + std::string(text) +
          "' is not a time; write YYYY-MM-DD HH:MM[:SS], with Z at the end for UT");
+  if (!kPreciseYears.holds(request->time.year))
+    fail("--" + std::string(option) + ": '" + std::string(trimmed(text)) + "' is outside the years " +
+         std::to_string(kPreciseYears.first) + " to " + std::to_string(kPreciseYears.last) + " that kov takes");
   return *request;
 }
 
@@ -104,7 +111,10 @@ void serveValue(std::string_view text, LongOptions& options) {
 
 }  // namespace
 
-std::optional<TimeRequest> parseTimeRequest(std::string_view text) {
+namespace {
+
+// A date and time in the written form, whatever its year.
+std::optional<TimeRequest> parseWrittenTime(std::string_view text) {
   TimeRequest r;
   std::size_t pos = 0;
   if (!text.empty() && (text.back() == 'Z' || text.back() == 'z')) {
@@ -130,12 +140,30 @@ std::optional<TimeRequest> parseTimeRequest(std::string_view text) {
     second = *s;
   }
   if (pos != text.size()) return std::nullopt;
-  // Two centuries either side of today's: the calendar and both star-place models hold
-  // there (the precise model is checked up to 2100).
-  if (*year < 1900 || *year > 2199 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) ||
-      *hour > 23 || *minute > 59 || second > 59)
+  if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23 || *minute > 59 ||
+      second > 59)
     return std::nullopt;
   r.time = CivilTime{*year, *month, *day, *hour, *minute, second};
+  return r;
+}
+
+std::string yearsText(YearRange years) { return std::to_string(years.first) + " to " + std::to_string(years.last); }
+
+// A time of --at or --table that the star-place model in force cannot serve.
+void checkModelYears(std::string_view option, const TimeRequest& request, bool precise) {
+  const YearRange years = precise ? kPreciseYears : kModel1992Years;
+  if (years.holds(request.time.year)) return;
+  fail("--" + std::string(option) + ": the year " + std::to_string(request.time.year) +
+       " is outside the years of the 1992 model (" + yearsText(kModel1992Years) + "); --precise serves " +
+       yearsText(kPreciseYears));
+}
+
+}  // namespace
+
+std::optional<TimeRequest> parseTimeRequest(std::string_view text) {
+  auto r = parseWrittenTime(text);
+  // Two centuries either side of today's: the calendar and the rigorous model hold there.
+  if (r && !kPreciseYears.holds(r->time.year)) return std::nullopt;
   return r;
 }
 
@@ -186,6 +214,11 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
   }
   if (options.at && options.table) fail("--at and --table cannot be used together (the table gives its own times)");
   if (options.at && options.clockLocal) fail("--at and --clock=local cannot be used together");
+  if (options.at) checkModelYears("at", *options.at, options.precise);
+  if (options.table) {
+    checkModelYears("table", options.table->from, options.precise);
+    checkModelYears("table", options.table->to, options.precise);
+  }
   if (options.table) options.once = true;
   if (options.json) options.once = true;
   args = std::move(rest);

@@ -58,6 +58,8 @@ ZoneTime readClock(const Program& program, Platform& platform);
 void dailyComputation(Program& program, Platform& platform);
 // True when the UT date differs from that of the latest daily computation.
 bool checkDayChange(Program& program, Platform& platform);
+// The same for a clock reading already made.
+bool isNewUtDay(const Program& program, const ZoneTime& now);
 // Ends the program on ESC or Q.
 void pollKeys(Program& program, Platform& platform);
 [[noreturn]] void endProgram(Platform& platform);

@@ -17,7 +17,9 @@ constexpr const char* kPreciseNotice = "精密計算";
 struct PanelTemplates {
   std::string siteAngle = sj(" ! ###ﾟ ##' ##\"");
   std::string elevation = sj("     #### m");
-  std::string distance = sj("  ##.# '");
+  // Three digits before the point in the cells the field always had: 100' and more stand
+  // without the overflow mark, and smaller values exactly as before.
+  std::string distance = sj(" ###.# '");
   std::string date = sj("#### / ## / ##");
 };
 
