@@ -1,6 +1,8 @@
 // kov: choose the front end, run the program, give the screen back, report a failure.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -141,10 +143,17 @@ int main(int argc, char** argv) {
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment, kov::pagePicturePng);
     kov::Platform platform{console, clock, files, environment, *printer};
     if (options.readOut()) {
-      const kov::ReadOutText out = kov::runReadOut(platform, commandTail(args), options);
-      // What the original scanner wrote (a bad option line) goes to standard error.
-      for (const std::string& line : out.messages) std::fprintf(stderr, "%s\n", line.c_str());
-      std::fputs(out.values.c_str(), stdout);
+      // Rows go out as they are made, the first at once; what the original scanner wrote
+      // (a bad option line) goes to standard error.
+      bool first = true;
+      kov::writeReadOut(platform, commandTail(args), options,
+                        {[&first](std::string_view text) {
+                           if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+                               (first && std::fflush(stdout) != 0))
+                             throw kov::FatalError(std::string("standard output: ") + std::strerror(errno));
+                           first = false;
+                         },
+                         [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }});
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     kov::runProgram(platform, commandTail(args), options);

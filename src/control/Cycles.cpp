@@ -31,16 +31,15 @@ PanelInputs panelInputs(const Program& p) {
 }  // namespace
 
 namespace {
-// The model in force serves the UT date of the reading, or the run ends with a message
-// that says what to do (a clock past the 1992 model's last year, say).
+// The model in force serves the date of the reading (the zone date, as the user writes
+// it), or the run ends with a message that says what to do (a clock past the 1992
+// model's last year, say).
 void checkModelServes(const Program& p, const ZoneTime& now) {
-  int year = 0, month = 0, day = 0;
-  civilFromDays(now.utDay, year, month, day);
   const YearRange years = p.model->years();
-  if (years.holds(year)) return;
+  if (years.holds(now.year)) return;
   char date[32];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
-  throw UsageError(std::string("the clock reads ") + date + " (UT), outside the years " + std::to_string(years.first) +
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year, now.month, now.day);
+  throw UsageError(std::string("the clock reads ") + date + ", outside the years " + std::to_string(years.first) +
                    " to " + std::to_string(years.last) +
                    (p.options.precise ? std::string(" of the precise model")
                                       : " of the 1992 model; --precise serves " + std::to_string(kPreciseYears.first) +

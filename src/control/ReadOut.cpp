@@ -14,30 +14,48 @@ namespace kov {
 
 namespace {
 
+// n as exactly `width` decimal digits.
+void appendDigits(std::string& out, long n, int width) {
+  char buf[24];
+  for (int i = width - 1; i >= 0; --i, n /= 10) buf[i] = static_cast<char>('0' + n % 10);
+  out.append(buf, static_cast<std::size_t>(width));
+}
+
+// n in as few digits as it takes.
+void appendNumber(std::string& out, long n) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
+
 std::string isoTime(std::int64_t seconds, bool zulu) {
   const std::int64_t days = floorDiv(seconds, 86400);
   const std::int64_t s = seconds - days * 86400;
   int y = 0, m = 0, d = 0;
   civilFromDays(days, y, m, d);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%s", y, m, d, static_cast<int>(s / 3600),
-                static_cast<int>(s / 60 % 60), static_cast<int>(s % 60), zulu ? "Z" : "");
-  return buf;
+  std::string out;
+  out.reserve(20);
+  appendDigits(out, y, 4), out += '-', appendDigits(out, m, 2), out += '-', appendDigits(out, d, 2), out += 'T';
+  appendDigits(out, s / 3600, 2), out += ':', appendDigits(out, s / 60 % 60, 2), out += ':', appendDigits(out, s % 60, 2);
+  if (zulu) out += 'Z';
+  return out;
 }
 
 // "13:18:53": the panel's hours, minutes and seconds.
 std::string clockText(std::int16_t h, std::int16_t m, std::int16_t s) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%d:%02d:%02d", h, m, s);
-  return buf;
+  std::string out;
+  appendNumber(out, h), out += ':', appendDigits(out, m, 2), out += ':', appendDigits(out, s, 2);
+  return out;
 }
 
 // "-0:58:22": the panel's degrees, minutes and seconds under one sign.
 std::string angleText(std::int16_t d, std::int16_t m, std::int16_t s) {
-  const bool negative = d < 0 || m < 0 || s < 0;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%d:%02d:%02d", negative ? "-" : "", d < 0 ? -d : d, m < 0 ? -m : m, s < 0 ? -s : s);
-  return buf;
+  auto magnitude = [](std::int16_t v) { return v < 0 ? -long{v} : long{v}; };
+  std::string out;
+  if (d < 0 || m < 0 || s < 0) out += '-';
+  appendNumber(out, magnitude(d)), out += ':', appendDigits(out, magnitude(m), 2), out += ':';
+  appendDigits(out, magnitude(s), 2);
+  return out;
 }
 
 std::string trimmed(std::string s) {
@@ -79,27 +97,57 @@ std::string jsonString(std::string_view s) {
   return out + "\"";
 }
 
+bool needsQuotes(std::string_view text) {
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
 std::string csvField(const ReadOutValue& v) {
   const std::string text = valueText(v);
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  if (!needsQuotes(text)) return text;
   std::string out = "\"";
   for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
 }
 
-ReadOutValue text(std::string name, std::string value) { return {std::move(name), std::move(value), false}; }
-ReadOutValue number(std::string name, double value) { return {std::move(name), value, true}; }
+ReadOutValue text(std::string_view name, std::string value) { return {name, std::move(value), false}; }
+ReadOutValue number(std::string_view name, double value) { return {name, value, true}; }
+
+}  // namespace
+
+namespace {
+
+ZoneTime readingAt(const Program& p, std::int64_t zoneSeconds, int hundredths) {
+  const std::int64_t utSeconds = zoneSeconds - std::int64_t{p.site.utOffsetMinutes} * 60;
+  return zoneTimeOf(zoneSeconds, hundredths * 10'000'000, floorDiv(utSeconds, 86400));
+}
+
+ReadOutRecord recordOf(const Program& p, std::int64_t zoneSeconds);
 
 }  // namespace
 
 ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
-  const std::int32_t offset = p.site.utOffsetMinutes;
-  const std::int64_t utSeconds = zoneSeconds - std::int64_t{offset} * 60;
-  const ZoneTime reading = zoneTimeOf(zoneSeconds, hundredths * 10'000'000, floorDiv(utSeconds, 86400));
+  const ZoneTime reading = readingAt(p, zoneSeconds, hundredths);
   // The daily computation's values, then those of one cycle step: as the screen makes them.
   computeDay(p, reading);
   computeStep(p, reading);
+  return recordOf(p, zoneSeconds);
+}
 
+ReadOutRecord readOutNext(Program& p, std::int64_t zoneSeconds, int hundredths) {
+  const ZoneTime reading = readingAt(p, zoneSeconds, hundredths);
+  // No MJD text yet: the first instant of the run.
+  if (p.time.mjdText.empty() || isNewUtDay(p, reading)) computeDay(p, reading);
+  computeStep(p, reading);
+  return recordOf(p, zoneSeconds);
+}
+
+namespace {
+
+ReadOutRecord recordOf(const Program& p, std::int64_t zoneSeconds) {
+  const std::int32_t offset = p.site.utOffsetMinutes;
+  const std::int64_t utSeconds = zoneSeconds - std::int64_t{offset} * 60;
   const TimeState& t = p.time;
   const FinderState& f = p.finder;
   std::string distance = polarDistanceText(f.polarDistanceArcmin);  // "  36.8 '"
@@ -131,9 +179,11 @@ ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
   };
 }
 
+}  // namespace
+
 std::string asLines(const ReadOutRecord& record) {
   std::string out;
-  for (const ReadOutValue& v : record) out += v.name + ": " + valueText(v) + "\n";
+  for (const ReadOutValue& v : record) out.append(v.name).append(": ").append(valueText(v)).append("\n");
   return out;
 }
 
@@ -150,22 +200,25 @@ std::string asJson(const ReadOutRecord& record) {
 
 std::string csvHeader(const ReadOutRecord& record) {
   std::string out;
-  for (std::size_t i = 0; i < record.size(); ++i) out += (i > 0 ? "," : "") + record[i].name;
+  for (std::size_t i = 0; i < record.size(); ++i) out.append(i > 0 ? "," : "").append(record[i].name);
   return out + "\n";
 }
 
 std::string asCsvRow(const ReadOutRecord& record) {
   std::string out;
-  for (std::size_t i = 0; i < record.size(); ++i) out += (i > 0 ? "," : "") + csvField(record[i]);
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    if (i > 0) out += ',';
+    out += csvField(record[i]);
+  }
   return out + "\n";
 }
 
-ReadOutText runReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options) {
+void writeReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
+                  const ReadOutOutput& output) {
   auto program = std::make_unique<Program>();
   Program& p = *program;
   startUp(p, platform, commandTail, options);
-  ReadOutText result;
-  for (const std::string& line : p.commandLineMessages) result.messages.push_back(utf8FromSjis(line));
+  for (const std::string& line : p.commandLineMessages) output.message(utf8FromSjis(line));
   const std::int32_t offset = p.site.utOffsetMinutes;
   auto zoneOf = [offset](const TimeRequest& r) {
     return universalSeconds(r, offset) + std::int64_t{offset} * 60;
@@ -182,23 +235,29 @@ ReadOutText runReadOut(Platform& platform, std::string_view commandTail, const L
       hundredths = now.nanoseconds / 10'000'000;
     }
     const ReadOutRecord record = readOutAt(p, zone, hundredths);
-    result.values = options.json ? asJson(record) : asLines(record);
-    return result;
+    output.values(options.json ? asJson(record) : asLines(record));
+    return;
   }
 
   const std::int64_t from = zoneOf(options.table->from);
   const std::int64_t to = zoneOf(options.table->to);
   const std::int64_t step = std::int64_t{options.table->stepMinutes} * 60;
-  std::string& out = result.values;
   for (std::int64_t zone = from; zone <= to; zone += step) {
-    const ReadOutRecord record = readOutAt(p, zone, 0);
+    const ReadOutRecord record = readOutNext(p, zone, 0);
     if (options.json) {
-      out += asJson(record);
+      output.values(asJson(record));
     } else {
-      if (zone == from) out += csvHeader(record);
-      out += asCsvRow(record);
+      if (zone == from) output.values(csvHeader(record));
+      output.values(asCsvRow(record));
     }
   }
+}
+
+ReadOutText runReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options) {
+  ReadOutText result;
+  writeReadOut(platform, commandTail, options,
+               {[&result](std::string_view text) { result.values += text; },
+                [&result](const std::string& line) { result.messages.push_back(line); }});
   return result;
 }
 

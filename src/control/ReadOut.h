@@ -3,6 +3,7 @@
 // named values per instant, made by the same computations and from the same fields that
 // the panels show, printed as name: value lines, JSON or CSV.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,7 +16,7 @@
 namespace kov {
 
 struct ReadOutValue {
-  std::string name;
+  std::string_view name;  // a literal
   std::variant<std::string, double, bool> value;
   bool number = false;  // printed as a number (double holds a single exactly)
 };
@@ -23,6 +24,9 @@ using ReadOutRecord = std::vector<ReadOutValue>;
 
 // Computes the panels' values at the zone time `zoneSeconds` (+ hundredths) and names them.
 ReadOutRecord readOutAt(Program& program, std::int64_t zoneSeconds, int hundredths);
+// The same for the next instant of a run of instants: the daily computation runs only when
+// the UT date differs from that of the last one, as on the screen.
+ReadOutRecord readOutNext(Program& program, std::int64_t zoneSeconds, int hundredths);
 
 std::string asLines(const ReadOutRecord& record);
 std::string asJson(const ReadOutRecord& record);  // one line
@@ -33,7 +37,18 @@ struct ReadOutText {
   std::string values;                 // for standard output
   std::vector<std::string> messages;  // what the option scanner wrote (UTF-8), for standard error
 };
-// The whole read-out: start-up without a screen, then one instant (now or --at) or the table.
+// Where the read-out goes as it is made: the values, piece by piece, and each line that
+// the option scanner wrote (UTF-8), before the first value.
+struct ReadOutOutput {
+  std::function<void(std::string_view)> values;
+  std::function<void(const std::string&)> message;
+};
+// The whole read-out: start-up without a screen, then one instant (now or --at) or the
+// table, each row handed over as soon as it is made, so that a table of any length needs
+// no more memory than one row.
+void writeReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
+                  const ReadOutOutput& output);
+// The same, gathered.
 ReadOutText runReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options);
 
 }  // namespace kov

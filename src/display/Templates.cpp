@@ -1,6 +1,7 @@
 #include "display/Templates.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -62,9 +63,10 @@ std::string roundedDigits(float value, int decimals, bool& negative) {
     negative = value < 0;
     return std::to_string(static_cast<long>(std::fabs(value))) + std::string(static_cast<std::size_t>(std::max(decimals, 0)), '0');
   }
+  // The same text as printf's "%.6e", made without the printf machinery.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(value));
-  std::string_view s(buf);
+  const auto written = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::scientific, 6);
+  std::string_view s(buf, static_cast<std::size_t>(written.ptr - buf));
   if (s.front() == '-') {
     negative = true;
     s.remove_prefix(1);
