@@ -187,6 +187,23 @@ TEST(Cycles, EachStepDiscardsOneTypedCharacter) {
   EXPECT_EQ(waiting, (std::vector<std::size_t>{5, 4, 3, 2, 1, 0, 0, 0}));
 }
 
+TEST(Cycles, EachStepReadsTheClockOnce) {
+  // One reading per step: the day check and the values come from the same instant, so a
+  // step at UT midnight cannot join the new day's time to the old day's sidereal time.
+  for (bool numbersOnly : {false, true}) {
+    SCOPED_TRACE(numbersOnly);
+    ScriptedPlatform sp;
+    Program p;
+    p.settings.numbersOnly = numbersOnly ? 1 : 0;
+    p.site.utOffsetMinutes = kJst;
+    sp.clock.setZone(kJst, 2016, 12, 20, 8, 59, 59, 99);  // 23:59:59.99 UT
+    dailyComputation(p, sp.platform);
+    const int before = sp.clock.reads();
+    EXPECT_TRUE(numbersOnly ? numbersOnlyCycleStep(p, sp.platform) : graphicCycleStep(p, sp.platform));
+    EXPECT_EQ(sp.clock.reads() - before, 1);
+  }
+}
+
 TEST(Cycles, HardcopyKeyPrintsDuringTheCycleAndTheCycleGoesOn) {
   struct {
     std::uint8_t shiftState;

@@ -274,6 +274,14 @@ TEST(Panels, GraphicValues) {
   expectGraphicPanel(sp.console, e);
 }
 
+TEST(Panels, PolarDistancesOf100ArcminutesAndMoreNeedNoOverflowMark) {
+  // The cells of the field as before: values under 100' exactly as they were.
+  const std::pair<float, const char*> cases[] = {{36.809235f, "  36.8 '"}, {9.96f, "  10.0 '"}, {0.04f, "   0.0 '"},
+                                                 {99.96f, " 100.0 '"},    {100.04f, " 100.0 '"}, {121.28728f, " 121.3 '"},
+                                                 {-10.1f, " -10.1 '"}};
+  for (const auto& [arcmin, shown] : cases) EXPECT_EQ(polarDistanceText(arcmin), shown) << arcmin;
+}
+
 TEST(Panels, NegativeAnglesCarryOneSignInFrontOfTheDegrees) {
   struct {
     float degrees;

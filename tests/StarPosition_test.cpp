@@ -129,6 +129,34 @@ TEST(ComputeFinder, NorthernValuesInTheirOwnSinglePrecisionOrder) {
   EXPECT_EQ(f.finder.altitude, (std::sin((angle + 180.0f) * degToRad) * 44.13f + 1.7f) / 60.0f + 35.68f);
 }
 
+TEST(ComputeFinder, NearThePoleTheAltitudeAndOffsetComeFromTheSphere) {
+  // Sites within a few polar distances of the pole: the star passes near or round the
+  // zenith. The altitude is that of the polar triangle, never above 90 degrees; the shown
+  // azimuth stays the star's sideways offset from the meridian, now on the sphere.
+  const float p = 36.8f;
+  for (int southern : {0, 1}) {
+    for (float lat : {89.99f, 90.0f, 89.5f, 88.0f, 85.01f}) {
+      for (float h = 0; h < 360; h += 7.5f) {
+        SCOPED_TRACE(testing::Message() << "southern " << southern << " latitude " << lat << " h " << h);
+        const Finder f = finderAt(southern, lat, 37.5f, 37.5f + h, p);
+        const double rad = 3.14159265358979323846 / 180.0, pr = p / 60.0 * rad, hr = h * rad, phi = lat * rad;
+        const double alt = std::asin(std::sin(phi) * std::cos(pr) + std::cos(phi) * std::sin(pr) * std::cos(hr)) / rad;
+        EXPECT_LE(f.finder.altitude, 90.0f);
+        EXPECT_NEAR(f.finder.altitude, alt, 1e-4);
+        const double offset = std::asin(std::sin(pr) * std::sin(hr)) / rad;
+        const double azimuth = southern ? 180.0 + offset : std::fmod(360.0 - offset, 360.0);
+        EXPECT_NEAR(std::remainder(f.finder.azimuth - azimuth, 360.0), 0.0, 1e-4);
+      }
+    }
+  }
+  // At 89.99 degrees north and h = 0 the star stands beyond the zenith: 90 - p + 0.01.
+  EXPECT_NEAR(finderAt(0, 89.99f, 37.5f, 37.5f, p).finder.altitude, 90.0 - p / 60.0 + 0.01, 1e-4);
+  // Up to 85 degrees the small-angle forms of 1992, bit for bit.
+  const Finder ordinary = finderAt(0, 85.0f, 37.836f, 101.25f, 44.13f);
+  const float angle = 180.0f - 37.836f + 101.25f + 90.0f;
+  EXPECT_EQ(ordinary.finder.altitude, (std::sin((angle + 180.0f) * degToRad) * 44.13f + 0.0f) / 60.0f + 85.0f);
+}
+
 struct SouthCase {
   const char* label;  // the reticle label that names the finder hour angle
   float lst;

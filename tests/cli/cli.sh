@@ -73,5 +73,28 @@ if grep -qx 'altitude: -0:58:22' <<<"$OUT" && grep -qx 'ut: 2026-12-21T08:47:00Z
 run --table='2026-12-21 18:00,2026-12-22 06:00,30' --json
 if [ $RC -eq 0 ] && [ "$(wc -l <<<"$OUT")" -eq 25 ]; then ok "--table --json: 25 lines"; else bad "--table ($RC)"; fi
 
+# The years of each star-place model: a time the model cannot serve is refused with the
+# range (and --precise named), never called "not a time"; --precise takes them.
+run --at='2150-06-01 00:00' --once
+if [ $RC -eq 2 ] && [ -z "$OUT" ] && [ "$(wc -l <<<"$ERR")" -eq 1 ] && grep -q -- '1900 to 2100.*--precise' <<<"$ERR"; then
+  ok "--at past the 1992 model: status 2 naming --precise"; else bad "--at 2150 ($RC [$ERR])"; fi
+run --at='2150-06-01 00:00' --once --precise
+if [ $RC -eq 0 ] && grep -qx 'model: precise' <<<"$OUT"; then ok "--precise serves 2150"; else bad "--precise 2150 ($RC [$ERR])"; fi
+run --table='2100-12-31 00:00,2101-01-01 00:00,60'
+if [ $RC -eq 2 ] && grep -q -- '--precise' <<<"$ERR"; then ok "--table past 2100: status 2"; else bad "--table 2101 ($RC [$ERR])"; fi
+run --at='2250-01-01 00:00' --precise --once
+if [ $RC -eq 2 ] && grep -q '1900 to 2199' <<<"$ERR" && ! grep -q 'not a time' <<<"$ERR"; then
+  ok "a well-formed time past 2199 names the range"; else bad "--at 2250 ($RC [$ERR])"; fi
+out=$(LD_PRELOAD="$LIBFAKETIME" FAKETIME='@2101-03-01 12:00:00' "$KOV_BIN" --once 2>&1); rc=$?
+if [ $rc -eq 2 ] && grep -q -- 'the clock reads 2101-03-01.*--precise' <<<"$out"; then
+  ok "a system clock past 2100 with the 1992 model: status 2 naming --precise"; else bad "clock 2101 ($rc [$out])"; fi
+
+# A table streams: the first row comes at once however long the range, in constant memory.
+start=$(date +%s%N)
+first=$(timeout 10 sh -c "\"$KOV_BIN\" --table='1900-01-01 00:00,2100-12-31 23:59,1' | head -2 | tail -1")
+took=$((($(date +%s%N) - start) / 1000000))
+if [ "${first:0:10}" = "福島の裏磐梯の浄土平" ] && [ $took -lt 3000 ]; then ok "a long table piped into head ends at once (${took} ms)"
+else bad "a long table into head (${took} ms [$first])"; fi
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
