@@ -204,6 +204,22 @@ TEST(Cycles, EachStepReadsTheClockOnce) {
   }
 }
 
+TEST(Cycles, TheNumbersOnlyDateTurnsAtTheSitesMidnightAndTheMjdAtUtMidnight) {
+  ScriptedPlatform sp;
+  Program p;
+  p.settings.numbersOnly = 1;
+  p.site.utOffsetMinutes = kJst;
+  sp.clock.setZone(kJst, 2016, 12, 20, 23, 59, 59);
+  dailyComputation(p, sp.platform);
+  EXPECT_EQ(textAt(sp.console, 6, 56, 14), "2016 / 12 / 20");
+  const std::string mjd = textAt(sp.console, 16, 20, 6);
+  sp.clock.advance(1);  // the site's midnight, 15:00 UT: no daily computation
+  EXPECT_TRUE(numbersOnlyCycleStep(p, sp.platform));
+  EXPECT_EQ(textAt(sp.console, 6, 56, 14), "2016 / 12 / 21");
+  EXPECT_EQ(textAt(sp.console, 16, 20, 6), mjd);
+  EXPECT_EQ(p.time.mjd, mjdOfDate(2016, 12, 20));
+}
+
 TEST(Cycles, HardcopyKeyPrintsDuringTheCycleAndTheCycleGoesOn) {
   struct {
     std::uint8_t shiftState;

@@ -71,6 +71,11 @@ void computeDailyTime(const ActiveSite& site, const ZoneTime& clock, TimeState& 
 }
 
 void computeCycleTimes(const ActiveSite& site, const ZoneTime& clock, TimeState& time) {
+  // The date shown turns at the site's midnight; the MJD and the sidereal time at 0 h UT
+  // stay those of the UT date until the daily computation.
+  time.year = static_cast<float>(clock.year);
+  time.month = static_cast<float>(clock.month);
+  time.day = static_cast<float>(clock.day);
   time.clockHour = static_cast<float>(clock.hour);
   time.clockMinute = static_cast<float>(clock.minute);
   time.clockSecond = static_cast<float>(clock.second);

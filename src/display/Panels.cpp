@@ -122,7 +122,7 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   textAt(console, 16, 20, in.time.mjdText);
   formattedAt(console, 19, 15, in.templates.clock, {in.time.sidereal0hH, in.time.sidereal0hM, in.time.sidereal0hS});
   textAt(console, 15, 60, polarDistanceText(in.finder.polarDistanceArcmin));
-  formattedAt(console, 6, 56, t.date, {in.time.year, in.time.month, in.time.day});
+  writeNumbersOnlyDate(console, in);
   if (in.settings.refraction == 1) {
     console.setTextColour(in.scheme.labelColour);
     textAt(console, 20, 40, sj("(大気差補正)"));
@@ -135,6 +135,10 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   }
 }
 
+void writeNumbersOnlyDate(Console& console, const PanelInputs& in) {
+  formattedAt(console, 6, 56, PanelTemplates{}.date, {in.time.year, in.time.month, in.time.day});
+}
+
 void writeNumbersOnlyValues(Console& console, const PanelInputs& in) {
   const TimeState& time = in.time;
   const FinderState& finder = in.finder;
@@ -144,6 +148,8 @@ void writeNumbersOnlyValues(Console& console, const PanelInputs& in) {
   formattedAt(console, 8, 58, clock, {time.clockHour, time.clockMinute, time.clockSecond});
   textAt(console, 17, 55, angleText(in.templates.angle, finder.azimuthD, finder.azimuthM, finder.azimuthS));
   textAt(console, 19, 55, angleText(in.templates.angle, finder.altitudeD, finder.altitudeM, finder.altitudeS));
+  // The zone date turns at the site's midnight, hours before the UT date may.
+  writeNumbersOnlyDate(console, in);
 }
 
 void writeGraphicPanel(Console& console, const PanelInputs& in) {

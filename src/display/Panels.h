@@ -28,6 +28,8 @@ struct PanelInputs {
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);
 void writeNumbersOnlyValues(Console& console, const PanelInputs& in);
+// The zone date of the numbers-only panel (also written by both of the above).
+void writeNumbersOnlyDate(Console& console, const PanelInputs& in);
 // Ends with drawReticleLabels.
 void writeGraphicPanel(Console& console, const PanelInputs& in);
 void writeGraphicValues(Console& console, const PanelInputs& in);

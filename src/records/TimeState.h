@@ -6,7 +6,7 @@
 namespace kov {
 
 struct TimeState {
-  float year = 0, month = 0, day = 0;                   // the date shown, zone calendar
+  float year = 0, month = 0, day = 0;                   // the date shown, zone calendar, of the step
   float clockHour = 0, clockMinute = 0, clockSecond = 0;  // the zone time of day shown
   float mjd = 0;                                        // Modified Julian Date of the UT day at 0 h, days
   std::string mjdText;                                  // the same as the panels print it
