@@ -12,6 +12,7 @@
 #include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
 #include "records/Calendar.h"
+#include "records/ProgramEnd.h"
 
 namespace kov {
 namespace {
@@ -169,6 +170,16 @@ TEST(PreciseModel, DaysThatEndInALeapSecondKeepTheHourAngleOnTime) {
     const double shown12 = (shown.finder.finderHourAngle - 12.0) * 3600.0;
     EXPECT_NEAR(std::remainder(shown12 - ha / ERFA_D2PI * 86400.0, 86400.0), 0.0, 0.02);
   }
+}
+
+TEST(PreciseModel, AnInstantErfaCannotReduceIsAFailureNotStaleValues) {
+  auto model = makePreciseModel(PreciseConditions{false});
+  const ActiveSite site = siteOf(kCases[0]);
+  Shown shown;
+  model->step(site, UtcInstant{61394, 3600.0}, 3.75f, shown.time, shown.finder);
+  EXPECT_THROW(model->step(site, UtcInstant{-3000000, 0.0}, 3.75f, shown.time, shown.finder), FatalError);
+  shown.time.mjd = -3000000;
+  EXPECT_THROW(model->daily(site, UtcInstant{-3000000, 0.0}, shown.time, shown.finder), FatalError);
 }
 
 TEST(PreciseModel, RefractionNearTheHorizonJoinsErfasSmoothly) {

@@ -123,6 +123,54 @@ TEST(JobFilePrinter, UnfinishedOrFailedJobLeavesNothing) {
   }
 }
 
+TEST(JobFilePrinter, AFullDiskNamesTheFileThePersonLooksFor) {
+  TempDir dir;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};  // the disk is full after 1000 bytes
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    JobFilePrinter printer(dir.path.string(), fixedTime);
+    try {
+      sendJob(printer, hardcopyStream());
+    } catch (const PrinterError& e) {
+      const std::string why = e.what();
+      ::_exit(why.find("kov-20261220-220000.prn") != std::string::npos && why.find(".part") == std::string::npos ? 3 : 4);
+    }
+    ::_exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(JobFilePrinter, TheProcessUmaskIsNeverTouched) {
+  // Another thread reads the umask all the while; new files still get 0666 less it.
+  const mode_t saved = ::umask(027);
+  std::atomic<bool> done{false}, seenChanged{false};
+  std::thread watcher([&] {
+    while (!done) {
+      std::ifstream status("/proc/self/status");
+      std::string line;
+      while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0 && line.find("0027") == std::string::npos) seenChanged = true;
+    }
+  });
+  TempDir dir;
+  for (int i = 0; i < 50; ++i) {
+    JobFilePrinter printer(dir.path.string(), [i] { return fixedTime() + i; });
+    sendJob(printer, "\r\n\x1b" "c1");
+  }
+  done = true;
+  watcher.join();
+  ::umask(saved);
+  EXPECT_FALSE(seenChanged);
+  struct stat st;
+  ASSERT_EQ(::stat((dir.path / "kov-20261220-220000.prn").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST(PathPrinter, ARegularFileIsOnlyEverAddedTo) {
   TempDir dir;
   const fs::path file = dir.path / "precious.txt";

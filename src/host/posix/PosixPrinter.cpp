@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 
 namespace kov {
@@ -33,12 +34,6 @@ int writeAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-mode_t creationMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // Moves a file to a name that must not exist yet; false with errno EEXIST when it does.
 bool renameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -62,15 +57,25 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Creates a new temporary file "<stem>-XXXXXX.part"; its name goes to path.
+// Creates a new temporary file "<stem>-XXXXXX.part"; its name goes to path. It is made
+// with the mode any new file gets (0666 less the umask, applied by the kernel), without
+// touching the process's umask, which other threads may rely on meanwhile.
 int makeTemporary(const std::string& stem, std::string& path) {
-  std::string name = stem + "-XXXXXX.part";
-  const int fd = ::mkstemps(name.data(), 5);
-  if (fd >= 0) {
-    ::fchmod(fd, creationMode());
-    path = name;
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = stem + "-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    name += ".part";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      path = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
-  return fd;
+  errno = EEXIST;
+  return -1;
 }
 
 // Writes a complete temporary file; the errno of a failure, or 0.
@@ -225,13 +230,14 @@ void JobFilePrinter::endJob() {
       error = writeAll(fd, bytes_.data(), bytes_.size());
       if (::close(fd) != 0 && error == 0) error = errno;
     }
-    failedFile = streamTemp_;
+    // Named as the person will look for it; the temporary name is never seen.
+    failedFile = stamp_ + ".prn";
   }
   if (error == 0 && picture_) {
     // A stream that prints nothing has no picture.
     if (const std::string png = picture_(bytes_); !png.empty()) {
       error = writeTemporary(stamp_, png, pictureTemp_);
-      failedFile = pictureTemp_.empty() ? directory_ : pictureTemp_;
+      failedFile = stamp_ + ".png";
     }
   }
   if (error != 0) {
