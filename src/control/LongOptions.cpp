@@ -2,9 +2,15 @@
 
 #include <charconv>
 #include <cstddef>
+#include <span>
 #include <tuple>
 
 #include "astro/StarModel.h"
+
+// Where the example data is installed (set by the build).
+#ifndef KOV_INSTALLED_DATA_DIR
+#define KOV_INSTALLED_DATA_DIR "/usr/local/share/kov/data"
+#endif
 
 namespace kov {
 
@@ -225,53 +231,132 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
   return options;
 }
 
+namespace {
+
+// The --help listing: sections of options, each an option and what it does, wrapped to
+// 80 columns by helpText. A new option is one more line in its section's table.
+struct HelpEntry {
+  std::string_view option, text;
+};
+
+constexpr HelpEntry kOriginalOptions[] = {
+    {"-d", "monochrome screen"},
+    {"-n", "numbers only, no reticle picture"},
+    {"-r", "correct the pole star's altitude for atmospheric refraction (from taikisa.dat; "
+           "with --precise from the site's air, no table)"},
+    {"-t", "the site's zone time is UT + 9 h whatever the site file says"},
+    {"-sSIZE", "size of the star marker, 0 to 13 (default 0: a single dot; -s3 is a good start)"},
+    {"-fFILE", "read the sites from FILE (looked up in $KOV) instead of lg.dat, japan.obs or world.obs"},
+    {"-h, -?", "the usage screen of the original (Japanese) and end"},
+};
+
+constexpr HelpEntry kClockOptions[] = {
+    {"--clock=local", "take the machine's local time as the site's zone time (for a machine whose clock "
+                      "was set to the site's time, not to UT); without it the clock is UT from the system "
+                      "clock plus the site's UT offset, whatever TZ says"},
+    {"--at=TIME", "start the clock at TIME and let it run on in real time; TIME is 'YYYY-MM-DD HH:MM[:SS]' "
+                  "in the site's zone time, or with a Z at the end in UT (e.g. --at='2026-12-21 03:47:00Z'); "
+                  "years 1900 to 2100, to 2199 with --precise"},
+};
+
+constexpr HelpEntry kSiteOptions[] = {
+    {"--site=N|NAME", "take site N of the file (1 = the first, as the selection screen numbers them) or "
+                      "the first site named NAME; no selection screen"},
+    {"--once", "no screen: print the values for the site at now (or --at) as 'name: value' lines and end"},
+    {"--json", "with --once or --table: print JSON (implies --once)"},
+    {"--table=FROM,TO,STEP", "no screen: one line per instant from FROM to TO (times as for --at, both zone "
+                             "time or both UT) every STEP minutes, as CSV with a header (JSON lines with "
+                             "--json), each line written as soon as it is computed"},
+};
+
+constexpr HelpEntry kModelOptions[] = {
+    {"--precise", "compute the pole star's place with the full modern model (ERFA)"},
+    {"--night", "dim red colours that keep the eyes dark-adapted"},
+    {"--force-terminal", "use the terminal, even where a window could be opened or where kov would refuse "
+                         "the terminal (TERM=dumb, the Linux console)"},
+    {"--serve[=ADDRESS:PORT]", "show the screen in a web browser (default 127.0.0.1:8025)"},
+};
+
+constexpr HelpEntry kEndingOptions[] = {
+    {"--help", "this listing and end"},
+    {"--version", "the version and end"},
+};
+
+constexpr HelpEntry kEnvironment[] = {
+    {"KOV", "the folder of the site files and taikisa.dat (default: the current folder; without a site "
+            "file there, the built-in site)"},
+    {"KOV_SCREEN", "'window' or 'terminal' (default: the window where a display opens)"},
+    {"KOV_PRINTER", "the printer device, FIFO or file for Ctrl+P (default: a new kov-DATE-TIME.prn here)"},
+    {"KOV_SIXEL", "0: reticle in braille dots, 1: sixel without asking the terminal"},
+    {"KOV_SERVE_TOKEN", "the access token of --serve (default: a new random one at each start)"},
+};
+
+struct HelpSection {
+  std::string_view title;
+  std::span<const HelpEntry> entries;
+};
+
+constexpr std::size_t kHelpWidth = 80;
+constexpr std::size_t kHelpTextColumn = 19;  // where the texts start, after two blanks and the option
+
+// `text` wrapped into lines of at most kHelpWidth columns that start at kHelpTextColumn.
+void appendWrapped(std::string& out, std::string_view text, std::size_t column) {
+  std::size_t at = column;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    if (at > kHelpTextColumn && at + 1 + word.size() > kHelpWidth) {
+      out += '\n';
+      out.append(kHelpTextColumn, ' ');
+      at = kHelpTextColumn;
+    } else if (at > kHelpTextColumn) {
+      out += ' ';
+      ++at;
+    }
+    out += word;
+    at += word.size();
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+  }
+  out += '\n';
+}
+
+std::string helpText(std::span<const HelpSection> sections) {
+  std::string out;
+  for (const HelpSection& section : sections) {
+    out.append("\n").append(section.title).append(":\n");
+    for (const HelpEntry& e : section.entries) {
+      out.append("  ").append(e.option);
+      std::size_t column = 2 + e.option.size();
+      if (column + 1 > kHelpTextColumn) {
+        out += '\n';
+        column = 0;
+      }
+      out.append(kHelpTextColumn - column, ' ');
+      appendWrapped(out, e.text, kHelpTextColumn);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string longOptionsHelp() {
-  return R"(Usage: kov [OPTION]...
-Shows where the pole star stands in the polar finder of an equatorial mount.
-
-Original options (a letter after - or /, upper or lower case):
-  -d               monochrome screen
-  -n               numbers only, no reticle picture
-  -r               correct the pole star's place for atmospheric refraction
-  -t               the site's zone time is UT + 9 h whatever the site file says
-  -sSIZE           size of the star marker (a number above 0, at most 13)
-  -fFILE           read the sites from FILE instead of the default site files
-  -h, -?           the usage screen of the original (Japanese) and end
-
-Clock:
-  --clock=local    take the machine's local time as the site's zone time (for a
-                   machine whose clock was set to the site's time, not to UT);
-                   without it the clock is UT from the system clock plus the site's
-                   UT offset, whatever TZ says
-  --at=TIME        start the clock at TIME and let it run on in real time; TIME is
-                   'YYYY-MM-DD HH:MM[:SS]' in the site's zone time, or with a Z at
-                   the end in UT (e.g. --at='2026-12-21 03:47:00Z')
-
-Site and read-out:
-  --site=N|NAME    take site N of the file (1 = the first, as the selection screen
-                   numbers them) or the first site named NAME; no selection screen
-  --once           no screen: print the values for the site at now (or --at) as
-                   'name: value' lines and end
-  --json           with --once or --table: print JSON (implies --once)
-  --table=FROM,TO,STEP
-                   no screen: one line per instant from FROM to TO (times as for
-                   --at, both zone time or both UT) every STEP minutes, as CSV with a
-                   header (JSON lines with --json)
-
-Model and screens:
-  --precise        compute the pole star's place with the full modern model
-  --night          dim red colours that keep the eyes dark-adapted
-  --force-terminal use the terminal, even where a window could be opened or where
-                   kov would refuse the terminal (TERM=dumb, the Linux console)
-  --serve[=ADDRESS:PORT]
-                   show the screen in a web browser (default 127.0.0.1:8025)
-
-  --help           this listing and end
-  --version        the version and end
-
-Keys: ESC or Q ends the program; Ctrl+P prints a hardcopy of the screen.
-Exit status: 0 on a normal end, 2 for a bad option or value, 1 for a failure.
-)";
+  const HelpSection sections[] = {
+      {"Original options (a letter after - or /, upper or lower case)", kOriginalOptions},
+      {"Clock", kClockOptions},
+      {"Site and read-out", kSiteOptions},
+      {"Model and screens", kModelOptions},
+      {"This listing", kEndingOptions},
+      {"Environment", kEnvironment},
+  };
+  return "Usage: kov [OPTION]...\n"
+         "Shows where the pole star stands in the polar finder of an equatorial mount.\n" +
+         helpText(sections) +
+         "\nThe example sites: lg.dat, japan.obs and world.obs in " KOV_INSTALLED_DATA_DIR "\n"
+         "(data/ in the source tree), loaded with KOV naming the folder and -f the file:\n"
+         "  KOV=" KOV_INSTALLED_DATA_DIR " kov -fworld.obs\n"
+         "Keys: ESC or Q ends the program; Ctrl+P prints a hardcopy of the screen.\n"
+         "Exit status: 0 on a normal end, 2 for a bad option or value, 1 for a failure.\n";
 }
 
 std::string versionText() {

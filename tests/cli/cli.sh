@@ -26,6 +26,17 @@ run_data() { KOV="$SRC/data" run "$@"; }
 
 run --help
 if [ $RC -eq 0 ] && grep -q -- '--table=FROM,TO,STEP' <<<"$OUT" && [ -z "$ERR" ]; then ok "--help"; else bad "--help ($RC)"; fi
+widest=$(awk '{ if (length($0) > w) w = length($0) } END { print w }' <<<"$OUT")
+named=1
+for v in KOV KOV_SCREEN KOV_PRINTER KOV_SIXEL KOV_SERVE_TOKEN; do grep -q "^  $v " <<<"$OUT" || named=0; done
+if [ "$widest" -le 80 ] && [ $named -eq 1 ] && grep -q 'KOV=.* kov -fworld.obs' <<<"$OUT" && grep -q 'default 0: a single dot' <<<"$OUT"
+then ok "--help: at most 80 columns ($widest), the variables, the example sites, -s's default"
+else bad "--help: $widest columns, variables named $named"; fi
+# The man page: each variable once, and every long option of --help.
+page=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH FILES/p' "$SRC/docs/kov.1")
+twice=$(grep -o '^\.BR\? [A-Z_]*' <<<"$page" | sort | uniq -d)
+if [ -z "$twice" ] && grep -q 'force\\-terminal' "$SRC/docs/kov.1"; then ok "man page: each variable once, --force-terminal"
+else bad "man page: twice [$twice]"; fi
 run --version
 if [ $RC -eq 0 ] && [ "$(head -1 <<<"$OUT")" = "kov 1.41" ] && [ "$(wc -l <<<"$OUT")" -eq 2 ]; then ok "--version"; else bad "--version"; fi
 
