@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "fixtures/hardcopy/ScreenPicture.h"
@@ -168,35 +169,25 @@ TEST_F(PrintFixture, EveryLineMatchesTheScreenDotByDot) {
 
 // --- the key and a failing printer ----------------------------------------------
 
-// Writes down what row 25 shows while the screen is held.
-struct WatchingFrontEnd : ScriptedFrontEnd {
-  void hold(Console& console, std::chrono::milliseconds duration) override {
-    ScriptedFrontEnd::hold(console, duration);
-    held.push_back(textAt(console, 25, 1, 80));
-  }
-  std::vector<std::string> held;
-};
-
-// A printer that waits for its device a number of times (what the printer does while a
-// device is not ready), then takes the job.
-class WaitingPrinter : public Printer {
+// A printer whose device is not ready for a number of calls of moveOn, then takes the job.
+class SlowPrinter : public Printer {
  public:
-  void sendByte(std::uint8_t) override {
-    while (waits < waitsWanted) {
-      ++waits;
-      pause();
-    }
-  }
+  void sendByte(std::uint8_t) override {}
+  bool moveOn() override { return ++moves > notReady; }
   std::string lastJobFile() const override { return file; }
-  int waits = 0, waitsWanted = 0;
+  int moves = 0, notReady = 0;
   std::string file;
 };
 
-struct FailureFixture : ::testing::Test {
-  WatchingFrontEnd frontEnd;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+struct DeskFixture : ::testing::Test {
+  ScriptedFrontEnd frontEnd;
   Console console{&frontEnd};
+  HardcopyDesk desk;
   std::array<TextCell, kTextColumns> before{};
-  std::vector<std::string> shown;
+  const Clock::time_point t0 = Clock::now();
 
   void SetUp() override {
     console.clearScreen();
@@ -222,74 +213,101 @@ struct FailureFixture : ::testing::Test {
     for (int c = 0; c < kTextColumns; ++c) before[static_cast<std::size_t>(c)] = console.text().cells[24][c];
     console.setTextColour(5 + 16);
     console.setCursor(3, 7);
-    frontEnd.onRefresh = [this](Console& con, long) { shown.push_back(textAt(con, 25, 1, 80)); };
+    restart();
   }
+
+  // A fresh desk at t0.
+  void restart() {
+    desk = HardcopyDesk();
+    SlowPrinter idle;
+    desk.tend(console, idle, t0);
+  }
+
+  std::string row25() const { return textAt(console, 25, 1, 80); }
 
   void expectRowAndStateRestored() {
     for (int c = 0; c < kTextColumns; ++c)
       EXPECT_EQ(console.text().cells[24][c], before[static_cast<std::size_t>(c)]) << "column " << c + 1;
+    expectStateKept();
+  }
+  void expectStateKept() {
     EXPECT_EQ(console.text().colour, 5 + 16);
     EXPECT_EQ(console.text().cursorRow, 3);
     EXPECT_EQ(console.text().cursorColumn, 7);
   }
 };
 
-TEST_F(FailureFixture, FailingPrinterShowsReasonForAWhileThenRowComesBack) {
+TEST_F(DeskFixture, AFailingPrinterShowsItsReasonForAWhileThenTheRowComesBack) {
   for (long failAt : {0L, 5000L}) {
-    frontEnd.held.clear();
-    frontEnd.holds.clear();
+    SCOPED_TRACE(failAt);
+    restart();
     RecordingPrinter printer;
     printer.failAtByte = failAt;
-    onHardcopyKey(console, printer);
+    desk.onKey(console, printer);  // returns at once: nothing is held
+    EXPECT_TRUE(frontEnd.holds.empty());
     EXPECT_EQ(printer.ends, 0);
-    EXPECT_EQ(frontEnd.holds, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)}));
-    ASSERT_EQ(frontEnd.held.size(), 1u);
-    EXPECT_EQ(frontEnd.held[0].rfind("印刷できません: test sink: out of paper", 0), 0u) << frontEnd.held[0];
+    EXPECT_EQ(row25().rfind("印刷できません: test sink: out of paper", 0), 0u) << row25();
+    expectStateKept();
+    desk.tend(console, printer, t0 + milliseconds(2900));
+    EXPECT_TRUE(desk.messageShown());
+    desk.tend(console, printer, t0 + milliseconds(3100));
+    EXPECT_FALSE(desk.messageShown());
     expectRowAndStateRestored();
   }
 }
 
-TEST_F(FailureFixture, UnopenablePrinterPathIsReported) {
+TEST_F(DeskFixture, AnUnopenablePrinterPathIsReported) {
   for (const char* path : {"/nonexistent-kov-dir/x.prn", "/proc/kov-printer"}) {
-    frontEnd.held.clear();
+    restart();
     PathPrinter printer(path);
-    onHardcopyKey(console, printer);
-    ASSERT_EQ(frontEnd.held.size(), 1u);
-    EXPECT_NE(frontEnd.held[0].find(path), std::string::npos) << frontEnd.held[0];
+    desk.onKey(console, printer);
+    desk.tend(console, printer, t0);
+    EXPECT_NE(row25().find(path), std::string::npos) << row25();
+    desk.tend(console, printer, t0 + milliseconds(3100));
     expectRowAndStateRestored();
   }
 }
 
-TEST_F(FailureFixture, AHardcopyToAFileShowsItsNameAndOneToADeviceNothing) {
+TEST_F(DeskFixture, AHardcopyToAFileShowsItsNameAndOneToADeviceNothing) {
   for (const std::string file : {"/tmp/kov-20261220-220000.prn", ""}) {
-    frontEnd.held.clear();
-    frontEnd.holds.clear();
-    WaitingPrinter printer;
+    SCOPED_TRACE(file);
+    restart();
+    SlowPrinter printer;
     printer.file = file;
-    onHardcopyKey(console, printer);
+    desk.onKey(console, printer);
+    desk.tend(console, printer, t0);
     if (file.empty()) {
-      EXPECT_TRUE(frontEnd.holds.empty());
+      EXPECT_FALSE(desk.messageShown());
     } else {
-      EXPECT_EQ(frontEnd.holds, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000)}));
-      ASSERT_EQ(frontEnd.held.size(), 1u);
-      EXPECT_EQ(frontEnd.held[0].rfind("印刷しました: " + file, 0), 0u) << frontEnd.held[0];
+      EXPECT_EQ(row25().rfind("印刷しました: " + file, 0), 0u) << row25();
+      desk.tend(console, printer, t0 + milliseconds(1900));
+      EXPECT_TRUE(desk.messageShown());
+      desk.tend(console, printer, t0 + milliseconds(2100));
     }
     expectRowAndStateRestored();
   }
 }
 
-TEST_F(FailureFixture, WaitingForThePrinterServesTheScreenAndAnEndKeyGivesTheJobUp) {
-  WaitingPrinter printer;
-  printer.waitsWanted = 1000;
-  frontEnd.refreshes = 0;
-  frontEnd.onRefresh = [](Console& con, long n) {
-    if (n == 3) tapKey(con, scan::q);
-  };
-  onHardcopyKey(console, printer);
-  EXPECT_EQ(frontEnd.refreshes, 3);  // one refresh per wait, until the key
-  EXPECT_EQ(printer.waits, 3);
-  EXPECT_TRUE(frontEnd.holds.empty());
-  EXPECT_EQ(console.latestKeyCode(), scan::q);  // left for the cycle
+TEST_F(DeskFixture, ADeviceThatIsNotReadyIsTendedBetweenStepsAndTheKeyWaits) {
+  SlowPrinter printer;
+  printer.file = "/tmp/x.prn";
+  printer.notReady = 5;
+  desk.onKey(console, printer);
+  for (int step = 0; step < 5; ++step) {
+    desk.tend(console, printer, t0 + milliseconds(step));
+    EXPECT_TRUE(desk.printing());
+    EXPECT_FALSE(desk.messageShown());
+  }
+  desk.onKey(console, printer);  // one job at a time
+  desk.tend(console, printer, t0 + milliseconds(10));
+  EXPECT_FALSE(desk.printing());
+  EXPECT_EQ(printer.moves, 6);
+  EXPECT_TRUE(desk.messageShown());
+  // A new hardcopy while the message shows prints the screen without it.
+  RecordingPrinter recorder;
+  desk.onKey(console, recorder);
+  const std::vector<std::string> lines = bitImageLines(recorder.bytes);
+  ASSERT_EQ(lines.size(), 80u);
   expectRowAndStateRestored();
 }
 
@@ -305,6 +323,23 @@ TEST(HardcopyKey, PrintsOnceInTheCycleAndTheCycleGoesOn) {
   EXPECT_EQ(sp.printer.bytes.size(), 33285u);
   EXPECT_EQ(bitImageLines(sp.printer.bytes).size(), 80u);
   EXPECT_GE(sp.frontEnd.refreshes, 12);
+}
+
+TEST(HardcopyKey, TheClockGoesOnWhileThePrinterWaitsAndItsMessageShows) {
+  ScriptedPlatform sp;
+  sp.printer.notReady = 20;
+  sp.frontEnd.secondsPerRefresh = 1;
+  std::vector<std::string> clocks;
+  sp.frontEnd.onRefresh = [&](Console& console, long n) {
+    if (n == 3) console.trapKeyStruck(shiftKey::ctrl, scan::p);
+    if (n > 3) clocks.push_back(textAt(console, 8, 58, 12));
+    if (n == 30) tapKey(console, scan::esc);
+  };
+  EXPECT_EQ(runScripted(sp, "-n"), 0);
+  EXPECT_EQ(sp.printer.jobs, 1);
+  EXPECT_GE(sp.printer.moves, 21);
+  // Every step showed a new second, while the printer was waited for and after.
+  for (std::size_t i = 1; i < clocks.size(); ++i) EXPECT_NE(clocks[i], clocks[i - 1]) << i;
 }
 
 TEST(HardcopyKey, DoesNothingBeforeTheCycle) {

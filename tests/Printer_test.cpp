@@ -45,10 +45,16 @@ std::string contents(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void sendJob(Printer& printer, const std::string& bytes) {
+// One job, then the printer moved on every 10 ms until it has taken all of it; `waits`
+// counts the calls that found the device not ready.
+void sendJob(Printer& printer, const std::string& bytes, int* waits = nullptr) {
   printer.beginJob();
   sendPrinterBytes(printer, bytes);
   printer.endJob();
+  while (!printer.moveOn()) {
+    if (waits) ++*waits;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::string hardcopyStream() {
@@ -214,7 +220,7 @@ TEST(PathPrinter, AFifoIsNeverWaitedForLongerThanThePatience) {
   auto attempt = [&](PathPrinter& printer) {
     auto job = std::async(std::launch::async, [&] {
       try {
-        sendJob(printer, stream);
+        sendJob(printer, stream, &waits);
         return std::string();
       } catch (const PrinterError& e) {
         return std::string(e.what());
@@ -224,10 +230,6 @@ TEST(PathPrinter, AFifoIsNeverWaitedForLongerThanThePatience) {
     return job.get();
   };
   PathPrinter printer(fifo.string(), std::chrono::milliseconds(200));
-  printer.setWait([&] {
-    ++waits;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  });
 
   // Nobody reads: not ready.
   EXPECT_EQ(attempt(printer), fifo.string() + ": not ready");

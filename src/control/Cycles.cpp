@@ -69,8 +69,10 @@ void dailyComputation(Program& p, Platform& platform) {
   const ZoneTime now = readClock(p, platform);
   computeDay(p, now);
   console.clearScreen();
+  p.hardcopy.screenCleared();
   Printer& printer = platform.printer;
-  console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });
+  HardcopyDesk& desk = p.hardcopy;
+  console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer, &desk] { desk.onKey(console, printer); });
   console.enableTrap();
   const PanelInputs in = panelInputs(p);
   if (p.settings.numbersOnly == 1) {
@@ -89,6 +91,8 @@ bool isNewUtDay(const Program& p, const ZoneTime& now) { return now.utDay != p.t
 
 void pollKeys(Program& p, Platform& platform) {
   Console& console = platform.console;
+  // A hardcopy moves on between steps, and its message comes and goes, while the clock runs.
+  p.hardcopy.tend(console, platform.printer, std::chrono::steady_clock::now());
   p.keyCode = console.latestKeyCode();
   console.takeTypeAhead();  // keeps the buffer from filling; the character is not used
   if (p.keyCode == scan::esc || p.keyCode == scan::q) endProgram(platform);

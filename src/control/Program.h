@@ -17,6 +17,7 @@
 #include "control/ZoneClock.h"
 #include "records/ColourScheme.h"
 #include "display/Templates.h"
+#include "hardcopy/Hardcopy.h"
 #include "platform/Platform.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
@@ -41,6 +42,7 @@ struct Program {
   MarkerSlots markers;
   Templates templates;
   std::int16_t keyCode = 0;  // the key code read by the latest poll
+  HardcopyDesk hardcopy;     // CTRL+P's job and its message on row 25
   // Told of every daily computation with the clock reading it used; empty in the
   // program itself, set by tests and tools that follow the day changes.
   std::function<void(const Program&, const ZoneTime&)> dailyComputationDone;

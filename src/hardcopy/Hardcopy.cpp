@@ -2,11 +2,9 @@
 
 #include <array>
 #include <chrono>
-#include <thread>
 #include <string>
 
 #include "machine/Console.h"
-#include "machine/FrontEnd.h"
 #include "machine/Glyphs.h"
 #include "machine/Keyboard.h"
 #include "platform/Printer.h"
@@ -92,37 +90,6 @@ std::string rowOfText(const std::string& sjis) {
   return out;
 }
 
-// Shows a message on row 25 for a while (a key ends it early), then puts the row back.
-void showOnMessageRow(Console& console, const std::string& sjis, std::chrono::milliseconds duration) {
-  const TextSurface& text = console.text();
-  std::array<TextCell, kTextColumns> saved;
-  for (int c = 0; c < kTextColumns; ++c) saved[static_cast<std::size_t>(c)] = text.cells[kMessageRow - 1][c];
-  const int colour = text.colour;
-  const int cursorRow = text.cursorRow, cursorColumn = text.cursorColumn;
-
-  console.setCursor(kMessageRow, 1);
-  console.setTextColour(7 + 8);
-  console.writeText(rowOfText(sjis));
-  console.showFor(duration);
-
-  restoreRow(console, saved);
-  console.setTextColour(colour);
-  console.setCursor(cursorRow, cursorColumn);
-}
-
-bool isEndKey(std::uint8_t event) { return event == scan::esc || event == scan::q; }
-
-// While the printer waits: the screen is shown, keys and signals are served, and an end
-// key gives the job up so that the program can end at once.
-void waitForPrinter(Console& console) {
-  if (FrontEnd* frontEnd = console.frontEnd())
-    frontEnd->refresh(console);
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  for (std::uint8_t event : console.keyboard().pendingEvents)
-    if (isEndKey(event)) throw PrinterCancelled{};
-}
-
 }  // namespace
 
 void printScreen(Console& console, Printer& printer, std::uint16_t planeMask, std::uint16_t halfSize) {
@@ -157,24 +124,62 @@ void sendPrinterBytes(Printer& printer, std::string_view bytes) {
   for (char c : bytes) printer.sendByte(static_cast<std::uint8_t>(c));
 }
 
-void onHardcopyKey(Console& console, Printer& printer) {
-  printer.setWait([&console] { waitForPrinter(console); });
-  std::string message;
-  std::chrono::milliseconds shown{};
+void HardcopyDesk::onKey(Console& console, Printer& printer) {
+  // One job at a time: the key does nothing while the last one is still being written.
+  if (printing_) return;
+  // The message of the last hardcopy is not part of the next.
+  putRowBack(console);
   try {
     printScreen(console, printer, 1, 0);
-    if (const std::string file = printer.lastJobFile(); !file.empty()) {
-      message = sj("印刷しました: ") + sjisFromUtf8(file);
-      shown = kFileNameShown;
-    }
+    printing_ = true;
   } catch (const PrinterError& e) {
-    message = sj("印刷できません: ") + sjisFromUtf8(e.what());
-    shown = kFailureShown;
-  } catch (const PrinterCancelled&) {
-    // The end key stays queued: the cycle reads it next.
+    showMessage(console, sj("印刷できません: ") + sjisFromUtf8(e.what()), kFailureShown);
   }
-  printer.setWait({});
-  if (!message.empty()) showOnMessageRow(console, message, shown);
+}
+
+void HardcopyDesk::tend(Console& console, Printer& printer, std::chrono::steady_clock::time_point now) {
+  now_ = now;
+  if (printing_) {
+    try {
+      if (printer.moveOn()) {
+        printing_ = false;
+        if (const std::string file = printer.lastJobFile(); !file.empty())
+          showMessage(console, sj("印刷しました: ") + sjisFromUtf8(file), kFileNameShown);
+      }
+    } catch (const PrinterError& e) {
+      printing_ = false;
+      showMessage(console, sj("印刷できません: ") + sjisFromUtf8(e.what()), kFailureShown);
+    }
+  }
+  if (messageUp_ && now >= messageUntil_) putRowBack(console);
+}
+
+void HardcopyDesk::screenCleared() { messageUp_ = false; }
+
+void HardcopyDesk::showMessage(Console& console, const std::string& sjis, std::chrono::milliseconds duration) {
+  const TextSurface& text = console.text();
+  if (!messageUp_)
+    for (int c = 0; c < kTextColumns; ++c) saved_[static_cast<std::size_t>(c)] = text.cells[kMessageRow - 1][c];
+  const int colour = text.colour;
+  const int cursorRow = text.cursorRow, cursorColumn = text.cursorColumn;
+  console.setCursor(kMessageRow, 1);
+  console.setTextColour(7 + 8);
+  console.writeText(rowOfText(sjis));
+  console.setTextColour(colour);
+  console.setCursor(cursorRow, cursorColumn);
+  messageUp_ = true;
+  messageUntil_ = now_ + duration;
+}
+
+void HardcopyDesk::putRowBack(Console& console) {
+  if (!messageUp_) return;
+  messageUp_ = false;
+  const TextSurface& text = console.text();
+  const int colour = text.colour;
+  const int cursorRow = text.cursorRow, cursorColumn = text.cursorColumn;
+  restoreRow(console, saved_);
+  console.setTextColour(colour);
+  console.setCursor(cursorRow, cursorColumn);
 }
 
 }  // namespace kov

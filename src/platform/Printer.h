@@ -4,7 +4,6 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace kov {
 
@@ -19,9 +18,6 @@ class PrinterError : public std::runtime_error {
 // program knows the printer's command set; a printer that keeps pictures is handed this.
 using PagePicture = std::function<std::string(const std::string& stream)>;
 
-// The person asked for the end while the printer was waited for: the job is dropped.
-struct PrinterCancelled {};
-
 // The parallel printer port.
 class Printer {
  public:
@@ -35,21 +31,11 @@ class Printer {
   // to a device or failed.
   virtual std::string lastJobFile() const { return {}; }
 
-  // What the printer does while it waits for a device that is not ready: the program
-  // passes a step that keeps its screen, keys and signals served (and may throw
-  // PrinterCancelled). Without one the printer only sleeps a little.
-  void setWait(std::function<void()> wait) { wait_ = std::move(wait); }
-
- protected:
-  void pause() const {
-    if (wait_)
-      wait_();
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-
- private:
-  std::function<void()> wait_;
+  // After endJob: hands the printer as much of the job as it takes now, without waiting;
+  // true once all of it has gone. A device that is not ready keeps the rest (false) until
+  // its patience has run out (PrinterError). A printer that takes a job whole at endJob
+  // has nothing left here.
+  virtual bool moveOn() { return true; }
 };
 
 }  // namespace kov

@@ -71,8 +71,11 @@ class CapturePrinter : public Printer {
  public:
   void beginJob() override { ++jobs; }
   void sendByte(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+  // A device that is not ready for the first `notReady` calls.
+  bool moveOn() override { return ++moves > notReady; }
   std::string bytes;
   int jobs = 0;
+  int notReady = 0, moves = 0;
 };
 
 struct ScriptedPlatform {

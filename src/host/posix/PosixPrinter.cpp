@@ -104,16 +104,14 @@ void PathPrinter::close() {
 void PathPrinter::fail(const std::string& why) {
   close();
   buffer_.clear();
+  inJob_ = pending_ = false;
   throw PrinterError(path_ + ": " + why);
 }
 
 void PathPrinter::fail(int error) { fail(std::string(std::strerror(error))); }
 
-void PathPrinter::beginJob() {
-  close();
-  buffer_.clear();
-  lastJob_.clear();
-  deadline_ = std::chrono::steady_clock::now() + patience_;
+// Opens the sink without waiting; false while a device or FIFO is not ready for it.
+bool PathPrinter::tryOpen() {
   struct stat st;
   const bool present = ::stat(path_.c_str(), &st) == 0;
   if (!present && path_.starts_with("/dev/")) fail(ENOENT);  // an unplugged printer, not a file to create
@@ -127,8 +125,7 @@ void PathPrinter::beginJob() {
     if (error == EINTR) continue;
     // ENXIO: a FIFO that nobody reads yet.
     if (!busy(error) && error != ENXIO) fail(error);
-    if (std::chrono::steady_clock::now() >= deadline_) fail("not ready");
-    pause();
+    return false;
   }
   struct stat opened;
   regular_ = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
@@ -137,47 +134,79 @@ void PathPrinter::beginJob() {
     const int fl = ::fcntl(fd_, F_GETFL);
     if (fl >= 0) ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
   }
+  return true;
+}
+
+void PathPrinter::beginJob() {
+  close();
+  buffer_.clear();
+  written_ = 0;
+  lastJob_.clear();
+  inJob_ = true;
+  pending_ = false;
+  deadline_ = std::chrono::steady_clock::now() + patience_;
+  // A sink that cannot be there at all is reported before the page is printed.
+  (void)tryOpen();
 }
 
 void PathPrinter::sendByte(std::uint8_t byte) {
-  if (fd_ < 0) beginJob();
+  if (!inJob_) beginJob();
   buffer_.push_back(static_cast<char>(byte));
 }
 
-void PathPrinter::endJob() {
-  if (fd_ < 0) return;
-  if (regular_) {
-    struct stat st;
-    const off_t before = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
-    if (const int error = writeAll(fd_, buffer_.data(), buffer_.size())) {
-      // Only what this job added goes again, and only while it is the end of the file.
-      if (before >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > before &&
-          st.st_size <= before + static_cast<off_t>(buffer_.size()))
-        (void)::ftruncate(fd_, before);
-      fail(error);
-    }
-  } else {
-    const char* data = buffer_.data();
-    std::size_t size = buffer_.size();
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n > 0) {
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        continue;
-      }
-      const int error = n == 0 ? EIO : errno;
-      if (error == EINTR) continue;
-      if (!busy(error)) fail(error);
-      if (std::chrono::steady_clock::now() >= deadline_) fail("not ready");
-      pause();
-    }
+void PathPrinter::writeFile() {
+  struct stat st;
+  const off_t before = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+  if (const int error = writeAll(fd_, buffer_.data(), buffer_.size())) {
+    // Only what this job added goes again, and only while it is the end of the file.
+    if (before >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > before &&
+        st.st_size <= before + static_cast<off_t>(buffer_.size()))
+      (void)::ftruncate(fd_, before);
+    fail(error);
   }
+}
+
+void PathPrinter::finish() {
   buffer_.clear();
+  inJob_ = pending_ = false;
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) throw PrinterError(reasonOf(path_, errno));
   if (regular_) lastJob_ = path_;
+}
+
+void PathPrinter::endJob() {
+  if (!inJob_) return;
+  pending_ = true;
+  (void)moveOn();
+}
+
+bool PathPrinter::moveOn() {
+  if (!pending_) return true;
+  const bool late = std::chrono::steady_clock::now() >= deadline_;
+  if (fd_ < 0 && !tryOpen()) {
+    if (late) fail("not ready");
+    return false;
+  }
+  if (regular_) {
+    writeFile();
+    finish();
+    return true;
+  }
+  while (written_ < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + written_, buffer_.size() - written_);
+    if (n > 0) {
+      written_ += static_cast<std::size_t>(n);
+      continue;
+    }
+    const int error = n == 0 ? EIO : errno;
+    if (error == EINTR) continue;
+    if (!busy(error)) fail(error);
+    if (late) fail("not ready");
+    return false;
+  }
+  finish();
+  return true;
 }
 
 // --- one file per job ---------------------------------------------------------------

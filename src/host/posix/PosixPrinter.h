@@ -15,9 +15,9 @@ namespace kov {
 std::unique_ptr<Printer> makePrinter(const Environment& env, PagePicture picture = {});
 
 // A printer device or FIFO, or a regular file to which every job is appended. The whole
-// job is handed over at its end. A device is opened and written without blocking: while
-// it is not ready the printer waits (Printer::setWait) until `patience` has run out since
-// the job began, and then gives the job up.
+// job is handed over at its end: a file takes it at once; a device is opened and written
+// without blocking, as far as it takes it, and the rest goes with later calls of moveOn
+// until `patience` has run out since the job began, when the job is given up.
 class PathPrinter : public Printer {
  public:
   static constexpr std::chrono::milliseconds kPatience{3000};
@@ -26,9 +26,13 @@ class PathPrinter : public Printer {
   void beginJob() override;
   void endJob() override;
   void sendByte(std::uint8_t byte) override;
+  bool moveOn() override;
   std::string lastJobFile() const override { return lastJob_; }
 
  private:
+  bool tryOpen();
+  void writeFile();
+  void finish();
   void close();
   [[noreturn]] void fail(const std::string& why);
   [[noreturn]] void fail(int error);
@@ -36,9 +40,10 @@ class PathPrinter : public Printer {
   std::chrono::milliseconds patience_;
   std::chrono::steady_clock::time_point deadline_;
   std::string buffer_;
+  std::size_t written_ = 0;  // bytes of the buffer the device has taken
   std::string lastJob_;
   int fd_ = -1;
-  bool regular_ = false;
+  bool inJob_ = false, pending_ = false, regular_ = false;
 };
 
 // Every job becomes kov-YYYYMMDD-HHMMSS.prn in a directory, with the picture of the printed
