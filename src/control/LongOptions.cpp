@@ -214,6 +214,10 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
     else if (name == "serve") {
       options.serve = true;
       if (hasValue) serveValue(value, options);
+    } else if (name == "lang") {
+      const std::string_view v = needValue();
+      options.lang = parseLanguageName(v);
+      if (!options.lang) fail("--lang: '" + std::string(v) + "' is neither 'ja' nor 'en'");
     } else {
       fail("unknown option --" + name + "; see kov --help");
     }
@@ -275,6 +279,12 @@ constexpr HelpEntry kModelOptions[] = {
     {"--force-terminal", "use the terminal, even where a window could be opened or where kov would refuse "
                          "the terminal (TERM=dumb, the Linux console)"},
     {"--serve[=ADDRESS:PORT]", "show the screen in a web browser (default 127.0.0.1:8025)"},
+};
+
+constexpr HelpEntry kLanguageOptions[] = {
+    {"--lang=ja|en", "the language of the screens; without it the first set one of LANGUAGE, LC_ALL, "
+                     "LC_MESSAGES, LANG decides: ja..., C, POSIX or none is Japanese (the original), anything "
+                     "else English"},
 };
 
 constexpr HelpEntry kEndingOptions[] = {
@@ -346,6 +356,7 @@ std::string longOptionsHelp() {
       {"Clock", kClockOptions},
       {"Site and read-out", kSiteOptions},
       {"Model and screens", kModelOptions},
+      {"Language", kLanguageOptions},
       {"This listing", kEndingOptions},
       {"Environment", kEnvironment},
   };
