@@ -126,8 +126,12 @@ bool graphicCycleStep(Program& p, Platform& platform) {
 bool numbersOnlyCycleStep(Program& p, Platform& platform) {
   const ZoneTime now = readClock(p, platform);
   if (isNewUtDay(p, now)) return false;
+  const float shownDay = p.time.day;
   computeStep(p, now);
-  writeNumbersOnlyValues(platform.console, panelInputs(p));
+  const PanelInputs in = panelInputs(p);
+  writeNumbersOnlyValues(platform.console, in);
+  // The zone date turns at the site's midnight, hours before the UT date may.
+  if (p.time.day != shownDay) writeNumbersOnlyDate(platform.console, in);
   pollKeys(p, platform);
   return true;
 }

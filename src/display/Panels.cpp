@@ -148,8 +148,6 @@ void writeNumbersOnlyValues(Console& console, const PanelInputs& in) {
   formattedAt(console, 8, 58, clock, {time.clockHour, time.clockMinute, time.clockSecond});
   textAt(console, 17, 55, angleText(in.templates.angle, finder.azimuthD, finder.azimuthM, finder.azimuthS));
   textAt(console, 19, 55, angleText(in.templates.angle, finder.altitudeD, finder.altitudeM, finder.altitudeS));
-  // The zone date turns at the site's midnight, hours before the UT date may.
-  writeNumbersOnlyDate(console, in);
 }
 
 void writeGraphicPanel(Console& console, const PanelInputs& in) {

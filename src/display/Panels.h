@@ -30,7 +30,8 @@ struct PanelInputs {
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);
 void writeNumbersOnlyValues(Console& console, const PanelInputs& in);
-// The zone date of the numbers-only panel (also written by both of the above).
+// The zone date of the numbers-only panel (written with the static panel, and again by
+// the cycle when the site's midnight has turned it).
 void writeNumbersOnlyDate(Console& console, const PanelInputs& in);
 // Ends with drawReticleLabels.
 void writeGraphicPanel(Console& console, const PanelInputs& in);
