@@ -42,7 +42,8 @@ void PreciseFastPart(benchmark::State& state) {
 BENCHMARK(PreciseFastPart)->Arg(0)->Arg(1)->ArgName("refraction");
 
 // Every step in a new second (state.range(1) seconds on): the full reduction from the
-// catalogue each time, its precession-nutation part at every new minute.
+// catalogue each time, its precession-nutation and ephemeris part interpolated between
+// its values at the whole hours.
 void PreciseFullReduction(benchmark::State& state) {
   const kov::ActiveSite site = defaultSite();
   kov::TimeState time;
