@@ -68,8 +68,15 @@ double worstOverYear(int year, const Site& site, bool precise) {
     computeCycleTimes(a, clock, time);
     model->step(a, utc, 3.75f, time, finder);
 
+    // The UTC date as ERFA's calendar counts it (a day with a leap second has 86401 s).
+    int uy, um, ud;
+    double ufd;
+    eraJd2cal(2400000.5, utc.mjd, &uy, &um, &ud, &ufd);
+    const int us = static_cast<int>(utc.seconds);
+    double utc1, utc2;
+    eraDtf2d("UTC", uy, um, ud, us / 3600, us / 60 % 60, us % 60 + (utc.seconds - us), &utc1, &utc2);
     double ha, dec;
-    rigorous(star, 2400000.5 + utc.mjd, utc.seconds / 86400.0, site, ha, dec);
+    rigorous(star, utc1, utc2, site, ha, dec);
     const double shownHa = (finder.finderHourAngle - 12.0) * 15.0 * ERFA_DD2R;
     const double pole = a.southern ? -ERFA_DPI / 2 : ERFA_DPI / 2;
     const double shownDec = pole - std::copysign(finder.polarDistanceArcmin / 60.0 * ERFA_DD2R, pole);
@@ -86,9 +93,16 @@ int main() {
   const Site south{"Sydney 151.21E 33.87S", 151.21, -33.87, 40, 10};
   std::printf("| year | Polaris, 1992 model | Polaris, precise | sigma Oct, 1992 model | sigma Oct, precise |\n");
   std::printf("|---|---|---|---|---|\n");
-  for (int year : {1992, 2000, 2026, 2050, 2100})
-    std::printf("| %d | %.2f′ | %.4f′ | %.2f′ | %.4f′ |\n", year, worstOverYear(year, north, false),
-                worstOverYear(year, north, true), worstOverYear(year, south, false), worstOverYear(year, south, true));
+  for (int year : {1900, 1950, 1992, 2000, 2026, 2050, 2100, 2150, 2199}) {
+    // The 1992 formulas serve up to 2100 only.
+    char north1992[32] = "—", south1992[32] = "—";
+    if (kModel1992Years.holds(year)) {
+      std::snprintf(north1992, sizeof north1992, "%.2f′", worstOverYear(year, north, false));
+      std::snprintf(south1992, sizeof south1992, "%.2f′", worstOverYear(year, south, false));
+    }
+    std::printf("| %d | %s | %.4f′ | %s | %.4f′ |\n", year, north1992, worstOverYear(year, north, true), south1992,
+                worstOverYear(year, south, true));
+  }
   std::printf("\nlargest distance on the sky over the year; north at %s, south at %s\n", north.name, south.name);
   return 0;
 }
