@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "astro/StarModel.h"
 #include "control/LongOptions.h"
 
 namespace {
-bool sound(const kov::TimeRequest& r) {
+// In range, and in the years of the star-place model in force.
+bool sound(const kov::TimeRequest& r, bool precise) {
   const kov::CivilTime& t = r.time;
-  return t.year >= 1900 && t.year <= 2199 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
+  return (precise ? kov::kPreciseYears : kov::kModel1992Years).holds(t.year) && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
          t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
 }
 }  // namespace
@@ -28,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (args.size() > before) __builtin_trap();
     for (const std::string& rest : args)
       if (rest.size() > 2 && rest[0] == '-' && rest[1] == '-') __builtin_trap();  // every long option taken
-    if (o.at && !sound(*o.at)) __builtin_trap();
-    if (o.table && (!sound(o.table->from) || !sound(o.table->to) || o.table->stepMinutes < 1)) __builtin_trap();
+    if (o.at && !sound(*o.at, o.precise)) __builtin_trap();
+    if (o.table && (!sound(o.table->from, o.precise) || !sound(o.table->to, o.precise) || o.table->stepMinutes < 1))
+      __builtin_trap();
     if (o.servePort < 1 || o.servePort > 65535 || o.serveAddress.empty()) __builtin_trap();
     if (o.site && o.site->empty()) __builtin_trap();
   } catch (const kov::LongOptionError& e) {
