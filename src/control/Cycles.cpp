@@ -49,7 +49,9 @@ void dailyComputation(Program& p, Platform& platform) {
   computeDay(p, now);
   console.clearScreen();
   Printer& printer = platform.printer;
-  console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });
+  const Catalogue& catalogue = p.catalogue;
+  console.defineTrapKey(kHardcopyShift, kHardcopyScan,
+                        [&console, &printer, &catalogue] { onHardcopyKey(console, printer, catalogue); });
   console.enableTrap();
   const PanelInputs in = panelInputs(p);
   if (p.settings.numbersOnly == 1) {

@@ -30,7 +30,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   p.catalogue = catalogueInForce(options.lang, platform.environment);
   Console& console = platform.console;
   p.templates = makeTemplates();
-  parseCommandLine(prepareCommandText(commandTail), p.settings, console);
+  parseCommandLine(prepareCommandText(commandTail), p.settings, console, p.catalogue);
   p.commandLineMessages = console.transcript();
 
   // Any failure in the request for colour mode 3 or in the colour set-up leads to the
@@ -39,17 +39,17 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   try {
     console.requestScreen(3);
     if (p.settings.monochrome != 1) {
-      setUpColourScreen(console, p.scheme, p.colours);
+      setUpColourScreen(console, p.scheme, p.colours, p.catalogue);
       colourDone = true;
     }
   } catch (const std::exception&) {
     colourDone = false;
   }
-  if (!colourDone) setUpMonochromeScreen(console, p.scheme, p.colours);
+  if (!colourDone) setUpMonochromeScreen(console, p.scheme, p.colours, p.catalogue);
   console.showFor(std::chrono::seconds(1));  // the title stays up for a moment
 
   p.geometry = buildReticleGeometry();
-  loadSiteTable(p.sites, p.settings, console, platform.files, platform.environment);
+  loadSiteTable(p.sites, p.settings, console, platform.files, platform.environment, p.catalogue);
   if (p.options.site)
     p.sites.selected = siteFromOption(p.sites, *p.options.site);
   else if (p.sites.usingDefault == 1)
@@ -57,7 +57,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   else if (p.options.readOut() || !console.takesKeys())
     p.sites.selected = onlySite(p.sites);
   else
-    selectSite(p.sites, console, p.colours);
+    selectSite(p.sites, console, p.colours, p.catalogue);
   p.site = takeOverSite(p.sites.sites.at(static_cast<std::size_t>(p.sites.selected)), p.settings);
   p.clock.useLocalTime(p.options.clockLocal);
   if (p.options.at) p.clock.startAt(*p.options.at, p.site.utOffsetMinutes, platform.clock.now());

@@ -89,7 +89,7 @@ std::string readFailure(const FileSystem& files, const std::string& path) {
 
 // Classifies the first line of an opened file and reads the file in the form found.
 void classifyAndRead(SiteTable& table, std::unique_ptr<TextFile> file, const std::string& path, Console& console,
-                     FileSystem& files) {
+                     FileSystem& files, const Catalogue& catalogue) {
   if (file->atEnd()) {
     const bool failed = file->failed();
     file.reset();
@@ -106,7 +106,7 @@ void classifyAndRead(SiteTable& table, std::unique_ptr<TextFile> file, const std
   }
   const SiteForm form = classifySiteFile(first);
   file.reset();
-  readSiteFile(table, path, form, console, files);
+  readSiteFile(table, path, form, console, files, catalogue);
 }
 
 bool namesListFile(const std::string& name) {
@@ -127,18 +127,18 @@ std::string dataDirectoryPrefix(const Environment& env) {
 }
 
 void loadSiteTable(SiteTable& table, const Settings& settings, Console& console, FileSystem& files,
-                   const Environment& env) {
+                   const Environment& env, const Catalogue& catalogue) {
   const std::string prefix = dataDirectoryPrefix(env);
   table.usingDefault = 0;
   if (settings.dataFile.empty()) {
     if (auto file = files.open(prefix + "lg.dat")) {
-      classifyAndRead(table, std::move(file), prefix + "lg.dat", console, files);
+      classifyAndRead(table, std::move(file), prefix + "lg.dat", console, files, catalogue);
       return;
     }
     for (const char* name : {"japan.obs", "world.obs"}) {
       const std::string path = prefix + name;
       if (files.open(path)) {
-        readSiteFile(table, path, SiteForm::line, console, files);
+        readSiteFile(table, path, SiteForm::line, console, files, catalogue);
         return;
       }
     }
@@ -153,10 +153,10 @@ void loadSiteTable(SiteTable& table, const Settings& settings, Console& console,
       console.noteForTheEnd(files.openFailure(path) + "; the built-in default site is used");
       return;
     }
-    classifyAndRead(table, std::move(file), path, console, files);
+    classifyAndRead(table, std::move(file), path, console, files, catalogue);
     return;
   }
-  readSiteFile(table, path, SiteForm::line, console, files);
+  readSiteFile(table, path, SiteForm::line, console, files, catalogue);
 }
 
 SiteForm classifySiteFile(std::string_view line) {
@@ -179,14 +179,15 @@ float remainingPercent(std::int64_t bytesConsumed, std::int64_t length) {
   return 100.0f - 100.0f * static_cast<float>(blocks) / static_cast<float>(total + 1);
 }
 
-void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Console& console, FileSystem& files) {
+void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Console& console, FileSystem& files,
+                  const Catalogue& catalogue) {
   // Entries 1 to `filled` may hold sites of an earlier read of the same table.
   std::int16_t filled = table.count;
   table.count = 0;
   console.setCursor(21, 25);
-  console.writeText(sj("観測地点データ読み込み中"));
+  console.writeText(sj(catalogue.tr("観測地点データ読み込み中")));
   console.setCursor(23, 30);
-  console.writeText(sj("残り     % です."));
+  console.writeText(sj(catalogue.tr("残り     % です.")));
   std::unique_ptr<TextFile> file = files.open(path);
   const auto fallBack = [&](const std::string& why) {
     file.reset();
