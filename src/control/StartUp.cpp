@@ -6,6 +6,7 @@
 #include "control/LanguageOption.h"
 #include "control/Program.h"
 #include "control/SiteOption.h"
+#include "machine/ShiftJis.h"
 #include "records/ProgramEnd.h"
 #include "display/ScreenSetUp.h"
 #include "sites/SiteLoader.h"
@@ -16,6 +17,9 @@
 namespace kov {
 
 namespace {
+// The built-in site's name, a text of the program like its labels.
+constexpr const char* kDefaultSiteName = textId("福島の裏磐梯の浄土平の東端です");
+
 // Without a screen, or with one that only shows, there is no selection: a file of one
 // site gives that site.
 std::int16_t onlySite(const SiteTable& table) {
@@ -59,6 +63,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   else
     selectSite(p.sites, console, p.colours, p.catalogue);
   p.site = takeOverSite(p.sites.sites.at(static_cast<std::size_t>(p.sites.selected)), p.settings);
+  if (p.sites.usingDefault == 1 && p.site.name == sj(kDefaultSiteName)) p.site.name = sj(p.catalogue.tr(kDefaultSiteName));
   p.clock.useLocalTime(p.options.clockLocal);
   if (p.options.at) p.clock.startAt(*p.options.at, p.site.utOffsetMinutes, platform.clock.now());
   p.model = p.options.precise ? makePreciseModel(PreciseConditions{p.settings.refraction == 1}) : makeModel1992();

@@ -60,17 +60,22 @@ for vars in "LANG=en_GB.UTF-8" "LANG=en_US.UTF-8" "LC_ALL=de_DE.UTF-8 LANG=ja_JP
 done
 
 # Japanese: the original's screen, whatever the terminal's locale if it means Japanese.
+# The texts of a screen without its numbers (which run on) and blanks.
+labels() { sed 's/[0-9 ]//g' | grep -v '^$'; }
+# A whole screen: the values follow the labels within a refresh.
+settled() { wait_for "$1" 10 && sleep 0.5; }
 start "" "-n"
-wait_for "観測地点名" 10
-reference=$(screen | sed 's/[0-9]/#/g')
+settled "観測地点名"
+reference=$(screen | labels)
 end_kov
 for vars in "LANG=ja_JP.UTF-8" "LANG=C" "LC_ALL=POSIX LANG=en_GB.UTF-8" "LANG=C.UTF-8" "LANG=en_GB.UTF-8 --lang=ja"; do
   case "$vars" in *--lang=ja) env="${vars% --lang=ja}"; args="-n --lang=ja" ;; *) env="$vars"; args="-n" ;; esac
   start "$env" "$args"
-  if wait_for "観測地点名" 10 && [ "$(screen | sed 's/[0-9]/#/g')" = "$reference" ]; then
+  if settled "観測地点名" && [ "$(screen | labels)" = "$reference" ]; then
     ok "Japanese numbers-only panel with $vars, as with no locale at all"
   else
     bad "Japanese numbers-only panel with $vars"
+    diff <(echo "$reference") <(screen | labels) | sed 's/^/    diff /'
   fi
   end_kov
 done
