@@ -46,6 +46,7 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ZoneTime now = readClock(p, platform);
+  p.site.utOffsetMinutes = now.utOffsetMinutes;  // a zone's summer time starts or ends here
   computeDay(p, now);
   console.clearScreen();
   Printer& printer = platform.printer;
@@ -63,7 +64,8 @@ void dailyComputation(Program& p, Platform& platform) {
 }
 
 bool checkDayChange(Program& p, Platform& platform) {
-  return readClock(p, platform).utDay != p.time.dailyUtDay;
+  const ZoneTime now = readClock(p, platform);
+  return now.utDay != p.time.dailyUtDay || now.utOffsetMinutes != p.site.utOffsetMinutes;
 }
 
 void pollKeys(Program& p, Platform& platform) {
