@@ -191,6 +191,10 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
     else if (name == "serve") {
       options.serve = true;
       if (hasValue) serveValue(value, options);
+    } else if (name == "lang") {
+      const std::string_view v = needValue();
+      options.lang = parseLanguageName(v);
+      if (!options.lang) fail("--lang: '" + std::string(v) + "' is neither 'ja' nor 'en'");
     } else if (name == "zone") {
       options.zone = zoneValue(needValue());
     } else if (name == "file") {
@@ -264,6 +268,11 @@ Model and screens:
                    kov would refuse the terminal (TERM=dumb, the Linux console)
   --serve[=ADDRESS:PORT]
                    show the screen in a web browser (default 127.0.0.1:8025)
+
+Language:
+  --lang=ja|en     the language of the screens; without it the first set one of
+                   LANGUAGE, LC_ALL, LC_MESSAGES, LANG decides: ja..., C, POSIX or
+                   none is Japanese (the original), anything else English
 
   --help           this listing and end
   --version        the version and end

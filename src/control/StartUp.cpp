@@ -3,6 +3,7 @@
 
 #include "astro/TimeScales.h"
 #include "control/CommandLine.h"
+#include "control/LanguageOption.h"
 #include "control/Program.h"
 #include "control/SiteChoice.h"
 #include "records/ProgramEnd.h"
@@ -13,6 +14,7 @@ namespace kov {
 
 void startUp(Program& p, Platform& platform, std::string_view commandTail, const LongOptions& options) {
   p.options = options;
+  p.catalogue = catalogueInForce(options.lang, platform.environment);
   Console& console = platform.console;
   p.templates = makeTemplates();
   parseCommandLine(prepareCommandText(commandTail), p.settings, console);
