@@ -164,7 +164,7 @@ TEST_F(FileSites, LinesThatBreakTheRulesAreToldAndLeftOut) {
     EXPECT_EQ(table->count, 1) << c.line;
     EXPECT_EQ(table->usingDefault, 0.0f);
     EXPECT_EQ(table->sites[1].name, "Good");
-    EXPECT_EQ(textAt(sp.console, 25, 1, 24), "地点データ 2 行目は使えま") << c.line;
+    EXPECT_EQ(textAt(sp.console, 25, 1, 20), "地点データの行 2 は") << c.line;
   }
   // A file with no good line: the default site, as for any file that gives none.
   const auto notes = load("My Garden,0.1278W,51.5074N,11,+00.00\r\n");

@@ -6,6 +6,7 @@
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
+#include "sites/SiteLoader.h"
 
 namespace kov {
 
@@ -60,6 +61,7 @@ void dailyComputation(Program& p, Platform& platform) {
     drawReticle(console, p.site.southern, p.geometry, p.scheme);
   }
   writeClockNotice(console, in);
+  if (p.sites.usingDefault == 1) writeDefaultSiteNotice(console, p.catalogue, p.scheme.labelColour);
   if (p.dailyComputationDone) p.dailyComputationDone(p, now);
 }
 

@@ -39,7 +39,7 @@ void standAlone(SiteTable& table, const SiteRecord& record) {
 SiteRecord siteFromFiles(Program& p, Platform& platform) {
   Console& console = platform.console;
   if (p.options.file) p.settings.dataPath = *p.options.file;
-  loadSiteTable(p.sites, p.settings, console, platform.files, platform.environment);
+  loadSiteTable(p.sites, p.settings, console, platform.files, platform.environment, p.catalogue);
   const bool named = !p.settings.dataFile.empty() || !p.settings.dataPath.empty();
   // A read-out never computes for a site that the user did not ask for.
   if (p.options.readOut() && named && p.sites.usingDefault == 1)
@@ -76,7 +76,7 @@ void takeSite(Program& p, Platform& platform) {
   } else if (const auto service = option ? gpsService(*option) : std::nullopt) {
     const auto source = openGpsd(service->host, service->port);
     record = p.options.readOut() || !console.takesKeys() ? waitForFix(*source, kFixLimit)
-                                                         : waitForFixOnScreen(*source, console, p.colours);
+                                                         : waitForFixOnScreen(*source, console, p.colours, p.catalogue);
     ownPosition = true;
   } else {
     record = siteFromFiles(p, platform);

@@ -44,11 +44,12 @@ std::optional<GpsService> gpsService(std::string_view option) {
   return service;
 }
 
-SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const TextColours& colours) {
+SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const TextColours& colours,
+                              const Catalogue& catalogue) {
   console.clearScreen();
-  writeAt(console, 10, 20, colours[4], sj("ＧＰＳ の測位 ( ３Ｄ ) を待っています."));
+  writeAt(console, 10, 20, colours[4], sj(catalogue.tr("ＧＰＳ の測位 ( ３Ｄ ) を待っています.")));
   writeAt(console, 12, 20, 7, sj(source.where()));
-  writeAt(console, 16, 20, 7, sj("[ ESC ] で終了"));
+  writeAt(console, 16, 20, 7, sj(catalogue.tr("[ ESC ] で終了")));
   std::string shownFailure;
   for (;;) {
     if (const auto fix = source.poll(std::chrono::milliseconds(0))) {

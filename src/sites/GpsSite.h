@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "records/ColourScheme.h"
+#include "lang/Catalogue.h"
 #include "platform/Position.h"
 #include "records/SiteRecord.h"
 
@@ -21,7 +22,8 @@ std::optional<GpsService> gpsService(std::string_view option);
 
 // On the screen: says that it waits for a fix (and why none can come, when gpsd cannot be
 // reached) until the fix is there; Esc or Q ends the program meanwhile.
-SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const TextColours& colours);
+SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const TextColours& colours,
+                              const Catalogue& catalogue = japaneseCatalogue());
 // Without a screen: the fix, or after `limit` a FatalError saying why there is none.
 SiteRecord waitForFix(PositionSource& source, std::chrono::milliseconds limit);
 

@@ -10,11 +10,11 @@
 
 namespace kov {
 
-// Why a record cannot be a site: one English line for standard error, one Japanese line
-// for the progress screen (Shift-JIS).
+// Why a record cannot be a site: one English line for standard error, and the short
+// reason the progress screen shows (a msgid of the catalogue).
 struct SiteFault {
   std::string english;
-  std::string japanese;
+  const char* screen = "";
 };
 
 // The fields of a line-form line as the loader splits it (slots 1 to 10, empty where the

@@ -90,7 +90,7 @@ std::string readFailure(const FileSystem& files, const std::string& path) {
 
 // Classifies the first line of an opened file and reads the file in the form found.
 void classifyAndRead(SiteTable& table, std::unique_ptr<TextFile> file, const std::string& path, Console& console,
-                     FileSystem& files) {
+                     FileSystem& files, const Catalogue& catalogue) {
   if (file->atEnd()) {
     const bool failed = file->failed();
     file.reset();
@@ -107,7 +107,7 @@ void classifyAndRead(SiteTable& table, std::unique_ptr<TextFile> file, const std
   }
   const SiteForm form = classifySiteFile(first);
   file.reset();
-  readSiteFile(table, path, form, console, files);
+  readSiteFile(table, path, form, console, files, catalogue);
 }
 
 bool hasHighBytes(std::string_view s) {
@@ -127,8 +127,9 @@ void takeUtf8Name(SiteRecord& record, std::string_view field) {
 }
 
 // The latest line that is not used, on row 25 of the progress screen.
-void showRejected(Console& console, int line, const SiteFault& fault) {
-  std::string text = sj("地点データ ") + std::to_string(line) + sj(" 行目は使えません: ") + fault.japanese;
+void showRejected(Console& console, const Catalogue& catalogue, int line, const SiteFault& fault) {
+  std::string text = sj(catalogue.tr("地点データの行 ")) + std::to_string(line) + sj(catalogue.tr(" は使えません: ")) +
+                     sj(catalogue.tr(fault.screen));
   text.resize(79, ' ');
   console.setCursor(25, 1);
   console.writeText(text);
@@ -152,19 +153,19 @@ std::string dataDirectoryPrefix(const Environment& env) {
 }
 
 void loadSiteTable(SiteTable& table, const Settings& settings, Console& console, FileSystem& files,
-                   const Environment& env) {
+                   const Environment& env, const Catalogue& catalogue) {
   const std::string prefix = dataDirectoryPrefix(env);
   table.usingDefault = 0;
   table.fileRead.clear();
   if (settings.dataFile.empty() && settings.dataPath.empty()) {
     if (auto file = files.open(prefix + "lg.dat")) {
-      classifyAndRead(table, std::move(file), prefix + "lg.dat", console, files);
+      classifyAndRead(table, std::move(file), prefix + "lg.dat", console, files, catalogue);
       return;
     }
     for (const char* name : {"japan.obs", "world.obs"}) {
       const std::string path = prefix + name;
       if (files.open(path)) {
-        readSiteFile(table, path, SiteForm::line, console, files);
+        readSiteFile(table, path, SiteForm::line, console, files, catalogue);
         return;
       }
     }
@@ -182,10 +183,10 @@ void loadSiteTable(SiteTable& table, const Settings& settings, Console& console,
       console.noteForTheEnd(files.openFailure(path) + "; the built-in default site is used");
       return;
     }
-    classifyAndRead(table, std::move(file), path, console, files);
+    classifyAndRead(table, std::move(file), path, console, files, catalogue);
     return;
   }
-  readSiteFile(table, path, SiteForm::line, console, files);
+  readSiteFile(table, path, SiteForm::line, console, files, catalogue);
 }
 
 SiteForm classifySiteFile(std::string_view line) {
@@ -208,7 +209,8 @@ float remainingPercent(std::int64_t bytesConsumed, std::int64_t length) {
   return 100.0f - 100.0f * static_cast<float>(blocks) / static_cast<float>(total + 1);
 }
 
-void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Console& console, FileSystem& files) {
+void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Console& console, FileSystem& files,
+                  const Catalogue& catalogue) {
   // Entries 1 to `filled` may hold sites of an earlier read of the same table.
   std::int16_t filled = table.count;
   table.count = 0;
@@ -258,7 +260,7 @@ void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Cons
       const std::string where =
           form == SiteForm::list ? ": site " + std::to_string(table.count + rejected) : ":" + std::to_string(lineNumber);
       console.noteForTheEnd(files.pathOf(path) + where + ": " + fault->english + "; the line is not used");
-      showRejected(console, form == SiteForm::list ? table.count + rejected : lineNumber, *fault);
+      showRejected(console, catalogue, form == SiteForm::list ? table.count + rejected : lineNumber, *fault);
       record = SiteRecord{};
       --table.count;
       ++rejected;
@@ -323,6 +325,13 @@ bool readSiteItems(TextFile& file, SiteRecord& record) {
   r.utOffsetMinutes = hours * 60;
   record = std::move(r);
   return true;
+}
+
+void writeDefaultSiteNotice(Console& console, const Catalogue& catalogue, int colour) {
+  console.setTextColour(colour);
+  console.setCursor(25, 12);
+  console.writeText(sj(catalogue.tr("既定地点(日本)使用中  --site=緯度,経度 で変更")));
+  console.setTextColour(7);
 }
 
 void useDefaultSite(SiteTable& table) {
