@@ -13,6 +13,8 @@
 #include "fixtures/control/ProgramRun.h"
 #include "machine/ShiftJis.h"
 #include "records/ProgramEnd.h"
+#include "machine/Keyboard.h"
+#include "sites/GpsSite.h"
 #include "sites/SiteLoader.h"
 #include "support/ScriptedPlatform.h"
 
@@ -164,7 +166,7 @@ TEST_F(FileSites, LinesThatBreakTheRulesAreToldAndLeftOut) {
     EXPECT_EQ(table->count, 1) << c.line;
     EXPECT_EQ(table->usingDefault, 0.0f);
     EXPECT_EQ(table->sites[1].name, "Good");
-    EXPECT_EQ(textAt(sp.console, 25, 1, 20), "地点データの行 2 は") << c.line;
+    EXPECT_EQ(textAt(sp.console, 25, 1, 20), "地点データの行 2 は使") << c.line;
   }
   // A file with no good line: the default site, as for any file that gives none.
   const auto notes = load("My Garden,0.1278W,51.5074N,11,+00.00\r\n");
@@ -229,6 +231,69 @@ TEST_F(FileSites, NamesAsPeopleTypeThem) {
     ADD_FAILURE();
   } catch (const UsageError& e) {
     EXPECT_NE(std::string(e.what()).find("only the built-in default site"), std::string::npos) << e.what();
+  }
+}
+
+// A receiver that has a fix from its `fixAfter`th poll on (never with a negative count).
+class FakeReceiver : public PositionSource {
+ public:
+  explicit FakeReceiver(int fixAfter) : fixAfter_(fixAfter) {}
+  std::optional<PositionFix> poll(std::chrono::milliseconds) override {
+    ++polls;
+    if (fixAfter_ < 0 || polls < fixAfter_) return std::nullopt;
+    return PositionFix{-33.87, 151.21, 58.4};
+  }
+  std::string failure() const override { return fixAfter_ < 0 ? "gpsd at here:1 cannot be reached" : ""; }
+  std::string where() const override { return "gpsd at here:1"; }
+  int polls = 0;
+
+ private:
+  int fixAfter_;
+};
+
+TEST(GpsSite, TheScreenWaitsForAFixAndKeysStillWork) {
+  {
+    ScriptedPlatform sp;
+    FakeReceiver receiver(50);
+    std::vector<std::string> seen;
+    sp.frontEnd.onRefresh = [&](Console& console, long n) {
+      if (n == 10) seen = textRows(console);
+    };
+    const SiteRecord r = waitForFixOnScreen(receiver, sp.console, TextColours{});
+    EXPECT_EQ(receiver.polls, 50);
+    EXPECT_EQ(r.name, "33.8700S 151.2100E");
+    EXPECT_EQ(r.elevation, 58);
+    ASSERT_EQ(seen.size(), 25u);
+    EXPECT_NE(seen[9].find("ＧＰＳ の測位 ( ３Ｄ ) を待っています."), std::string::npos) << seen[9];
+    EXPECT_NE(seen[11].find("gpsd at here:1"), std::string::npos);
+  }
+  {
+    // No fix ever, gpsd out of reach: said on the screen; Esc ends the program.
+    ScriptedPlatform sp;
+    FakeReceiver receiver(-1);
+    std::string reason;
+    sp.frontEnd.onRefresh = [&](Console& console, long n) {
+      if (n == 5) {
+        reason = textAt(console, 14, 20, 40);
+        tapKey(console, scan::esc);
+      }
+    };
+    try {
+      waitForFixOnScreen(receiver, sp.console, TextColours{});
+      ADD_FAILURE();
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.status, 0);
+    }
+    EXPECT_EQ(reason.rfind("gpsd at here:1 cannot be reached", 0), 0u) << reason;
+  }
+  // Without a screen: the fix, or a failure after the limit.
+  FakeReceiver soon(3), never(-1);
+  EXPECT_EQ(waitForFix(soon, std::chrono::seconds(5)).elevation, 58);
+  try {
+    waitForFix(never, std::chrono::milliseconds(1));
+    ADD_FAILURE();
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("no three-dimensional fix from gpsd at here:1"), std::string::npos) << e.what();
   }
 }
 
