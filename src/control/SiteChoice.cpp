@@ -75,8 +75,8 @@ void takeSite(Program& p, Platform& platform) {
     ownPosition = true;
   } else if (const auto service = option ? gpsService(*option) : std::nullopt) {
     const auto source = openGpsd(service->host, service->port);
-    record = p.options.readOut() || !console.takesKeys() ? waitForFix(*source, kFixLimit)
-                                                         : waitForFixOnScreen(*source, console, p.colours, p.catalogue);
+    record = p.options.readOut() ? waitForFix(*source, kFixLimit)
+                                 : waitForFixOnScreen(*source, console, p.colours, p.catalogue);
     ownPosition = true;
   } else {
     record = siteFromFiles(p, platform);

@@ -52,7 +52,9 @@ SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const Te
   writeAt(console, 16, 20, 7, sj(catalogue.tr("[ ESC ] で終了")));
   std::string shownFailure;
   for (;;) {
-    if (const auto fix = source.poll(std::chrono::milliseconds(0))) {
+    // A screen that takes no keys (the browser view alone) does not wait in its key
+    // reads: the receiver's poll waits instead.
+    if (const auto fix = source.poll(std::chrono::milliseconds(console.takesKeys() ? 0 : 250))) {
       console.setTextColour(7);
       return siteOfFix(*fix);
     }

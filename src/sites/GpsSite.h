@@ -21,7 +21,7 @@ struct GpsService {
 std::optional<GpsService> gpsService(std::string_view option);
 
 // On the screen: says that it waits for a fix (and why none can come, when gpsd cannot be
-// reached) until the fix is there; Esc or Q ends the program meanwhile.
+// reached) until the fix is there, however long; Esc or Q ends the program meanwhile.
 SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const TextColours& colours,
                               const Catalogue& catalogue = japaneseCatalogue());
 // Without a screen: the fix, or after `limit` a FatalError saying why there is none.
