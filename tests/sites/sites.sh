@@ -77,6 +77,9 @@ run --site=51.4769N,0.0015W --zone=Europe/London --at='2026-07-15 23:00' --once
 if [ "$(value utOffsetMinutes)" = 60 ]; then ok "the command line wins over kov.conf"; else bad "command line wins [$OUT]"; fi
 run --no-config --at='2026-07-15 23:00' --once
 if [ $RC -eq 0 ] && [ "$(value utOffsetMinutes)" = 540 ]; then ok "--no-config: kov.conf ignored"; else bad "--no-config ($RC [$OUT])"; fi
+printf 'lang=en\nprecise\n' >"$WORK/config/kov/kov.conf"
+run --at='2026-07-15 23:00' --once
+if [ $RC -eq 0 ] && [ "$(value model)" = precise ]; then ok "kov.conf takes every long option (lang=, precise)"; else bad "lang= in kov.conf ($RC [$ERR])"; fi
 printf 'site=1\nprecise\nsight=2\n' >"$WORK/config/kov/kov.conf"
 run --once
 if [ $RC -eq 2 ] && [ "$ERR" = "kov: $WORK/config/kov/kov.conf:3: unknown option --sight; see kov --help" ]; then
