@@ -8,6 +8,7 @@
 #include "sites/GpsSite.h"
 #include "sites/SiteLoader.h"
 #include "sites/SiteSelection.h"
+#include "sites/SiteSource.h"
 #include "sites/SiteTakeOver.h"
 
 namespace kov {
@@ -34,25 +35,43 @@ void standAlone(SiteTable& table, const SiteRecord& record) {
   table.selected = 0;
 }
 
-// The site record from the files, as the original chose it, with --site in place of the
+// The site files, as the original chose among their sites, with --site in place of the
 // selection screen.
-SiteRecord siteFromFiles(Program& p, Platform& platform) {
-  Console& console = platform.console;
-  if (p.options.file) p.settings.dataPath = *p.options.file;
-  loadSiteTable(p.sites, p.settings, console, platform.files, platform.environment, p.catalogue);
-  const bool named = !p.settings.dataFile.empty() || !p.settings.dataPath.empty();
-  // A read-out never computes for a site that the user did not ask for.
-  if (p.options.readOut() && named && p.sites.usingDefault == 1)
-    throw FatalError("the site file named cannot be used; no values for the built-in default site");
-  if (p.options.site)
-    p.sites.selected = siteFromOption(p.sites, *p.options.site);
-  else if (p.sites.usingDefault == 1)
-    p.sites.selected = 0;
-  else if (p.options.readOut() || !console.takesKeys())
-    p.sites.selected = onlySite(p.sites);
-  else
-    selectSite(p.sites, console, p.colours);
-  return p.sites.sites.at(static_cast<std::size_t>(p.sites.selected));
+class FileSource : public SiteSource {
+ public:
+  FileSource(Program& p, Platform& platform) : p_(p), platform_(platform) {}
+  bool ownPosition() const override { return false; }
+  SiteRecord take(Console& console, const TextColours& colours, const Catalogue& catalogue) override {
+    Program& p = p_;
+    if (p.options.file) p.settings.dataPath = *p.options.file;
+    loadSiteTable(p.sites, p.settings, console, platform_.files, platform_.environment, catalogue);
+    const bool named = !p.settings.dataFile.empty() || !p.settings.dataPath.empty();
+    // A read-out never computes for a site that the user did not ask for.
+    if (p.options.readOut() && named && p.sites.usingDefault == 1)
+      throw FatalError("the site file named cannot be used; no values for the built-in default site");
+    if (p.options.site)
+      p.sites.selected = siteFromOption(p.sites, *p.options.site);
+    else if (p.sites.usingDefault == 1)
+      p.sites.selected = 0;
+    else if (p.options.readOut() || !console.takesKeys())
+      p.sites.selected = onlySite(p.sites);
+    else
+      selectSite(p.sites, console, colours);
+    return p.sites.sites.at(static_cast<std::size_t>(p.sites.selected));
+  }
+
+ private:
+  Program& p_;
+  Platform& platform_;
+};
+
+// The source that --site names: coordinates, gps, else the files.
+std::unique_ptr<SiteSource> sourceOf(Program& p, Platform& platform) {
+  const std::optional<std::string>& option = p.options.site;
+  if (option && looksLikeCoordinates(*option)) return coordinateSource(*option);
+  if (const auto service = option ? gpsService(*option) : std::nullopt)
+    return receiverSource(openGpsd(service->host, service->port), !p.options.readOut(), kFixLimit);
+  return std::make_unique<FileSource>(p, platform);
 }
 
 std::shared_ptr<const Zone> zoneNamed(const std::string& text) {
@@ -63,24 +82,9 @@ std::shared_ptr<const Zone> zoneNamed(const std::string& text) {
 }  // namespace
 
 void takeSite(Program& p, Platform& platform) {
-  Console& console = platform.console;
-  const std::optional<std::string>& option = p.options.site;
-  SiteRecord record;
-  bool ownPosition = false;  // coordinates or a receiver: no zone of a file
-  if (option && looksLikeCoordinates(*option)) {
-    std::string error;
-    const auto site = coordinateSite(*option, error);
-    if (!site) throw UsageError("--site: " + error);
-    record = *site;
-    ownPosition = true;
-  } else if (const auto service = option ? gpsService(*option) : std::nullopt) {
-    const auto source = openGpsd(service->host, service->port);
-    record = p.options.readOut() ? waitForFix(*source, kFixLimit)
-                                 : waitForFixOnScreen(*source, console, p.colours, p.catalogue);
-    ownPosition = true;
-  } else {
-    record = siteFromFiles(p, platform);
-  }
+  const std::unique_ptr<SiteSource> source = sourceOf(p, platform);
+  const SiteRecord record = source->take(platform.console, p.colours, p.catalogue);
+  const bool ownPosition = source->ownPosition();
   if (ownPosition) standAlone(p.sites, record);
   p.site = takeOverSite(record, p.settings);
 
