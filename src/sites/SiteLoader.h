@@ -23,6 +23,8 @@ std::string defaultSiteText();
 std::string dataDirectoryPrefix(const Environment& env);
 // Chooses the site file (the "-f" file, or lg.dat, japan.obs, world.obs in this order),
 // reads it, or takes the default site when none can be used.
+// Lines that break the site-file rules are left out, told on the progress screen (in the
+// catalogue's language) and as end notes naming the file and the line.
 void loadSiteTable(SiteTable& table, const Settings& settings, Console& console, FileSystem& files,
                    const Environment& env, const Catalogue& catalogue = japaneseCatalogue());
 // List form when the line holds exactly nine runs of separators, else line form.
@@ -38,5 +40,8 @@ bool parseSiteLine(std::string_view line, SiteRecord& record);
 // The next ten list-form items of the file; false when they cannot give a site.
 bool readSiteItems(TextFile& file, SiteRecord& record);
 void useDefaultSite(SiteTable& table);
+// Row 25 of the clock screen while the built-in site is in use: that it is the built-in
+// site in Japan, and how to give one's own.
+void writeDefaultSiteNotice(Console& console, const Catalogue& catalogue, int colour);
 
 }  // namespace kov

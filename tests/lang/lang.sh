@@ -94,6 +94,14 @@ end_kov
 if screen | grep -qF "KOV.EXE  ver. 1.41"; then ok "closing banner"; else bad "closing banner"; fi
 rm -f "$WORK/japan.obs"
 
+# The row-25 notices: the built-in site and a hardcopy written to a file.
+start "LANG=en_GB.UTF-8" "-n"
+if wait_for "Built-in site" 10; then ok "English built-in site notice"; else bad "English built-in site notice"; fi
+t send-keys -t k C-p
+if wait_for "Printed file: " 10; then ok "English hardcopy notice"; else bad "English hardcopy notice"; fi
+end_kov
+rm -f "$WORK"/kov-*
+
 # The usage screen and the option message stay on the terminal, in English.
 start "LANG=en_GB.UTF-8" "-h"
 if wait_exit && screen | grep -qF -- "-sSIZE    size of the pole star." && grep -qx "exit=0" "$WORK/status"; then
