@@ -290,6 +290,11 @@ bool TerminalFrontEnd::deliver(const std::vector<KeyStroke>& strokes, Console& c
       serveSignalNotes(console);
       continue;
     }
+    if (s.toggleNight) {
+      choices_.night = !choices_.night;
+      chooseOptions();  // the next frame is drawn whole in the other colours
+      continue;
+    }
     deliverKeyStroke(s, console);
   }
   return !strokes.empty();

@@ -637,7 +637,8 @@ void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsSta
 }
 
 void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out) const {
-  std::string message = "kov needs a terminal of at least 80 x 25 (now " + std::to_string(size.columns) + " x " +
+  std::string message = "kov needs a terminal of at least " + std::to_string(kTextColumns) + " x " +
+                        std::to_string(kLeastRows) + " (now " + std::to_string(size.columns) + " x " +
                         std::to_string(size.rows) + ")";
   const int width = std::max(size.columns, 1);
   if (static_cast<int>(message.size()) > width) message.resize(static_cast<std::size_t>(width));
@@ -648,9 +649,22 @@ void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out)
   out += message;
 }
 
+// A terminal one row short (80 x 24, the usual default): the last row's text (the
+// notices) stands on the row above it, in the cells it takes, over what is there; the rest
+// of that row shows as usual, and the last row's graphics are left out.
+const TextSurface& TerminalRenderer::foldLastRow(const TextSurface& text) {
+  foldedText_ = text;
+  TextCell(&above)[kTextColumns] = foldedText_.cells[kTextRows - 2];
+  const TextCell(&last)[kTextColumns] = text.cells[kTextRows - 1];
+  for (int c = 0; c < kTextColumns; ++c)
+    if (!last[c].transparent()) above[c] = last[c];
+  for (TextCell& cell : foldedText_.cells[kTextRows - 1]) cell = TextCell{};
+  return foldedText_;
+}
+
 std::string TerminalRenderer::render(const Console& console, TerminalSize size) {
   std::string out;
-  if (size.columns < kTextColumns || size.rows < kTextRows) {
+  if (size.columns < kTextColumns || size.rows < kLeastRows) {
     if (!smallShown_ || !(size == smallSize_)) smallTerminalMessage(size, out);
     smallShown_ = true;
     smallSize_ = size;
@@ -662,9 +676,13 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
     sentValid_ = false;
   }
   const ScreenOrigin origin = screenOrigin(size);
-  // A picture that reaches the terminal's last row would scroll it: then the last row of
-  // the screen is drawn in cells.
-  const int sixelRows = origin.row + kSixelRows < size.rows ? kSixelRows : kSixelRows - 1;
+  const bool folded = size.rows < kTextRows;
+  if (folded != folded_) sentValid_ = false;
+  folded_ = folded;
+  // A picture that reaches the terminal's last row would scroll it: then the last row
+  // shown is drawn in cells.
+  const int rowsShown = folded ? kTextRows - 1 : kTextRows;
+  const int sixelRows = origin.row + rowsShown < size.rows ? rowsShown : rowsShown - 1;
   if (sixelRows != sixelRows_) {
     sentValid_ = false;
     analysedPixels_.clear();
@@ -672,11 +690,11 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
   sixelRows_ = sixelRows;
   if (origin.row != origin_.row || origin.column != origin_.column) sentValid_ = false;
   origin_ = origin;
-  const TextSurface& text = console.text();
   const GraphicsState& g = console.graphics();
-  if (sentValid_ && text.generation == textGeneration_ && g.generation == gfxGeneration_) return out;
+  if (sentValid_ && console.text().generation == textGeneration_ && g.generation == gfxGeneration_) return out;
+  const TextSurface& text = folded ? foldLastRow(console.text()) : console.text();
   if (g.generation != gfxGeneration_ || analysedColourMode_ < 0) analyseGraphics(g);
-  textGeneration_ = text.generation;
+  textGeneration_ = console.text().generation;
   gfxGeneration_ = g.generation;
   // Only rows whose text or graphics changed are looked at again.
   RowFlags rows{};
@@ -685,6 +703,7 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
               std::memcmp(text.cells[r], composedText_[r].data(), sizeof text.cells[r]) != 0;
     if (rows[r]) std::memcpy(composedText_[r].data(), text.cells[r], sizeof text.cells[r]);
   }
+  if (folded) rows[kTextRows - 1] = false;  // not on the terminal: its text is on the row above
   gfxRowsChanged_ = RowFlags{};
   if (!sentValid_) out += "\x1b[0m\x1b[H\x1b[2J";
   if (options_.sixel) {
