@@ -5,19 +5,15 @@
 
 #include "host/terminal/Sixel.h"
 #include "host/terminal/TerminalRenderer.h"
+#include "terminal/TerminalBytes.h"
 #include "host/terminal/TerminalReplies.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {
 namespace {
 
-std::string cup(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
-
-int count(const std::string& haystack, const std::string& needle) {
-  int n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
+using test::count;
+using test::cup;
 
 TEST(Sixel, TinyPictureGivesTheExactBytes) {
   // 6 x 7: a band of six rows and a band of one.
