@@ -105,6 +105,17 @@ if wait_for "時刻は --at 指定" 15 && screen | sed -n 24p | grep -qF "時刻
   ok "80 x 24 shows the screen with the notice on row 24"; else bad "80 x 24"; fi
 t send-keys -t k q; wait_exit
 
+# 5c. Night colours inside tmux: the pane holds only black, red and bright red of the 16
+# ANSI colours, which tmux sends as they are to any outer terminal (the reds of 256 colours
+# it would map onto one red, where the labels and the marker vanish on the disc).
+start "$FAKE" "--night -s3"
+wait_for "MJD" 15
+sgr=$(t capture-pane -e -p -t k | grep -o $'\e\[[0-9;]*m' | tr -d '\033[m' | tr ';' '\n' | sort -u | tr '\n' ' ')
+if ! echo " $sgr" | grep -qE ' (38|48|3[2-7]|4[1-7]|9[02-7]|10[0-7]) ' && echo " $sgr" | grep -qE ' 31 ' &&
+   echo " $sgr" | grep -qE ' 91 ' && screen | grep -qF "12"; then
+  ok "night colours inside tmux in black and two reds ($sgr)"; else bad "night colours inside tmux ($sgr)"; fi
+t send-keys -t k q; wait_exit
+
 # 6. The usage screen stays on the normal screen.
 start "$FAKE" "-h"
 if wait_exit && [ "$(status)" = "exit=0" ] && wait_for "Option Switch List" 12; then ok "usage screen"; else bad "usage screen"; fi
