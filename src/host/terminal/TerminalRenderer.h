@@ -96,7 +96,24 @@ class TerminalRenderer {
   using RowFlags = std::array<bool, kTextRows>;
   void compose(const TextSurface& text, const RowFlags& rows);
   void emitFrame(const RowFlags& rows, std::string& out);
+  // The sixel picture, in named steps (see the .cpp).
+  struct PixelArea {
+    int top = 0, bottom = -1, left = 0, right = -1;  // source pixels, inclusive
+  };
+  struct CellArea {
+    int top = 0, bottom = 0, left = 0, right = 0;  // 0-based cells, inclusive
+  };
+  struct SixelPlacement {
+    int width = 0, height = 0, offsetX = 0, offsetY = 0;  // terminal pixels
+  };
   void sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out);
+  bool takeTextOutOfPicture(const TextSurface& text);
+  bool indexChangedPixels(const std::vector<std::uint8_t>& rgb, bool whole, PixelArea& changed);
+  SixelPlacement placeSixel() const;
+  CellArea cellsCovering(const PixelArea& changed, const SixelPlacement& p) const;
+  void scaleSixelPatch(const CellArea& cells, const SixelPlacement& p);
+  int sixelSourceWidth() const { return kSixelColumns * 8; }
+  int sixelSourceHeight() const { return sixelRows_ * 16; }
   void smallTerminalMessage(TerminalSize size, std::string& out) const;
   const TextSurface& foldLastRow(const TextSurface& text);
   std::uint32_t shownTextColour(int n) const;
