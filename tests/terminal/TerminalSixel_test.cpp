@@ -108,6 +108,37 @@ TEST(TerminalRendererSixel, TextOverThePictureIsInThePicture) {
   EXPECT_NE(renderer.render(console, TerminalSize{80, 26}).find("\"1;1;400;400"), std::string::npos);
 }
 
+// The row below the picture shows its text on black and no braille of the graphics the
+// picture already holds; text that runs on past the picture's columns (a long site name)
+// stands on black too, never on the terminal's own background.
+TEST(TerminalRendererSixel, CellsInThePicturesColumnsStandOnBlack) {
+  Console console;
+  console.requestScreen(3);
+  console.gfxSelectPages(0, 0);
+  for (int y = 0; y < 400; ++y) console.gfxLine(0, static_cast<float>(y), 639, static_cast<float>(y), 2);  // a filled area
+  console.gfxLine(100, 0, 100, 399, 7);
+  console.setCursor(1, 47);
+  console.writeText("SITENAME");
+  console.setCursor(25, 1);
+  console.writeText("NOTE");
+  TerminalRenderer renderer(kSixel);
+  renderer.render(console, TerminalSize{});
+  const std::uint32_t black = TerminalRenderer::encoded(Rgb{0, 0, 0});
+  for (int column = 1; column <= kSixelColumns; ++column) {
+    const ShownCell& cell = renderer.sentCell(25, column);
+    EXPECT_FALSE(cell.ch >= 0x2800 && cell.ch <= 0x28FF) << column;
+    EXPECT_EQ(cell.bg, black) << column;
+  }
+  EXPECT_EQ(renderer.sentCell(25, 1).ch, U'N');
+  EXPECT_EQ(renderer.sentCell(25, 5).ch, U' ');
+  for (int column = 47; column <= 50; ++column) {
+    EXPECT_EQ(renderer.sentCell(1, column).bg, black) << column;
+    EXPECT_NE(renderer.sentCell(1, column).ch, U'\0') << column;
+  }
+  // Beyond the picture's columns the cells show the graphics as before.
+  EXPECT_NE(renderer.sentCell(25, 51).bg, black);
+}
+
 // Cells of other proportions: one scale for both directions (a square stays square),
 // the picture centred in the cells it covers, and the rest of them black.
 TEST(TerminalRendererSixel, PictureKeepsItsProportionsInCellsOfAnyShape) {

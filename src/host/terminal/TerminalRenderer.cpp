@@ -374,10 +374,10 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
       }
       if (same) continue;
       // The line pixels of a cell depend on the pixels next to it: its neighbours too.
-      // Cells under the sixel picture need no cells of their own.
+      // The picture's columns need no graphics cells: the picture shows them.
       for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kTextRows - 1); ++r)
         for (int c = std::max(column - 1, 0); c <= std::min(column + 1, kTextColumns - 1); ++c)
-          recount[r][c] = !(options_.sixel && r < sixelRows_ && c < kSixelColumns);
+          recount[r][c] = !(options_.sixel && c < kSixelColumns);
       countsChanged = true;
     }
     std::memcpy(before, now, bandBytes);
@@ -415,17 +415,21 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
 // --- composing the frame -------------------------------------------------------------------
 
 void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
+  static constexpr GfxCell kPictureMargin{rgbColour(Rgb{0, 0, 0}), rgbColour(Rgb{0, 0, 0}), 0};
   Grid& grid = next_;
   for (int r = 0; r < kTextRows; ++r) {
     if (!rows[r]) continue;
     for (int c = 0; c < kTextColumns; ++c) {
       const TextCell& t = text.cells[r][c];
-      const GfxCell& g = gfxCells_[r][c];
       ShownCell& s = grid[r][c];
       if (options_.sixel && c < kSixelColumns && r < sixelRows_ && !textAsCells_[r][c]) {
         s = ShownCell{0, kAnyColour, kAnyColour, 0};
         continue;
       }
+      // In the picture's columns the cells (text that runs on past them, the row below
+      // the picture) stand on the black of the picture's margin: the picture holds the
+      // graphics, and no cell shows the terminal's own background.
+      const GfxCell& g = options_.sixel && c < kSixelColumns ? kPictureMargin : gfxCells_[r][c];
       if (t.transparent()) {
         s = g.dots == 0 ? ShownCell{' ', kAnyColour, g.bg, 0} : ShownCell{0x2800u + g.dots, dotColour(g), g.bg, 0};
         continue;
