@@ -19,6 +19,7 @@
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
 #include "machine/PictureScaler.h"
+#include "host/window/FullScreen.h"
 #include "host/window/WindowMapping.h"
 
 namespace kov {
@@ -321,8 +322,7 @@ class WindowFrontEnd : public FrontEnd {
         return;
       case WindowKey::toggleFullScreen:
         if (!key.repeat && window_) {
-          const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          fullScreen_.toggle(window_);
           presentNeeded_ = true;
           redrawAll_ = true;
         }
@@ -355,6 +355,7 @@ class WindowFrontEnd : public FrontEnd {
   PictureScaler scaler_;
   std::array<bool, kTextRows> scaledRows_{};  // text rows the scaled picture holds up to date
   Pacer pacer_;
+  FullScreen fullScreen_;
   std::vector<std::string> earlyLines_;
   std::vector<std::uint32_t> staging_;
 };
