@@ -4,14 +4,15 @@
 #   deps.sh test  that, and what the whole test suite adds
 set -euo pipefail
 what="${1:-run}"
-# Building and running: compiler and build tools, the window (SDL2), the glyphs (GNU
+# Building and running: compiler and build tools, the window (SDL2, Xlib), the glyphs (GNU
 # Unifont), PNG pictures (libpng), the star place (ERFA), the browser view (cpp-httplib,
 # which brings its TLS and compression libraries along).
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev unifont libpng-dev liberfa-dev libcpp-httplib-dev)
 # Testing adds: GoogleTest, Google Benchmark, clang with its sanitizer and fuzzer
 # run-times (the fuzz preset), a fixed clock (faketime), terminals to drive and watch
 # (tmux, xterm), an X server with its tools (Xvfb, xdotool, xwd, xwininfo), picture
-# converters (netpbm) and a browser for the web view (chromium).
+# converters (netpbm), a browser for the web view (chromium) and tty-clock (beside kov in
+# bench/pacing.sh).
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime tmux xterm xvfb x11-apps
                x11-utils xdotool netpbm chromium python3 tty-clock)
 case "$what" in
