@@ -19,6 +19,10 @@ test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime t
                x11-utils xdotool netpbm chromium python3)
 # The GPS test feeds gpsd (gpsd) from a recorded log (gpsfake, in gpsd-clients).
 test_packages+=(gpsd gpsd-clients)
+# The window on X11 puts its picture and finds the window manager through Xlib.
+run_packages+=(libx11-dev)
+# bench/pacing.sh runs tty-clock beside kov.
+test_packages+=(tty-clock)
 case "$what" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
