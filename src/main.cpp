@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ConfigFile.h"
 #include "control/LongOptions.h"
 #include "control/Program.h"
 #include "hardcopy/PrintPreview.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   kov::LongOptions options;
   try {
+    args = kov::withConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options come first
     options = kov::takeLongOptions(args);
   } catch (const kov::LongOptionError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
@@ -154,6 +156,7 @@ int main(int argc, char** argv) {
                            first = false;
                          },
                          [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }});
+      for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     kov::runProgram(platform, commandTail(args), options);
@@ -171,6 +174,8 @@ int main(int argc, char** argv) {
     return end.status;
   } catch (const kov::UsageError& e) {
     giveBack();
+    // A site file that cannot be used is named before the site that is not there.
+    for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 2;
   } catch (const std::exception& e) {

@@ -288,6 +288,23 @@ TEST_F(DeskFixture, AHardcopyToAFileShowsItsNameAndOneToADeviceNothing) {
   }
 }
 
+TEST_F(DeskFixture, TheMessagesAreInTheLanguageOfTheCatalogue) {
+  const Catalogue english = Catalogue::of(Language::english);
+  RecordingPrinter failing;
+  failing.failAtByte = 0;
+  desk.onKey(console, failing, english);
+  EXPECT_EQ(row25().rfind("Printer failed: test sink: out of paper", 0), 0u) << row25();
+  desk.tend(console, failing, t0 + milliseconds(3100), english);
+  expectRowAndStateRestored();
+  SlowPrinter filed;
+  filed.file = "/tmp/kov-20261220-220000.prn";
+  desk.onKey(console, filed, english);
+  desk.tend(console, filed, t0, english);
+  EXPECT_EQ(row25().rfind("Printed file: /tmp/kov-20261220-220000.prn", 0), 0u) << row25();
+  desk.tend(console, filed, t0 + milliseconds(2100), english);
+  expectRowAndStateRestored();
+}
+
 TEST_F(DeskFixture, ADeviceThatIsNotReadyIsTendedBetweenStepsAndTheKeyWaits) {
   SlowPrinter printer;
   printer.file = "/tmp/x.prn";

@@ -9,6 +9,7 @@
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
+#include "sites/SiteLoader.h"
 
 namespace kov {
 
@@ -67,12 +68,15 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ZoneTime now = readClock(p, platform);
+  p.site.utOffsetMinutes = now.utOffsetMinutes;  // a zone's summer time starts or ends here
   computeDay(p, now);
   console.clearScreen();
   p.hardcopy.screenCleared();
   Printer& printer = platform.printer;
   HardcopyDesk& desk = p.hardcopy;
-  console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer, &desk] { desk.onKey(console, printer); });
+  const Catalogue& catalogue = p.catalogue;
+  console.defineTrapKey(kHardcopyShift, kHardcopyScan,
+                        [&console, &printer, &desk, &catalogue] { desk.onKey(console, printer, catalogue); });
   console.enableTrap();
   const PanelInputs in = panelInputs(p);
   if (p.settings.numbersOnly == 1) {
@@ -82,17 +86,21 @@ void dailyComputation(Program& p, Platform& platform) {
     drawReticle(console, p.site.southern, p.geometry, p.scheme);
   }
   writeClockNotice(console, in);
+  if (p.sites.usingDefault == 1) writeDefaultSiteNotice(console, p.catalogue, p.scheme.labelColour);
   if (p.dailyComputationDone) p.dailyComputationDone(p, now);
 }
 
 bool checkDayChange(Program& p, Platform& platform) { return isNewUtDay(p, readClock(p, platform)); }
 
-bool isNewUtDay(const Program& p, const ZoneTime& now) { return now.utDay != p.time.dailyUtDay; }
+bool isNewUtDay(const Program& p, const ZoneTime& now) {
+  // A zone's summer time that starts or ends needs the daily computation too.
+  return now.utDay != p.time.dailyUtDay || now.utOffsetMinutes != p.site.utOffsetMinutes;
+}
 
 void pollKeys(Program& p, Platform& platform) {
   Console& console = platform.console;
   // A hardcopy moves on between steps, and its message comes and goes, while the clock runs.
-  p.hardcopy.tend(console, platform.printer, std::chrono::steady_clock::now());
+  p.hardcopy.tend(console, platform.printer, std::chrono::steady_clock::now(), p.catalogue);
   p.keyCode = console.latestKeyCode();
   console.takeTypeAhead();  // keeps the buffer from filling; the character is not used
   if (p.keyCode == scan::esc || p.keyCode == scan::q) endProgram(platform);

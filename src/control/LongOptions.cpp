@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "astro/StarModel.h"
+#include "platform/Zone.h"
 
 // Where the example data is installed (set by the build).
 #ifndef KOV_INSTALLED_DATA_DIR
@@ -115,6 +116,15 @@ void serveValue(std::string_view text, LongOptions& options) {
   options.servePort = number;
 }
 
+// A zone that the tz database has, or a fixed offset.
+std::string zoneValue(std::string_view text) {
+  const std::string zone(trimmed(text));
+  if (!parseFixedZone(zone) && !findNamedZone(zone))
+    fail("--zone: '" + std::string(text) +
+         "' is neither a zone of the tz database (Area/City, e.g. Europe/Paris) nor an offset from -12:00 to +14:00");
+  return zone;
+}
+
 }  // namespace
 
 namespace {
@@ -218,12 +228,19 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
       const std::string_view v = needValue();
       options.lang = parseLanguageName(v);
       if (!options.lang) fail("--lang: '" + std::string(v) + "' is neither 'ja' nor 'en'");
+    } else if (name == "zone") {
+      options.zone = zoneValue(needValue());
+    } else if (name == "file") {
+      options.file = std::string(needValue());
+    } else if (name == "no-config") {
+      noValue(options.noConfig);
     } else {
       fail("unknown option --" + name + "; see kov --help");
     }
   }
   if (options.at && options.table) fail("--at and --table cannot be used together (the table gives its own times)");
   if (options.at && options.clockLocal) fail("--at and --clock=local cannot be used together");
+  if (options.zone && options.clockLocal) fail("--zone and --clock=local cannot be used together");
   if (options.at) checkModelYears("at", *options.at, options.precise);
   if (options.table) {
     checkModelYears("table", options.table->from, options.precise);
@@ -265,12 +282,24 @@ constexpr HelpEntry kClockOptions[] = {
 
 constexpr HelpEntry kSiteOptions[] = {
     {"--site=N|NAME", "take site N of the file (1 = the first, as the selection screen numbers them) or "
-                      "the first site named NAME; no selection screen"},
+                      "the site named NAME (exactly, else with case, blanks and underscores alike); no "
+                      "selection screen"},
     {"--once", "no screen: print the values for the site at now (or --at) as 'name: value' lines and end"},
     {"--json", "with --once or --table: print JSON (implies --once)"},
     {"--table=FROM,TO,STEP", "no screen: one line per instant from FROM to TO (times as for --at, both zone "
                              "time or both UT) every STEP minutes, as CSV with a header (JSON lines with "
                              "--json), each line written as soon as it is computed"},
+};
+
+constexpr HelpEntry kSiteSourceOptions[] = {
+    {"--site=LAT,LON[,ELEVATION]", "a site from coordinates: decimal degrees, north and east positive or with "
+                                   "N/S, E/W (e.g. 51.4769N,0.0015W,46), metres; no file needed"},
+    {"--site=gps[:HOST:PORT]", "the position of a GPS receiver from gpsd (default localhost:2947)"},
+    {"--zone=Area/City|+HH:MM", "the site's zone: a tz database name (summer time followed) or a fixed offset; "
+                                "without it a coordinate or GPS site takes the machine's zone and a file site its "
+                                "own offset or zone name"},
+    {"--file=PATH", "read the sites from the file at PATH (any path)"},
+    {"--no-config", "do not read ~/.config/kov/kov.conf (one long option a line)"},
 };
 
 constexpr HelpEntry kModelOptions[] = {
@@ -355,6 +384,7 @@ std::string longOptionsHelp() {
       {"Original options (a letter after - or /, upper or lower case)", kOriginalOptions},
       {"Clock", kClockOptions},
       {"Site and read-out", kSiteOptions},
+      {"Sites, zones and the options file", kSiteSourceOptions},
       {"Model and screens", kModelOptions},
       {"Language", kLanguageOptions},
       {"This listing", kEndingOptions},

@@ -124,7 +124,7 @@ void sendPrinterBytes(Printer& printer, std::string_view bytes) {
   for (char c : bytes) printer.sendByte(static_cast<std::uint8_t>(c));
 }
 
-void HardcopyDesk::onKey(Console& console, Printer& printer) {
+void HardcopyDesk::onKey(Console& console, Printer& printer, const Catalogue& catalogue) {
   // One job at a time: the key does nothing while the last one is still being written.
   if (printing_) return;
   // The message of the last hardcopy is not part of the next.
@@ -133,22 +133,23 @@ void HardcopyDesk::onKey(Console& console, Printer& printer) {
     printScreen(console, printer, 1, 0);
     printing_ = true;
   } catch (const PrinterError& e) {
-    showMessage(console, sj("印刷できません: ") + sjisFromUtf8(e.what()), kFailureShown);
+    showMessage(console, sj(catalogue.tr("印刷できません: ")) + sjisFromUtf8(e.what()), kFailureShown);
   }
 }
 
-void HardcopyDesk::tend(Console& console, Printer& printer, std::chrono::steady_clock::time_point now) {
+void HardcopyDesk::tend(Console& console, Printer& printer, std::chrono::steady_clock::time_point now,
+                        const Catalogue& catalogue) {
   now_ = now;
   if (printing_) {
     try {
       if (printer.moveOn()) {
         printing_ = false;
         if (const std::string file = printer.lastJobFile(); !file.empty())
-          showMessage(console, sj("印刷しました: ") + sjisFromUtf8(file), kFileNameShown);
+          showMessage(console, sj(catalogue.tr("印刷しました: ")) + sjisFromUtf8(file), kFileNameShown);
       }
     } catch (const PrinterError& e) {
       printing_ = false;
-      showMessage(console, sj("印刷できません: ") + sjisFromUtf8(e.what()), kFailureShown);
+      showMessage(console, sj(catalogue.tr("印刷できません: ")) + sjisFromUtf8(e.what()), kFailureShown);
     }
   }
   if (messageUp_ && now >= messageUntil_) putRowBack(console);

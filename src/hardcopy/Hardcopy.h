@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "lang/Catalogue.h"
 #include "machine/TextCell.h"
 
 namespace kov {
@@ -26,9 +27,10 @@ void sendPrinterBytes(Printer& printer, std::string_view bytes);
 class HardcopyDesk {
  public:
   // The trap handler bound to CTRL+P; the key does nothing while a job is being written.
-  void onKey(Console& console, Printer& printer);
+  void onKey(Console& console, Printer& printer, const Catalogue& catalogue = japaneseCatalogue());
   // Once per cycle step, with the time of the step.
-  void tend(Console& console, Printer& printer, std::chrono::steady_clock::time_point now);
+  void tend(Console& console, Printer& printer, std::chrono::steady_clock::time_point now,
+            const Catalogue& catalogue = japaneseCatalogue());
   // The screen was cleared (the daily computation): no row to put back.
   void screenCleared();
   bool printing() const { return printing_; }

@@ -46,6 +46,7 @@ struct RunRequest {
   std::vector<std::uint8_t> keys;  // tapped one at a time while no key event is pending
   std::string commandTail;         // Shift-JIS, as DOS hands it over
   bool colourMode3 = true;
+  std::optional<Language> language;  // --lang of the program; without it Japanese
 };
 
 struct RunResult {

@@ -22,7 +22,8 @@ void usage(std::FILE* to) {
                "                  (esc q p return rollup rolldown up down)\n"
                "  --title         take the title screen, before any data file is read\n"
                "  --first-key     take the screen at the first key read (e.g. the site selection)\n"
-               "  --no-palette    a machine without the 4096-colour palette\n");
+               "  --no-palette    a machine without the 4096-colour palette\n"
+               "  --lang ja|en    the language of the screens (default ja)\n");
 }
 
 bool parseNumber(const std::string& text, long low, long high, long& value) {
@@ -64,7 +65,10 @@ int main(int argc, char** argv) {
       request.stopAt = StopAt::firstKey;
     } else if (a == "--no-palette") {
       request.colourMode3 = false;
-    } else if ((a == "--at" || a == "--data" || a == "--steps" || a == "--interval" || a == "--keys") && !hasValue) {
+    } else if (a == "--lang" && hasValue) {
+      request.language = kov::parseLanguageName(argv[++i]);
+      if (!request.language) return fail("not a language (ja or en): ", argv[i]);
+    } else if ((a == "--at" || a == "--lang" || a == "--data" || a == "--steps" || a == "--interval" || a == "--keys") && !hasValue) {
       return fail("missing value after ", a);
     } else if (a == "--at") {
       const auto at = parseInstant(argv[++i]);
