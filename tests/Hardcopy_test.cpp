@@ -244,6 +244,7 @@ TEST_F(DeskFixture, AFailingPrinterShowsItsReasonForAWhileThenTheRowComesBack) {
     RecordingPrinter printer;
     printer.failAtByte = failAt;
     desk.onKey(console, printer);  // returns at once: nothing is held
+    desk.tend(console, printer, t0);  // the step that follows: the message's time starts
     EXPECT_TRUE(frontEnd.holds.empty());
     EXPECT_EQ(printer.ends, 0);
     EXPECT_EQ(row25().rfind("印刷できません: test sink: out of paper", 0), 0u) << row25();
@@ -293,6 +294,7 @@ TEST_F(DeskFixture, TheMessagesAreInTheLanguageOfTheCatalogue) {
   RecordingPrinter failing;
   failing.failAtByte = 0;
   desk.onKey(console, failing, english);
+  desk.tend(console, failing, t0, english);
   EXPECT_EQ(row25().rfind("Printer failed: test sink: out of paper", 0), 0u) << row25();
   desk.tend(console, failing, t0 + milliseconds(3100), english);
   expectRowAndStateRestored();

@@ -100,7 +100,8 @@ bool isNewUtDay(const Program& p, const ZoneTime& now) {
 void pollKeys(Program& p, Platform& platform) {
   Console& console = platform.console;
   // A hardcopy moves on between steps, and its message comes and goes, while the clock runs.
-  p.hardcopy.tend(console, platform.printer, std::chrono::steady_clock::now(), p.catalogue);
+  if (p.hardcopy.printing() || p.hardcopy.messageShown())
+    p.hardcopy.tend(console, platform.printer, std::chrono::steady_clock::now(), p.catalogue);
   p.keyCode = console.latestKeyCode();
   console.takeTypeAhead();  // keeps the buffer from filling; the character is not used
   if (p.keyCode == scan::esc || p.keyCode == scan::q) endProgram(platform);

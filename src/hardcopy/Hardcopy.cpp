@@ -139,7 +139,6 @@ void HardcopyDesk::onKey(Console& console, Printer& printer, const Catalogue& ca
 
 void HardcopyDesk::tend(Console& console, Printer& printer, std::chrono::steady_clock::time_point now,
                         const Catalogue& catalogue) {
-  now_ = now;
   if (printing_) {
     try {
       if (printer.moveOn()) {
@@ -151,6 +150,11 @@ void HardcopyDesk::tend(Console& console, Printer& printer, std::chrono::steady_
       printing_ = false;
       showMessage(console, sj(catalogue.tr("印刷できません: ")) + sjisFromUtf8(e.what()), kFailureShown);
     }
+  }
+  // A message's time runs from the first step that sees it.
+  if (messageUp_ && !messageTimed_) {
+    messageUntil_ = now + messageFor_;
+    messageTimed_ = true;
   }
   if (messageUp_ && now >= messageUntil_) putRowBack(console);
 }
@@ -169,7 +173,8 @@ void HardcopyDesk::showMessage(Console& console, const std::string& sjis, std::c
   console.setTextColour(colour);
   console.setCursor(cursorRow, cursorColumn);
   messageUp_ = true;
-  messageUntil_ = now_ + duration;
+  messageTimed_ = false;
+  messageFor_ = duration;
 }
 
 void HardcopyDesk::putRowBack(Console& console) {

@@ -39,8 +39,9 @@ class HardcopyDesk {
  private:
   void showMessage(Console& console, const std::string& sjis, std::chrono::milliseconds duration);
   void putRowBack(Console& console);
-  bool printing_ = false, messageUp_ = false;
-  std::chrono::steady_clock::time_point now_{}, messageUntil_{};
+  bool printing_ = false, messageUp_ = false, messageTimed_ = false;
+  std::chrono::milliseconds messageFor_{};
+  std::chrono::steady_clock::time_point messageUntil_{};
   std::array<TextCell, kTextColumns> saved_{};
 };
 
