@@ -20,6 +20,14 @@
 #ifdef KOV_HAVE_WINDOW
 #include "host/window/WindowFrontEnd.h"
 #endif
+#ifdef KOV_HAVE_ALIGN
+#include "control/AlignMode.h"
+#include "host/camera/ImageFiles.h"
+#include "host/solver/AstrometrySolver.h"
+#ifdef KOV_HAVE_V4L2
+#include "host/camera/V4l2Camera.h"
+#endif
+#endif
 #ifdef KOV_HAVE_WEB
 #include <unistd.h>
 
@@ -78,6 +86,26 @@ void announceAfterTheEnd(const Serving& serving) {
 }
 #endif
 
+#ifdef KOV_HAVE_ALIGN
+// --align: the frames from the files named, or from --camera.
+std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& align) {
+  if (align.camera.empty()) return kov::makeImageFileSource(align.frames);
+  if (align.camera.rfind("/dev/", 0) == 0) {
+#ifdef KOV_HAVE_V4L2
+    auto camera = kov::openV4l2Camera(align.camera);
+    if (align.exposureSeconds && !camera->setExposure(*align.exposureSeconds))
+      std::fprintf(stderr, "kov: %s does not take an exposure time\n", align.camera.c_str());
+    if (align.gain && !camera->setGain(*align.gain))
+      std::fprintf(stderr, "kov: %s does not take a gain\n", align.camera.c_str());
+    return camera;
+#else
+    throw kov::UsageError("this kov was built without V4L2 cameras (Debian package libv4l-dev)");
+#endif
+  }
+  throw kov::UsageError("--camera: '" + align.camera + "' is neither /dev/videoN nor indi[:HOST[:PORT]][/DEVICE]");
+}
+#endif
+
 // The command tail as DOS would hand it over: the arguments joined with single blanks.
 std::string commandTail(const std::vector<std::string>& args) {
   std::string tail;
@@ -108,6 +136,29 @@ int main(int argc, char** argv) {
     std::fputs(kov::versionText().c_str(), stdout);
     return 0;
   }
+#ifdef KOV_HAVE_ALIGN
+  std::unique_ptr<kov::FrameSource> alignFrames;
+  std::unique_ptr<kov::PlateSolver> alignSolver;
+  if (options.align.on) {
+    options.align.frames = kov::takeFrameFiles(args);
+    if (options.align.frames.empty() && options.align.camera.empty()) {
+      std::fprintf(stderr, "kov: --align needs frame files or --camera=SOURCE\n");
+      return 2;
+    }
+    try {
+      alignFrames = alignFrameSource(options.align);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kov: %s\n", e.what());
+      return e.what() == std::string() ? 1 : (dynamic_cast<const kov::UsageError*>(&e) ? 2 : 1);
+    }
+    alignSolver = kov::makeAstrometrySolver();
+  }
+#else
+  if (options.align.on) {
+    std::fprintf(stderr, "kov: this kov was built without the alignment mode (needs libcfitsio-dev and libjpeg62-turbo-dev)\n");
+    return 2;
+  }
+#endif
   kov::PosixEnvironment environment;
   std::unique_ptr<kov::FrontEnd> frontEnd;
   kov::Console console;
@@ -140,6 +191,14 @@ int main(int argc, char** argv) {
     kov::PosixFileSystem files;
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment, kov::pagePicturePng);
     kov::Platform platform{console, clock, files, environment, *printer};
+#ifdef KOV_HAVE_ALIGN
+    if (options.align.on && options.readOut()) {
+      const kov::AlignReadOut out = kov::runAlignReadOut(platform, commandTail(args), options, *alignFrames, *alignSolver);
+      for (const std::string& line : out.messages) std::fprintf(stderr, "kov: %s\n", line.c_str());
+      std::fputs(out.values.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? out.status : 1;
+    }
+#endif
     if (options.readOut()) {
       const kov::ReadOutText out = kov::runReadOut(platform, commandTail(args), options);
       // What the original scanner wrote (a bad option line) goes to standard error.

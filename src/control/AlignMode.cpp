@@ -1,0 +1,203 @@
+#include "control/AlignMode.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "align/Wcs.h"
+#include "control/Program.h"
+#include "control/ZoneClock.h"
+#include "machine/ShiftJis.h"
+#include "records/Calendar.h"
+
+namespace kov {
+
+namespace {
+
+std::string isoTime(double unixSeconds) {
+  const double whole = std::floor(unixSeconds);
+  std::int64_t s = static_cast<std::int64_t>(whole);
+  int millis = static_cast<int>(std::lround((unixSeconds - whole) * 1000));
+  if (millis == 1000) {
+    ++s;
+    millis = 0;
+  }
+  const std::int64_t days = floorDiv(s, 86400);
+  const std::int64_t rest = s - days * 86400;
+  int y = 0, m = 0, d = 0;
+  civilFromDays(days, y, m, d);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", y, m, d, static_cast<int>(rest / 3600),
+                static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60), millis);
+  return buf;
+}
+
+std::string num(double v, int decimals) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+std::string jsonString(std::string_view s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string arcmin(double v) { return num(std::fabs(v), 1) + "′"; }
+
+}  // namespace
+
+std::vector<std::string> takeFrameFiles(std::vector<std::string>& args) {
+  std::vector<std::string> frames, rest;
+  for (const std::string& a : args) {
+    struct stat st {};
+    if (stat(a.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      frames.push_back(a);
+    else
+      rest.push_back(a);
+  }
+  args = std::move(rest);
+  return frames;
+}
+
+align::AlignSite alignSiteOf(const ActiveSite& site) {
+  return {site.longitude, site.southern == 1 ? -site.latitude : site.latitude, static_cast<double>(site.elevation)};
+}
+
+SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
+  SolveHints hints;
+  hints.scaleArcsecPerPixel = options.scale();
+  hints.hasPosition = true;
+  hints.raDeg = 0;
+  hints.decDeg = site.southern == 1 ? -90 : 90;
+  hints.radiusDeg = 15;
+  hints.cpuLimitSeconds = options.solveSeconds;
+  return hints;
+}
+
+std::string altitudeAdvice(double e) { return e > 0 ? "lower " + arcmin(e) : "raise " + arcmin(e); }
+std::string azimuthAdvice(double e) { return e > 0 ? "move west " + arcmin(e) : "move east " + arcmin(e); }
+
+std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+  std::string out = "{";
+  out += "\"measured\": " + std::string(a.measured ? "true" : "false");
+  if (!a.measured) out += ", \"reason\": " + jsonString(a.reason);
+  out += ", \"site\": " + jsonString(utf8FromSjis(site.name));
+  const align::AlignSite s = alignSiteOf(site);
+  out += ", \"longitude\": " + num(s.longitudeDeg, 5) + ", \"latitude\": " + num(s.latitudeDeg, 5) +
+         ", \"elevation\": " + num(s.elevationM, 0);
+  if (a.measured) {
+    out += ", \"referenceTime\": " + jsonString(isoTime(a.referenceUnixSeconds));
+    out += ", \"axisRaDeg\": " + num(a.axisRaDeg, 6) + ", \"axisDecDeg\": " + num(a.axisDecDeg, 6);
+    out += ", \"axisAzimuthDeg\": " + num(a.axisAzDeg, 6) + ", \"axisAltitudeDeg\": " + num(a.axisAltDeg, 6);
+    out += ", \"poleAzimuthDeg\": " + num(a.poleAzDeg, 6) + ", \"poleAltitudeDeg\": " + num(a.poleAltDeg, 6);
+    out += ", \"altitudeErrorArcmin\": " + num(a.error.altitudeArcmin, 4);
+    out += ", \"azimuthErrorArcmin\": " + num(a.error.azimuthArcmin, 4);
+    out += ", \"totalErrorArcmin\": " + num(a.error.totalArcmin, 4);
+    out += ", \"altitude\": " + jsonString(altitudeAdvice(a.error.altitudeArcmin));
+    out += ", \"azimuth\": " + jsonString(azimuthAdvice(a.error.azimuthArcmin));
+    out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
+    out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
+  }
+  out += ", \"frames\": [";
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const SolvedFrame& f = frames[i].frame;
+    if (i > 0) out += ", ";
+    out += "{\"file\": " + jsonString(f.name) + ", \"time\": " + jsonString(isoTime(f.unixSeconds)) +
+           ", \"timeFrom\": " + jsonString(frames[i].timeSource) + ", \"solved\": " + (f.solved ? "true" : "false");
+    if (f.solved) {
+      double ra = 0, dec = 0;
+      align::raDecOf(align::pixelToSky(f.wcs, (f.wcs.width + 1) / 2.0, (f.wcs.height + 1) / 2.0), ra, dec);
+      out += ", \"centreRaDeg\": " + num(ra, 6) + ", \"centreDecDeg\": " + num(dec, 6) +
+             ", \"scaleArcsecPerPixel\": " + num(align::pixelScaleArcsec(f.wcs), 4);
+    } else {
+      out += ", \"reason\": " + jsonString(f.reason);
+    }
+    if (f.starsFound >= 0) out += ", \"stars\": " + std::to_string(f.starsFound);
+    out += ", \"solveSeconds\": " + num(f.solveSeconds, 2) + "}";
+  }
+  return out + "]}\n";
+}
+
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+  std::string out;
+  for (const AlignFrameReport& r : frames) {
+    const SolvedFrame& f = r.frame;
+    out += "frame: " + f.name + " at " + isoTime(f.unixSeconds) + " (" + r.timeSource + "): " +
+           (f.solved ? "solved in " + num(f.solveSeconds, 1) + " s" : "not solved: " + f.reason) + "\n";
+  }
+  out += "site: " + utf8FromSjis(site.name) + "\n";
+  if (!a.measured) return out + "measured: false\nreason: " + a.reason + "\n";
+  out += "referenceTime: " + isoTime(a.referenceUnixSeconds) + "\n";
+  out += "axisRaDeg: " + num(a.axisRaDeg, 6) + "\naxisDecDeg: " + num(a.axisDecDeg, 6) + "\n";
+  out += "altitudeErrorArcmin: " + num(a.error.altitudeArcmin, 2) + "\n";
+  out += "azimuthErrorArcmin: " + num(a.error.azimuthArcmin, 2) + "\n";
+  out += "totalErrorArcmin: " + num(a.error.totalArcmin, 2) + "\n";
+  out += "altitude: " + altitudeAdvice(a.error.altitudeArcmin) + "\n";
+  out += "azimuth: " + azimuthAdvice(a.error.azimuthArcmin) + "\n";
+  out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
+  return out;
+}
+
+AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
+                             FrameSource& source, PlateSolver& solver) {
+  auto program = std::make_unique<Program>();
+  Program& p = *program;
+  startUp(p, platform, commandTail, options);
+  AlignReadOut result;
+  for (const std::string& line : p.commandLineMessages) result.messages.push_back(utf8FromSjis(line));
+  if (options.align.scale() == 0)
+    result.messages.push_back(
+        "no --camera-scale (or --focal-length and --pixel-size) given: the solver searches every scale, slowly");
+
+  const SolveHints hints = solveHintsFor(p.site, options.align);
+  std::vector<AlignFrameReport> reports;
+  std::vector<SolvedFrame> solved;
+  for (;;) {
+    std::string why;
+    auto frame = source.next(why);
+    if (!frame) {
+      if (why.empty()) break;
+      // A file that cannot be read is reported like a frame that did not solve.
+      AlignFrameReport r;
+      r.frame.name = why.substr(0, why.find(": "));
+      r.frame.reason = why.substr(why.find(": ") == std::string::npos ? 0 : why.find(": ") + 2);
+      r.timeSource = "none";
+      reports.push_back(r);
+      continue;
+    }
+    std::string timeSource = frame->timeFromHeader ? "DATE-OBS" : "file time";
+    if (options.at) {
+      frame->unixSeconds = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
+      timeSource = "--at";
+    }
+    SolvedFrame s = solver.solve(*frame, hints);
+    s.unixSeconds = frame->unixSeconds;
+    reports.push_back({s, timeSource});
+    solved.push_back(s);
+  }
+  const align::Alignment a = align::measureAlignment(alignSiteOf(p.site), solved, true);
+  result.values = options.json ? alignmentJson(p.site, a, reports) : alignmentLines(p.site, a, reports);
+  result.status = a.measured ? 0 : 1;
+  if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
+  for (const AlignFrameReport& r : reports)
+    if (!r.frame.solved) result.messages.push_back(r.frame.name + ": not solved: " + r.frame.reason);
+  return result;
+}
+
+}  // namespace kov

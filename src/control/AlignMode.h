@@ -1,0 +1,49 @@
+#pragma once
+// The alignment mode (--align): frames from a source, plate-solved, give where the polar
+// axis points; the error against the pole of date is printed (--once) or shown live.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "align/Alignment.h"
+#include "control/LongOptions.h"
+#include "platform/FrameSource.h"
+#include "platform/Platform.h"
+#include "platform/PlateSolver.h"
+#include "records/ActiveSite.h"
+
+namespace kov {
+
+// Takes the arguments that name existing files out of `args`: the frames.
+std::vector<std::string> takeFrameFiles(std::vector<std::string>& args);
+
+// The site as the alignment uses it, and the solver's hints for its hemisphere.
+align::AlignSite alignSiteOf(const ActiveSite& site);
+SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options);
+
+// One frame's line of the read-out.
+struct AlignFrameReport {
+  SolvedFrame frame;
+  std::string timeSource;  // "DATE-OBS", "file time", "--at", "camera"
+};
+
+// The read-out of a measurement as one JSON object, or as name: value lines.
+std::string alignmentJson(const ActiveSite& site, const align::Alignment& alignment,
+                          const std::vector<AlignFrameReport>& frames);
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& alignment,
+                           const std::vector<AlignFrameReport>& frames);
+
+// What to turn, in words: "raise 4.2′" / "lower …", "move east 1.7′" / "move west …".
+std::string altitudeAdvice(double altitudeErrorArcmin);
+std::string azimuthAdvice(double azimuthErrorArcmin);
+
+struct AlignReadOut {
+  std::string values;                 // standard output
+  std::vector<std::string> messages;  // standard error (UTF-8)
+  int status = 0;                     // 0: measured; 1: no two frames solved
+};
+// --align --once: start-up without a screen, every frame of the source solved, the error.
+AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
+                             FrameSource& frames, PlateSolver& solver);
+
+}  // namespace kov
