@@ -23,7 +23,7 @@ void utcJulianDate(double unixSeconds, double& utc1, double& utc2) {
   utc2 = (unixSeconds - day * 86400.0) / 86400.0;
 }
 
-Horizon::Horizon(const AlignSite& site, double unixSeconds, bool refraction) {
+Horizon::Horizon(const AlignSite& site, double unixSeconds, bool refraction) : southern_(site.latitudeDeg < 0) {
   double utc1 = 0, utc2 = 0;
   utcJulianDate(unixSeconds, utc1, utc2);
   const double pressure = refraction ? standardPressureHpa(site.elevationM) : 0.0;
@@ -58,7 +58,7 @@ Vector3 Horizon::icrsOf(const Vector3& observed) const {
 Vector3 Horizon::pole() const {
   // The CIP is the pole of the CIRS: its place there needs no aberration or deflection.
   double aob, zob, hob, dob, rob;
-  eraAtioq(0.0, ERFA_DPI / 2, const_cast<eraASTROM*>(&astrom_), &aob, &zob, &hob, &dob, &rob);
+  eraAtioq(0.0, southern_ ? -ERFA_DPI / 2 : ERFA_DPI / 2, const_cast<eraASTROM*>(&astrom_), &aob, &zob, &hob, &dob, &rob);
   return observedVector(aob, zob);
 }
 

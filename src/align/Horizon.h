@@ -29,12 +29,14 @@ class Horizon {
 
   Vector3 observedOf(const Vector3& icrs) const;
   Vector3 icrsOf(const Vector3& observed) const;
-  // The observed place of the CIP (the pole of date): where the sky turns about.
+  // The observed place of the CIP (the pole of date) in the site's hemisphere: the
+  // southern pole for a site south of the equator.
   Vector3 pole() const;
 
  private:
   eraASTROM astrom_{};
   bool valid_ = false;
+  bool southern_ = false;
 };
 
 // Azimuth (from north through east, [0, 360)) and altitude of an observed unit vector, degrees.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -70,15 +71,50 @@ bool writeFrameFits(const FrameImage& frame, const std::string& path) {
   return status == 0;
 }
 
-// The number of sources in solve-field's star list (.axy), -1 when there is none.
-int sourcesFound(const std::string& axyPath) {
+// The sources of solve-field's star list (.axy) that look like stars in the frame: a hot
+// pixel or a noise spike stands alone, a star's light spreads to its neighbours. -1 when
+// there is no list.
+int starsFound(const std::string& axyPath, const FrameImage& frame) {
   fitsfile* file = nullptr;
   int status = 0;
   if (fits_open_table(&file, axyPath.c_str(), READONLY, &status) != 0) return -1;
   long rows = 0;
+  int xcol = 0, ycol = 0;
   fits_get_num_rows(file, &rows, &status);
-  fits_close_file(file, &status);
-  return status == 0 ? static_cast<int>(rows) : -1;
+  fits_get_colnum(file, CASEINSEN, const_cast<char*>("X"), &xcol, &status);
+  fits_get_colnum(file, CASEINSEN, const_cast<char*>("Y"), &ycol, &status);
+  std::vector<double> xs(static_cast<std::size_t>(std::max(rows, 0L))), ys(xs.size());
+  if (rows > 0) {
+    fits_read_col(file, TDOUBLE, xcol, 1, 1, rows, nullptr, xs.data(), nullptr, &status);
+    fits_read_col(file, TDOUBLE, ycol, 1, 1, rows, nullptr, ys.data(), nullptr, &status);
+  }
+  int closeStatus = 0;
+  fits_close_file(file, &closeStatus);
+  if (status != 0) return -1;
+  // The sky's level and noise from a sample of the frame: median and median deviation.
+  std::vector<float> sample;
+  for (std::size_t i = 0; i < frame.pixels.size(); i += 97) sample.push_back(frame.pixels[i]);
+  if (sample.empty()) return 0;
+  auto median = [](std::vector<float> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  const float level = median(sample);
+  for (float& v : sample) v = std::fabs(v - level);
+  const float noise = std::max(1.4826f * median(sample), 1e-6f);
+  const auto at = [&](long x, long y) {
+    x = std::clamp(x, 0L, static_cast<long>(frame.width) - 1);
+    y = std::clamp(y, 0L, static_cast<long>(frame.height) - 1);
+    return frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+  };
+  int stars = 0;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    const long x = std::lround(xs[i]) - 1, y = std::lround(ys[i]) - 1;  // FITS to 0-based
+    const int lit = (at(x - 1, y) > level + 3 * noise) + (at(x + 1, y) > level + 3 * noise) +
+                    (at(x, y - 1) > level + 3 * noise) + (at(x, y + 1) > level + 3 * noise);
+    if (lit >= 2) ++stars;
+  }
+  return stars;
 }
 
 std::string lastLines(const std::string& path, int count) {
@@ -163,7 +199,7 @@ class AstrometrySolver final : public PlateSolver {
       out.reason = why;
       return;
     }
-    out.starsFound = sourcesFound(dir + "/frame.axy");
+    out.starsFound = starsFound(dir + "/frame.axy", frame);
     const std::string wcsPath = dir + "/frame.wcs";
     if (fs::exists(wcsPath)) {
       std::string wcsWhy;
