@@ -147,9 +147,12 @@ int main(int argc, char** argv) {
     }
     try {
       alignFrames = alignFrameSource(options.align);
+    } catch (const kov::UsageError& e) {
+      std::fprintf(stderr, "kov: %s\n", e.what());
+      return 2;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "kov: %s\n", e.what());
-      return e.what() == std::string() ? 1 : (dynamic_cast<const kov::UsageError*>(&e) ? 2 : 1);
+      return 1;
     }
     alignSolver = kov::makeAstrometrySolver();
   }
@@ -206,6 +209,9 @@ int main(int argc, char** argv) {
       std::fputs(out.values.c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
+#ifdef KOV_HAVE_ALIGN
+    if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignFrames, *alignSolver);
+#endif
     kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
     giveBack();

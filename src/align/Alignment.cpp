@@ -2,13 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace kov::align {
 
 namespace {
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+std::string arcmin(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f′", std::fabs(v));
+  return buf;
 }
+}  // namespace
+
+std::string altitudeAdvice(double e) { return e > 0 ? "lower " + arcmin(e) : "raise " + arcmin(e); }
+std::string azimuthAdvice(double e) { return e > 0 ? "move west " + arcmin(e) : "move east " + arcmin(e); }
 
 AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole) {
   double axisAz = 0, axisAlt = 0, poleAz = 0, poleAlt = 0;

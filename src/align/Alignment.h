@@ -40,4 +40,9 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
 // Fills in the place and error of an axis known in the horizon frame, at an instant.
 void describeAxis(const AlignSite& site, const Vector3& axis, double unixSeconds, bool refraction, Alignment& out);
 
+// What to turn, in words (UTF-8): "raise 4.2′" or "lower …" for the altitude knob,
+// "move east 1.7′" or "move west …" for the azimuth knob.
+std::string altitudeAdvice(double altitudeErrorArcmin);
+std::string azimuthAdvice(double azimuthErrorArcmin);
+
 }  // namespace kov::align

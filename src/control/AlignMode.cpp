@@ -2,11 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
+#include "align/AlignSession.h"
 #include "align/Wcs.h"
+#include "display/AlignPanel.h"
+#include "machine/Keyboard.h"
 #include "control/Program.h"
 #include "control/ZoneClock.h"
 #include "machine/ShiftJis.h"
@@ -58,7 +66,69 @@ std::string jsonString(std::string_view s) {
   return out + "\"";
 }
 
-std::string arcmin(double v) { return num(std::fabs(v), 1) + "′"; }
+// Takes and solves frames one after another on a thread of its own; the screen collects
+// what has come. Stopped and joined when it goes out of scope, whatever ends the run.
+class FrameWorker {
+ public:
+  FrameWorker(FrameSource& source, PlateSolver& solver, SolveHints hints, std::optional<double> atSeconds)
+      : source_(source), solver_(solver), hints_(hints), at_(atSeconds), thread_([this] { run(); }) {}
+  ~FrameWorker() {
+    stop_ = true;
+    thread_.join();
+  }
+  FrameWorker(const FrameWorker&) = delete;
+  FrameWorker& operator=(const FrameWorker&) = delete;
+
+  // What has come since the last call; `ended` once the source has no more frames.
+  std::vector<SolvedFrame> take(bool& ended, std::string& why) {
+    std::lock_guard lock(mutex_);
+    std::vector<SolvedFrame> out(done_.begin(), done_.end());
+    done_.clear();
+    ended = ended_;
+    why = why_;
+    return out;
+  }
+
+ private:
+  void run() {
+    while (!stop_) {
+      std::string why;
+      auto frame = source_.next(why);
+      if (!frame) {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        why_ = why;
+        return;
+      }
+      if (at_) frame->unixSeconds = *at_;
+      SolvedFrame solved = solver_.solve(*frame, hints_);
+      solved.unixSeconds = frame->unixSeconds;
+      std::lock_guard lock(mutex_);
+      done_.push_back(std::move(solved));
+    }
+  }
+
+  FrameSource& source_;
+  PlateSolver& solver_;
+  SolveHints hints_;
+  std::optional<double> at_;
+  std::mutex mutex_;
+  std::deque<SolvedFrame> done_;
+  bool ended_ = false;
+  std::string why_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;  // last: it starts once everything above is made
+};
+
+std::string frameLine(const SolvedFrame& f) {
+  char buf[96];
+  if (f.solved) {
+    std::snprintf(buf, sizeof buf, "frame %s: solved in %.1f s", f.name.substr(f.name.rfind('/') + 1).c_str(),
+                  f.solveSeconds);
+    return buf;
+  }
+  return "frame " + f.name.substr(f.name.rfind('/') + 1) + ": not solved";
+}
 
 }  // namespace
 
@@ -90,9 +160,6 @@ SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   return hints;
 }
 
-std::string altitudeAdvice(double e) { return e > 0 ? "lower " + arcmin(e) : "raise " + arcmin(e); }
-std::string azimuthAdvice(double e) { return e > 0 ? "move west " + arcmin(e) : "move east " + arcmin(e); }
-
 std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
   std::string out = "{";
   out += "\"measured\": " + std::string(a.measured ? "true" : "false");
@@ -109,8 +176,8 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"altitudeErrorArcmin\": " + num(a.error.altitudeArcmin, 4);
     out += ", \"azimuthErrorArcmin\": " + num(a.error.azimuthArcmin, 4);
     out += ", \"totalErrorArcmin\": " + num(a.error.totalArcmin, 4);
-    out += ", \"altitude\": " + jsonString(altitudeAdvice(a.error.altitudeArcmin));
-    out += ", \"azimuth\": " + jsonString(azimuthAdvice(a.error.azimuthArcmin));
+    out += ", \"altitude\": " + jsonString(align::altitudeAdvice(a.error.altitudeArcmin));
+    out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(a.error.azimuthArcmin));
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
   }
@@ -148,8 +215,8 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   out += "altitudeErrorArcmin: " + num(a.error.altitudeArcmin, 2) + "\n";
   out += "azimuthErrorArcmin: " + num(a.error.azimuthArcmin, 2) + "\n";
   out += "totalErrorArcmin: " + num(a.error.totalArcmin, 2) + "\n";
-  out += "altitude: " + altitudeAdvice(a.error.altitudeArcmin) + "\n";
-  out += "azimuth: " + azimuthAdvice(a.error.azimuthArcmin) + "\n";
+  out += "altitude: " + align::altitudeAdvice(a.error.altitudeArcmin) + "\n";
+  out += "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin) + "\n";
   out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
   return out;
 }
@@ -198,6 +265,67 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   for (const AlignFrameReport& r : reports)
     if (!r.frame.solved) result.messages.push_back(r.frame.name + ": not solved: " + r.frame.reason);
   return result;
+}
+
+}  // namespace kov
+
+namespace kov {
+
+void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
+                    PlateSolver& solver) {
+  auto program = std::make_unique<Program>();
+  Program& p = *program;
+  startUp(p, platform, commandTail, options);
+  Console& console = platform.console;
+  const bool automatic = options.align.camera.empty();
+  align::AlignSession session(alignSiteOf(p.site), automatic);
+  std::optional<double> at;
+  if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
+  FrameWorker worker(frames, solver, solveHintsFor(p.site, options.align), at);
+
+  AlignView view;
+  view.siteName = p.site.name;
+  view.southern = p.site.southern == 1;
+  view.automatic = automatic;
+  bool changed = true;
+  std::string endNote;
+  for (;;) {
+    bool ended = false;
+    std::string why;
+    for (const SolvedFrame& f : worker.take(ended, why)) {
+      session.add(f);
+      changed = true;
+    }
+    if (ended && endNote.empty()) {
+      endNote = why.empty() ? "no more frames" : why;
+      changed = true;
+    }
+    if (changed) {
+      view.step = session.step();
+      view.alignment = session.alignment();
+      view.framesSolved = session.framesSolved();
+      view.framesTried = session.framesTried();
+      view.frameLine = session.latest() ? frameLine(*session.latest()) : "waiting for the first frame";
+      view.noteLine = !session.note().empty() ? session.note() : (ended ? endNote : "");
+      drawAlignScreen(console, view, p.scheme);
+      changed = false;
+    }
+    // Shows the screen and waits a moment for a key.
+    console.showFor(std::chrono::milliseconds(100));
+    const std::uint8_t key = console.latestKeyCode();
+    int typed = 0;
+    while ((typed = console.takeTypeAhead()) >= 0) {
+      if (typed == 'r' || typed == 'R') {
+        session.restart();
+        changed = true;
+      }
+    }
+    if (key == scan::esc || key == scan::q) endProgram(platform);
+    if (key == scan::ret) {
+      session.take();
+      changed = true;
+    }
+  }
 }
 
 }  // namespace kov

@@ -33,10 +33,6 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& alignm
 std::string alignmentLines(const ActiveSite& site, const align::Alignment& alignment,
                            const std::vector<AlignFrameReport>& frames);
 
-// What to turn, in words: "raise 4.2′" / "lower …", "move east 1.7′" / "move west …".
-std::string altitudeAdvice(double altitudeErrorArcmin);
-std::string azimuthAdvice(double azimuthErrorArcmin);
-
 struct AlignReadOut {
   std::string values;                 // standard output
   std::vector<std::string> messages;  // standard error (UTF-8)
@@ -45,5 +41,11 @@ struct AlignReadOut {
 // --align --once: start-up without a screen, every frame of the source solved, the error.
 AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
                              FrameSource& frames, PlateSolver& solver);
+
+// --align with a screen: the frames are taken and solved one after another away from the
+// screen, which follows the keys (Return takes a position, R starts again, Esc or Q ends)
+// and shows each result as it comes. Ends with ProgramEnd, as the clock does.
+void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
+                    PlateSolver& solver);
 
 }  // namespace kov
