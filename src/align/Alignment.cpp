@@ -18,7 +18,10 @@ std::string arcmin(double v) {
 }  // namespace
 
 std::string altitudeAdvice(double e) { return e > 0 ? "lower " + arcmin(e) : "raise " + arcmin(e); }
-std::string azimuthAdvice(double e) { return e > 0 ? "move west " + arcmin(e) : "move east " + arcmin(e); }
+std::string azimuthAdvice(double e, bool southern) {
+  const bool eastOfPole = southern ? e < 0 : e > 0;
+  return eastOfPole ? "move west " + arcmin(e) : "move east " + arcmin(e);
+}
 
 AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole) {
   double axisAz = 0, axisAlt = 0, poleAz = 0, poleAlt = 0;

@@ -11,7 +11,10 @@ namespace kov::align {
 
 struct AlignmentError {
   double altitudeArcmin = 0;  // the axis's observed altitude minus the pole's: positive, the axis is too high
-  double azimuthArcmin = 0;   // the azimuth difference times cos(pole's altitude): positive, the axis is east
+  // The azimuth difference (axis minus pole, azimuth from north through east) times
+  // cos(pole's altitude): positive, the axis is east of the northern pole, or west of the
+  // southern one (whose azimuth grows towards west).
+  double azimuthArcmin = 0;
   double totalArcmin = 0;     // the angle between the axis and the pole
 };
 
@@ -43,6 +46,6 @@ void describeAxis(const AlignSite& site, const Vector3& axis, double unixSeconds
 // What to turn, in words (UTF-8): "raise 4.2′" or "lower …" for the altitude knob,
 // "move east 1.7′" or "move west …" for the azimuth knob.
 std::string altitudeAdvice(double altitudeErrorArcmin);
-std::string azimuthAdvice(double azimuthErrorArcmin);
+std::string azimuthAdvice(double azimuthErrorArcmin, bool southern);
 
 }  // namespace kov::align

@@ -177,7 +177,7 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"azimuthErrorArcmin\": " + num(a.error.azimuthArcmin, 4);
     out += ", \"totalErrorArcmin\": " + num(a.error.totalArcmin, 4);
     out += ", \"altitude\": " + jsonString(align::altitudeAdvice(a.error.altitudeArcmin));
-    out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(a.error.azimuthArcmin));
+    out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1));
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
   }
@@ -216,7 +216,7 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   out += "azimuthErrorArcmin: " + num(a.error.azimuthArcmin, 2) + "\n";
   out += "totalErrorArcmin: " + num(a.error.totalArcmin, 2) + "\n";
   out += "altitude: " + align::altitudeAdvice(a.error.altitudeArcmin) + "\n";
-  out += "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin) + "\n";
+  out += "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1) + "\n";
   out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
   return out;
 }

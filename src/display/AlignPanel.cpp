@@ -127,9 +127,8 @@ void drawAlignScreen(Console& c, const AlignView& v, const ColourScheme& scheme)
   const double ring = ringArcmin(a.error.totalArcmin);
   c.gfxCircle(0, 0, kRing, ringColour);
   c.gfxCircle(0, 0, kRing / 2, ringColour);
-  // Facing the pole: east is to the right in the north, to the left in the south.
-  const float east = v.southern ? -1.0f : 1.0f;
-  const float ax = static_cast<float>(east * a.error.azimuthArcmin / ring * kRing);
+  // Facing the pole, a larger azimuth is to the right: east in the north, west in the south.
+  const float ax = static_cast<float>(a.error.azimuthArcmin / ring * kRing);
   const float ay = static_cast<float>(a.error.altitudeArcmin / ring * kRing);
   c.gfxCircle(ax, ay, 3, axisColour);
   // The arrows: from the axis's place the way each knob must move it.
@@ -139,7 +138,7 @@ void drawAlignScreen(Console& c, const AlignView& v, const ColourScheme& scheme)
   at(c, 25 - 1, 2, kWhite, v.southern ? "facing south: east is left" : "facing north: east is right");
 
   at(c, 18, kColumn, kYellow, "altitude: " + align::altitudeAdvice(a.error.altitudeArcmin));
-  at(c, 19, kColumn, kYellow, "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin));
+  at(c, 19, kColumn, kYellow, "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin, v.southern));
   char total[64];
   std::snprintf(total, sizeof total, "total: %.1f′", a.error.totalArcmin);
   at(c, 20, kColumn, kWhite, total);

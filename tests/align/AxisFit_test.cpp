@@ -68,7 +68,17 @@ TEST(AlignmentError, AxisAboveAndEastOfThePoleIsPositive) {
   EXPECT_NEAR(e.azimuthArcmin, 30 * std::cos(38 * 3.14159265358979 / 180), 1e-6);
   const align::AlignmentError south = align::errorAgainstPole(align::fromAzAlt(179.5, 33.75), align::fromAzAlt(180, 34));
   EXPECT_NEAR(south.altitudeArcmin, -15, 1e-9);
-  EXPECT_LT(south.azimuthArcmin, 0);  // west of the southern pole: azimuth below 180°
+  EXPECT_LT(south.azimuthArcmin, 0);  // east of the southern pole: an azimuth below 180°
+}
+
+// The words for the knobs: towards the pole, east and west as the sky has them.
+TEST(AlignmentAdvice, NamesTheWayToTurnEachKnob) {
+  EXPECT_EQ(align::altitudeAdvice(4.24), "lower 4.2′");
+  EXPECT_EQ(align::altitudeAdvice(-0.05), "raise 0.1′");
+  EXPECT_EQ(align::azimuthAdvice(1.7, false), "move west 1.7′");  // east of the northern pole
+  EXPECT_EQ(align::azimuthAdvice(-1.7, false), "move east 1.7′");
+  EXPECT_EQ(align::azimuthAdvice(1.7, true), "move east 1.7′");   // west of the southern pole
+  EXPECT_EQ(align::azimuthAdvice(-1.7, true), "move west 1.7′");
 }
 
 TEST(AxisFit, RefusesFramesThatWereNotTurned) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "align/AlignSession.h"
 #include "align/Alignment.h"
 #include "host/camera/ImageFiles.h"
 #include "host/solver/AstrometrySolver.h"
@@ -104,6 +105,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"south_2arcmin_60deg", kSouth, -1.5, 2.0, 60, 20, 40},
                       ChainCase{"south_4deg_75deg", kSouth, 150, -200, 75, 30, 90}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The live steps: two positions give the axis, then a frame after the knobs were turned
+// carries the axis with the mount; both hemispheres.
+TEST(AlignSessionLive, FollowsTheKnobsFromFrameToFrame) {
+  for (const align::AlignSite& site : {kNorth, kSouth}) {
+    Mount mount{site, 40, -25};
+    Camera camera;
+    const auto stars = aligntest::loadStars(site.latitudeDeg < 0);
+    auto solver = makeAstrometrySolver();
+    align::AlignSession session(site, true);
+    auto solve = [&](double t, double turn, std::uint32_t seed) {
+      SolvedFrame f = solver->solve(aligntest::renderFrame(stars, mount, camera, t, turn, seed), hintsFor(site, 20));
+      f.unixSeconds = t;
+      return f;
+    };
+    session.add(solve(kT0, 0, 1));
+    EXPECT_EQ(session.step(), 2);
+    session.add(solve(kT0 + 30, 70, 2));
+    ASSERT_EQ(session.step(), 3) << session.note();
+    EXPECT_NEAR(session.alignment()->error.altitudeArcmin, 40, 0.1);
+    // The knobs turned: 30' down, 20' of azimuth; the RA axis stays where it was.
+    mount.altitudeKnobArcmin = -30;
+    mount.azimuthKnobArcmin = 20;
+    const align::AlignmentError truth =
+        align::errorAgainstPole(aligntest::plantedAxis(mount, kT0 + 60), align::Horizon(site, kT0 + 60).pole());
+    session.add(solve(kT0 + 60, 70, 3));
+    ASSERT_TRUE(session.alignment());
+    std::printf("after the knobs: truth %+.3f' %+.3f', measured %+.4f' %+.4f'\n", truth.altitudeArcmin,
+                truth.azimuthArcmin, session.alignment()->error.altitudeArcmin, session.alignment()->error.azimuthArcmin);
+    EXPECT_NEAR(truth.altitudeArcmin, 10, 0.5);
+    EXPECT_NEAR(truth.azimuthArcmin, -25 + 20 * std::cos(std::fabs(site.latitudeDeg) * M_PI / 180), 0.5);
+    EXPECT_NEAR(session.alignment()->error.altitudeArcmin, truth.altitudeArcmin, 0.1);
+    EXPECT_NEAR(session.alignment()->error.azimuthArcmin, truth.azimuthArcmin, 0.1);
+  }
+}
 
 TEST(SolveFailure, EachFrameThatDoesNotSolveSaysWhy) {
   Scratch scratch;

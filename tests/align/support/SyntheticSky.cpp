@@ -42,8 +42,20 @@ struct Basis {
   Vector3 b, r, u;
 };
 
+Vector3 axisBeforeKnobs(const Mount& mount, double unixSeconds);
+
+// The knobs' turn of the whole mount: the altitude knob about the east-west line, then the
+// azimuth knob about the zenith (positive: up, and towards a larger azimuth).
+Vector3 knobbed(const Mount& mount, const Vector3& v, bool southern) {
+  const Vector3 east = {0, 1, 0};
+  const Vector3 zenith = {0, 0, 1};
+  // Raising a northern axis turns it about west-to-east the negative way; a southern one the other.
+  const Vector3 lifted = turned(v, east, (southern ? 1 : -1) * mount.altitudeKnobArcmin / 60.0);
+  return turned(lifted, zenith, mount.azimuthKnobArcmin / 60.0);
+}
+
 Basis cameraBasis(const Mount& mount, const Camera& camera, double unixSeconds, double raTurnDeg) {
-  const Vector3 axis = plantedAxis(mount, unixSeconds);
+  const Vector3 axis = axisBeforeKnobs(mount, unixSeconds);
   // First position: the boresight a little off the axis, rolled.
   const Vector3 zenith = {0, 0, 1};
   const Vector3 side = normalised(cross(zenith, axis));
@@ -51,7 +63,18 @@ Basis cameraBasis(const Mount& mount, const Camera& camera, double unixSeconds, 
   const Vector3 r0 = normalised(cross(zenith, b));  // horizontal, to the right
   const Vector3 r = turned(r0, b, camera.rollDeg);
   const Vector3 u = cross(b, r);
-  return {turned(b, axis, raTurnDeg), turned(r, axis, raTurnDeg), turned(u, axis, raTurnDeg)};
+  const bool southern = mount.site.latitudeDeg < 0;
+  return {knobbed(mount, turned(b, axis, raTurnDeg), southern), knobbed(mount, turned(r, axis, raTurnDeg), southern),
+          knobbed(mount, turned(u, axis, raTurnDeg), southern)};
+}
+
+Vector3 axisBeforeKnobs(const Mount& mount, double unixSeconds) {
+  const align::Horizon horizon(mount.site, unixSeconds, true);
+  double poleAz = 0, poleAlt = 0;
+  align::azAltOf(horizon.pole(), poleAz, poleAlt);
+  const double alt = poleAlt + mount.altitudeErrorArcmin / 60.0;
+  const double az = poleAz + mount.azimuthErrorArcmin / 60.0 / std::cos(poleAlt * kDegToRad);
+  return align::fromAzAlt(az, alt);
 }
 
 double normalCdf(double x) { return 0.5 * std::erfc(-x / std::numbers::sqrt2); }
@@ -74,12 +97,7 @@ std::vector<CatalogueStar> loadStars(bool southern) {
 }
 
 Vector3 plantedAxis(const Mount& mount, double unixSeconds) {
-  const align::Horizon horizon(mount.site, unixSeconds, true);
-  double poleAz = 0, poleAlt = 0;
-  align::azAltOf(horizon.pole(), poleAz, poleAlt);
-  const double alt = poleAlt + mount.altitudeErrorArcmin / 60.0;
-  const double az = poleAz + mount.azimuthErrorArcmin / 60.0 / std::cos(poleAlt * kDegToRad);
-  return align::fromAzAlt(az, alt);
+  return knobbed(mount, axisBeforeKnobs(mount, unixSeconds), mount.site.latitudeDeg < 0);
 }
 
 std::vector<Vector3> renderedGrid(const Mount& mount, const Camera& camera, double unixSeconds, double raTurnDeg,

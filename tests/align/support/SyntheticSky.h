@@ -37,9 +37,13 @@ struct Camera {
 struct Mount {
   align::AlignSite site;
   double altitudeErrorArcmin = 0, azimuthErrorArcmin = 0;  // the planted error, as kov reports it
+  // Then the knobs turned: the whole mount about the east-west line (positive: up) and
+  // about the zenith (positive: a larger azimuth), in arcminutes of those turns.
+  double altitudeKnobArcmin = 0, azimuthKnobArcmin = 0;
 };
 
-// The polar axis of the mount in the horizon frame (at any instant: it is fixed there).
+// The polar axis of the mount in the horizon frame (at any instant: it is fixed there),
+// after the knobs' turns.
 align::Vector3 plantedAxis(const Mount& mount, double unixSeconds);
 
 // One frame at an instant with the RA axis turned by raTurnDeg from its first position.
