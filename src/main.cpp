@@ -27,6 +27,9 @@
 #ifdef KOV_HAVE_V4L2
 #include "host/camera/V4l2Camera.h"
 #endif
+#ifdef KOV_HAVE_INDI
+#include "host/camera/IndiCamera.h"
+#endif
 #endif
 #ifdef KOV_HAVE_WEB
 #include <unistd.h>
@@ -100,6 +103,19 @@ std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& alig
     return camera;
 #else
     throw kov::UsageError("this kov was built without V4L2 cameras (Debian package libv4l-dev)");
+#endif
+  }
+  if (align.camera.rfind("indi", 0) == 0) {
+#ifdef KOV_HAVE_INDI
+    kov::IndiAddress address;
+    if (!kov::parseIndiAddress(align.camera, address))
+      throw kov::UsageError("--camera: '" + align.camera + "' is not indi[:HOST[:PORT]][/DEVICE]");
+    auto camera = kov::openIndiCamera(address, align.exposureSeconds.value_or(2.0));
+    if (align.gain && !camera->setGain(*align.gain))
+      std::fprintf(stderr, "kov: the INDI camera does not take a gain\n");
+    return camera;
+#else
+    throw kov::UsageError("this kov was built without INDI cameras (Debian package libindi-dev)");
 #endif
   }
   throw kov::UsageError("--camera: '" + align.camera + "' is neither /dev/videoN nor indi[:HOST[:PORT]][/DEVICE]");

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -235,7 +236,9 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   const SolveHints hints = solveHintsFor(p.site, options.align);
   std::vector<AlignFrameReport> reports;
   std::vector<SolvedFrame> solved;
-  for (;;) {
+  // From a camera one frame: the check that it gives frames that solve at the scale.
+  const std::size_t limit = options.align.camera.empty() ? SIZE_MAX : 1;
+  while (reports.size() < limit) {
     std::string why;
     auto frame = source.next(why);
     if (!frame) {
@@ -248,7 +251,7 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
       reports.push_back(r);
       continue;
     }
-    std::string timeSource = frame->timeFromHeader ? "DATE-OBS" : "file time";
+    std::string timeSource = !options.align.camera.empty() ? "camera" : frame->timeFromHeader ? "DATE-OBS" : "file time";
     if (options.at) {
       frame->unixSeconds = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
       timeSource = "--at";

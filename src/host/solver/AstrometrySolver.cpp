@@ -161,8 +161,11 @@ class AstrometrySolver final : public PlateSolver {
       bool any = false;
       for (const IndexScale& i : indexes) any = any || (i.highArcmin >= 0.1 * small && i.lowArcmin <= large);
       if (!any) {
-        out.reason = "no index file for a field of " + number(small / 60) + "° x " + number(large / 60) +
-                     "° (the Tycho-2 index files serve fields of about 1° to 30°)";
+        char field[96];
+        std::snprintf(field, sizeof field, "%.2f° x %.2f°", frame.width * hints.scaleArcsecPerPixel / 3600,
+                      frame.height * hints.scaleArcsecPerPixel / 3600);
+        out.reason = std::string("no index file for a field of ") + field +
+                     " (the installed index files serve fields of about 1° to 30°)";
         return;
       }
     }
