@@ -147,18 +147,21 @@ TEST(SolveFailure, EachFrameThatDoesNotSolveSaysWhy) {
   const Mount mount{kNorth, 10, 10};
   auto stars = aligntest::loadStars(false);
   const FrameImage good = aligntest::renderFrame(stars, mount, camera, kT0, 0, 7);
+  // Every solve makes its scratch folder here, to be found removed at the end.
+  AstrometrySettings settings;
+  settings.scratchParent = scratch.path();
 
   // Clouds: only the brightest few stars come through.
   std::vector<aligntest::CatalogueStar> bright;
   for (const auto& s : stars)
     if (s.mag < 5.0) bright.push_back(s);
   const FrameImage clouds = aligntest::renderFrame(bright, mount, camera, kT0, 0, 8);
-  const SolvedFrame cloudy = makeAstrometrySolver()->solve(clouds, hintsFor(kNorth, 20));
+  const SolvedFrame cloudy = makeAstrometrySolver(settings)->solve(clouds, hintsFor(kNorth, 20));
   EXPECT_FALSE(cloudy.solved);
   EXPECT_NE(cloudy.reason.find("too few stars"), std::string::npos) << cloudy.reason;
 
   // No solver installed: the Debian package is named.
-  AstrometrySettings missing;
+  AstrometrySettings missing = settings;
   missing.program = "kov-no-such-solve-field";
   const SolvedFrame notInstalled = makeAstrometrySolver(missing)->solve(good, hintsFor(kNorth, 20));
   EXPECT_FALSE(notInstalled.solved);
@@ -168,19 +171,19 @@ TEST(SolveFailure, EachFrameThatDoesNotSolveSaysWhy) {
   const std::string config = scratch.file("empty.cfg");
   fs::create_directory(scratch.file("no-index"));
   std::ofstream(config) << "add_path " << scratch.file("no-index") << "\nautoindex\n";
-  AstrometrySettings noIndex;
+  AstrometrySettings noIndex = settings;
   noIndex.configFile = config;
   const SolvedFrame unindexed = makeAstrometrySolver(noIndex)->solve(good, hintsFor(kNorth, 20));
   EXPECT_FALSE(unindexed.solved);
   EXPECT_NE(unindexed.reason.find("astrometry-data-tycho2-10-19"), std::string::npos) << unindexed.reason;
 
   // A scale that no installed index serves (a field of 5').
-  const SolvedFrame tiny = makeAstrometrySolver()->solve(good, hintsFor(kNorth, 0.3));
+  const SolvedFrame tiny = makeAstrometrySolver(settings)->solve(good, hintsFor(kNorth, 0.3));
   EXPECT_FALSE(tiny.solved);
   EXPECT_NE(tiny.reason.find("no index file for a field"), std::string::npos) << tiny.reason;
 
   // The scratch folders are gone afterwards.
-  for (const auto& entry : fs::directory_iterator("/tmp"))
+  for (const auto& entry : fs::directory_iterator(scratch.path()))
     EXPECT_EQ(entry.path().filename().string().rfind("kov-solve-", 0), std::string::npos) << entry.path();
 }
 
