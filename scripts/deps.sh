@@ -8,12 +8,18 @@ what="${1:-run}"
 # Unifont), PNG pictures (libpng), the star place (ERFA), the browser view (cpp-httplib,
 # which brings its TLS and compression libraries along).
 run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-dev libcpp-httplib-dev)
+# The alignment mode (--align): FITS frames (cfitsio), JPEG frames (libjpeg), V4L2 and INDI
+# cameras, and at run time the plate solver astrometry.net with its Tycho-2 index files
+# for fields of about 1° to 30° (about 36 MB installed; the solver about 8 MB).
+run_packages+=(libcfitsio-dev libjpeg62-turbo-dev libv4l-dev libindi-dev astrometry.net astrometry-data-tycho2-10-19)
 # Testing adds: GoogleTest, Google Benchmark, clang with its sanitizer and fuzzer
 # run-times (the fuzz preset), a fixed clock (faketime), terminals to drive and watch
 # (tmux, xterm), an X server with its tools (Xvfb, xdotool, xwd, xwininfo), picture
 # converters (netpbm) and a browser for the web view (chromium).
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime tmux xterm xvfb x11-apps
                x11-utils xdotool netpbm chromium python3)
+# The alignment's tests add an INDI server with its camera simulator.
+test_packages+=(indi-bin)
 case "$what" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
