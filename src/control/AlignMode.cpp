@@ -186,8 +186,10 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const SolvedFrame& f = frames[i].frame;
     if (i > 0) out += ", ";
-    out += "{\"file\": " + jsonString(f.name) + ", \"time\": " + jsonString(isoTime(f.unixSeconds)) +
-           ", \"timeFrom\": " + jsonString(frames[i].timeSource) + ", \"solved\": " + (f.solved ? "true" : "false");
+    const bool timed = frames[i].timeSource != "none";
+    out += "{\"file\": " + jsonString(f.name) + ", \"time\": " + (timed ? jsonString(isoTime(f.unixSeconds)) : "null") +
+           ", \"timeFrom\": " + (timed ? jsonString(frames[i].timeSource) : "null") +
+           ", \"solved\": " + (f.solved ? "true" : "false");
     if (f.solved) {
       double ra = 0, dec = 0;
       align::raDecOf(align::pixelToSky(f.wcs, (f.wcs.width + 1) / 2.0, (f.wcs.height + 1) / 2.0), ra, dec);
@@ -206,7 +208,8 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   std::string out;
   for (const AlignFrameReport& r : frames) {
     const SolvedFrame& f = r.frame;
-    out += "frame: " + f.name + " at " + isoTime(f.unixSeconds) + " (" + r.timeSource + "): " +
+    const std::string when = r.timeSource == "none" ? "" : " at " + isoTime(f.unixSeconds) + " (" + r.timeSource + ")";
+    out += "frame: " + f.name + when + ": " +
            (f.solved ? "solved in " + num(f.solveSeconds, 1) + " s" : "not solved: " + f.reason) + "\n";
   }
   out += "site: " + utf8FromSjis(site.name) + "\n";
