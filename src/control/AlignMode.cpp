@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <condition_variable>
@@ -135,9 +136,17 @@ std::string frameLine(const SolvedFrame& f) {
 
 std::vector<std::string> takeFrameFiles(std::vector<std::string>& args) {
   std::vector<std::string> frames, rest;
+  auto imageName = [](const std::string& a) {
+    const std::size_t dot = a.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string e = a.substr(dot + 1);
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e == "fits" || e == "fit" || e == "fts" || e == "png" || e == "jpg" || e == "jpeg";
+  };
   for (const std::string& a : args) {
     struct stat st {};
-    if (stat(a.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    // A frame named but missing is a frame that cannot be read, not an option.
+    if ((stat(a.c_str(), &st) == 0 && S_ISREG(st.st_mode)) || imageName(a))
       frames.push_back(a);
     else
       rest.push_back(a);

@@ -14,7 +14,8 @@
 
 namespace kov {
 
-// Takes the arguments that name existing files out of `args`: the frames.
+// Takes the frames out of `args`: the arguments that name existing files, and those named
+// as images (.fits, .fit, .fts, .png, .jpg, .jpeg) even where they do not exist.
 std::vector<std::string> takeFrameFiles(std::vector<std::string>& args);
 
 // The site as the alignment uses it, and the solver's hints for its hemisphere.

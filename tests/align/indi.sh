@@ -3,6 +3,9 @@
 # its own, kov --align --once with --camera=indi:...; the frame must arrive (the simulator
 # draws no catalogue stars here, so it does not solve: status 1 with the reason).
 set -euo pipefail
+# The INDI client library keeps its devices' properties to the end of the process: under
+# the sanitizers that is not counted as a leak of kov's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 kov="$1"
 port=$((20000 + RANDOM % 20000))
 log=$(mktemp -d)
