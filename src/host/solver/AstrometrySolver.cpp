@@ -179,12 +179,33 @@ class AstrometrySolver final : public PlateSolver {
       out.reason = "cannot write the frame for the solver";
       return;
     }
+    // The finer index files that serve the field: their denser stars tie the solution's
+    // distortion down all over the frame (the coarsest one that would solve it first
+    // leaves a few arcseconds at the corners).
+    const std::string config = dir + "/index.cfg";
+    {
+      std::ofstream cfg(config);
+      const double small = std::min(frame.width, frame.height) * hints.scaleArcsecPerPixel / 60.0;
+      int chosen = 0;
+      for (const IndexScale& i : indexes)
+        if (hints.scaleArcsecPerPixel > 0 && i.highArcmin <= 0.6 * small && i.highArcmin >= 0.1 * small) {
+          cfg << "index " << i.file << "\n";
+          ++chosen;
+        }
+      if (chosen == 0)
+        for (const IndexScale& i : indexes) cfg << "index " << i.file << "\n";
+      cfg.close();
+      if (!cfg) {
+        out.reason = "cannot write the solver's configuration";
+        return;
+      }
+    }
     std::vector<std::string> args = {settings_.program, "--no-plots", "--overwrite", "--dir", dir, "--temp-dir", dir,
                                      "--cpulimit", number(std::max(1.0, hints.cpuLimitSeconds)),
                                      "--tweak-order", std::to_string(settings_.tweakOrder), "--crpix-center",
                                      "--new-fits", "none", "--rdls", "none", "--match", "none", "--solved", "none",
                                      "--index-xyls", "none", "--corr", "none", "--no-remove-lines", "--uniformize", "0",
-                                     "--config", settings_.configFile};
+                                     "--config", config};
     if (hints.scaleArcsecPerPixel > 0) {
       args.insert(args.end(), {"--scale-units", "arcsecperpix", "--scale-low",
                                number(hints.scaleArcsecPerPixel * (1 - hints.scaleTolerance)), "--scale-high",

@@ -1,7 +1,7 @@
 // Renders synthetic frames of a mount with a planted polar-axis error, for trying
 // `kov --align` by hand:
 //   render_frames OUTDIR north|south ALT_ERR_ARCMIN AZ_ERR_ARCMIN TURN_DEG... [--time=UNIX]
-// The site is the built-in default site's (or 33.87 S, 151.2 E for south); frames are
+// The site is the built-in default site's, or for south Sydney of data/world.obs; frames are
 // written as OUTDIR/frame-N.fits, 20 s apart, each with DATE-OBS.
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   const std::string out = argv[1];
   const bool south = std::string(argv[2]) == "south";
   kov::aligntest::Mount mount;
-  mount.site = south ? kov::align::AlignSite{151.2, -33.87, 40} : kov::align::AlignSite{140.25778, 37.72, 1580};
+  mount.site = south ? kov::align::AlignSite{151.20917, -33.86861, 40} : kov::align::AlignSite{140.25778, 37.72, 1580};
   mount.altitudeErrorArcmin = std::atof(argv[3]);
   mount.azimuthErrorArcmin = std::atof(argv[4]);
   double t = 1798203600;  // 2026-12-26 13:00 UT
