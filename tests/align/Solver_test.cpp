@@ -60,11 +60,14 @@ struct ChainCase {
   double turnDeg;
   double scale;          // arcsec per pixel
   double secondsBetween;
+  std::uint32_t seed = 100;  // of the first frame's noise; the second's is the next
 };
 
 class SolvedChain : public ::testing::TestWithParam<ChainCase> {};
 
-TEST_P(SolvedChain, MeasuresThePlantedErrorWithinATenthOfAnArcminute) {
+// The budget is 0.1'; the frames are made and solved the same way each time, and a careful
+// solution keeps them within half of it.
+TEST_P(SolvedChain, MeasuresThePlantedErrorWithinHalfATenthOfAnArcminute) {
   const ChainCase& c = GetParam();
   const Mount mount{c.site, c.altErr, c.azErr};
   Camera camera;
@@ -76,7 +79,7 @@ TEST_P(SolvedChain, MeasuresThePlantedErrorWithinATenthOfAnArcminute) {
   const double turns[2] = {0, c.turnDeg};
   for (int k = 0; k < 2; ++k) {
     const std::string path = scratch.file("frame-" + std::to_string(k) + ".fits");
-    ASSERT_TRUE(aligntest::writeFits(aligntest::renderFrame(stars, mount, camera, kT0 + c.secondsBetween * k, turns[k], 100 + k),
+    ASSERT_TRUE(aligntest::writeFits(aligntest::renderFrame(stars, mount, camera, kT0 + c.secondsBetween * k, turns[k], c.seed + k),
                                      path));
     std::string why;
     const auto frame = readFrameFile(path, why);
@@ -92,8 +95,8 @@ TEST_P(SolvedChain, MeasuresThePlantedErrorWithinATenthOfAnArcminute) {
   std::printf("planted %+.3f' %+.3f', measured %+.4f' %+.4f' (off by %.2f\" %.2f\")\n", c.altErr, c.azErr,
               a.error.altitudeArcmin, a.error.azimuthArcmin, (a.error.altitudeArcmin - c.altErr) * 60,
               (a.error.azimuthArcmin - c.azErr) * 60);
-  EXPECT_NEAR(a.error.altitudeArcmin, c.altErr, 0.1);
-  EXPECT_NEAR(a.error.azimuthArcmin, c.azErr, 0.1);
+  EXPECT_NEAR(a.error.altitudeArcmin, c.altErr, 0.05);
+  EXPECT_NEAR(a.error.azimuthArcmin, c.azErr, 0.05);
   EXPECT_NEAR(a.largestTurnDeg, std::fabs(c.turnDeg), 0.5);
 }
 
@@ -103,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"north_5deg_90deg", kNorth, -180, 240, 90, 20, 60},
                       ChainCase{"north_wide_field_45deg", kNorth, 25, 14, -45, 45, 20},
                       ChainCase{"south_2arcmin_60deg", kSouth, -1.5, 2.0, 60, 20, 40},
-                      ChainCase{"south_4deg_75deg", kSouth, 150, -200, 75, 30, 90}),
+                      ChainCase{"south_4deg_75deg", kSouth, 150, -200, 75, 30, 90},
+                      // Solved with the coarsest index alone, this pair was off by 5.8".
+                      ChainCase{"south_small_error_turned_back", {151.20917, -33.86861, 40}, 1.2315755138757736,
+                                0.8211897902731896, -46.19635662768707, 20, 20, 17}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The live steps: two positions give the axis, then a frame after the knobs were turned
