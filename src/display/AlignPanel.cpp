@@ -10,7 +10,8 @@ namespace kov {
 
 namespace {
 
-constexpr int kWhite = 7, kYellow = 6, kCyan = 5, kGreen = 4, kRed = 2;
+// Text colours: bit 0 blue, bit 1 green, bit 2 red.
+constexpr int kWhite = 7, kYellow = 6, kCyan = 3, kGreen = 2, kRed = 4;
 constexpr int kColumn = 51;  // the text panel's first column, right of the 400-dot square
 constexpr int kWidth = 30;   // its width in half-width cells, to column 80
 constexpr float kRing = 80;  // the ring's radius in window units (the square spans -100 .. 100)
