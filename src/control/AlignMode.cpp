@@ -76,6 +76,8 @@ class FrameWorker {
       : source_(source), solver_(solver), hints_(hints), at_(atSeconds), thread_([this] { run(); }) {}
   ~FrameWorker() {
     stop_ = true;
+    source_.interrupt();
+    solver_.interrupt();
     thread_.join();
   }
   FrameWorker(const FrameWorker&) = delete;

@@ -17,6 +17,8 @@ class FrameSource {
   virtual bool setExposure(double /*seconds*/) { return false; }
   virtual bool setGain(double /*gain*/) { return false; }
   virtual std::string describe() const = 0;
+  // From another thread: a next() that waits for a frame gives up soon (at the end of the run).
+  virtual void interrupt() {}
 };
 
 }  // namespace kov

@@ -20,6 +20,9 @@ class PlateSolver {
   virtual ~PlateSolver() = default;
   // Never throws for a frame that does not solve: `solved` is false and `reason` says why.
   virtual SolvedFrame solve(const FrameImage& frame, const SolveHints& hints) = 0;
+  // From another thread: a solve under way, and every later one, gives up at once (at the
+  // end of the run).
+  virtual void interrupt() {}
 };
 
 }  // namespace kov

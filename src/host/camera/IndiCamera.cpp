@@ -133,6 +133,11 @@ class IndiCamera final : public FrameSource, private INDI::BaseClient {
     sendNewNumber(camera.c_str(), "CCD_GAIN", "GAIN", gain);
     return true;
   }
+  void interrupt() override {
+    std::lock_guard lock(mutex_);
+    lost_ = true;
+    changed_.notify_all();
+  }
   std::string describe() const override {
     return "INDI camera " + camera_ + " at " + address_.host + ":" + std::to_string(address_.port);
   }

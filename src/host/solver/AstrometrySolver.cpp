@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -133,6 +134,8 @@ class AstrometrySolver final : public PlateSolver {
  public:
   explicit AstrometrySolver(const AstrometrySettings& settings) : settings_(settings) {}
 
+  void interrupt() override { interrupted_ = true; }
+
   SolvedFrame solve(const FrameImage& frame, const SolveHints& hints) override {
     const auto start = std::chrono::steady_clock::now();
     SolvedFrame out;
@@ -248,7 +251,7 @@ class AstrometrySolver final : public PlateSolver {
   }
 
   // Runs the solver with its output to `log`; a time limit on the wall clock as well.
-  static int run(const std::vector<std::string>& args, const std::string& log, double limitSeconds, std::string& why) {
+  int run(const std::vector<std::string>& args, const std::string& log, double limitSeconds, std::string& why) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -280,10 +283,10 @@ class AstrometrySolver final : public PlateSolver {
         why = std::string("lost the solver: ") + std::strerror(errno);
         return -1;
       }
-      if (std::chrono::steady_clock::now() > deadline) {
+      if (interrupted_ || std::chrono::steady_clock::now() > deadline) {
         kill(-pid, SIGKILL);
         waitpid(pid, &status, 0);
-        why = "the solver took longer than " + number(limitSeconds) + " s and was stopped";
+        why = interrupted_ ? "stopped" : "the solver took longer than " + number(limitSeconds) + " s and was stopped";
         return -1;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -293,6 +296,7 @@ class AstrometrySolver final : public PlateSolver {
   }
 
   AstrometrySettings settings_;
+  std::atomic<bool> interrupted_{false};
 };
 
 }  // namespace
