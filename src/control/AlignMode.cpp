@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -68,47 +67,79 @@ std::string jsonString(std::string_view s) {
   return out + "\"";
 }
 
-// Takes and solves frames one after another on a thread of its own; the screen collects
-// what has come. Stopped and joined when it goes out of scope, whatever ends the run.
+// Takes frames and solves them away from the screen, on two threads: while one frame is
+// solved the next is being exposed. A camera's frame that waited while a newer one came is
+// dropped (the screen wants the latest); files are solved every one. Stopped and joined
+// when it goes out of scope, whatever ends the run.
 class FrameWorker {
  public:
-  FrameWorker(FrameSource& source, PlateSolver& solver, SolveHints hints, std::optional<double> atSeconds)
-      : source_(source), solver_(solver), hints_(hints), at_(atSeconds), thread_([this] { run(); }) {}
+  FrameWorker(FrameSource& source, PlateSolver& solver, SolveHints hints, std::optional<double> atSeconds,
+              bool keepEvery)
+      : source_(source), solver_(solver), hints_(hints), at_(atSeconds), keepEvery_(keepEvery),
+        capture_([this] { capture(); }), solve_([this] { solve(); }) {}
   ~FrameWorker() {
-    stop_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
     source_.interrupt();
     solver_.interrupt();
-    thread_.join();
+    capture_.join();
+    solve_.join();
   }
   FrameWorker(const FrameWorker&) = delete;
   FrameWorker& operator=(const FrameWorker&) = delete;
 
-  // What has come since the last call; `ended` once the source has no more frames.
+  // What has been solved since the last call; `ended` once the source has no more frames
+  // and the last one is solved.
   std::vector<SolvedFrame> take(bool& ended, std::string& why) {
     std::lock_guard lock(mutex_);
     std::vector<SolvedFrame> out(done_.begin(), done_.end());
     done_.clear();
-    ended = ended_;
+    ended = sourceEnded_ && !waiting_ && !solving_;
     why = why_;
     return out;
   }
 
  private:
-  void run() {
-    while (!stop_) {
+  void capture() {
+    for (;;) {
       std::string why;
       auto frame = source_.next(why);
+      std::unique_lock lock(mutex_);
+      if (stop_) return;
       if (!frame) {
-        std::lock_guard lock(mutex_);
-        ended_ = true;
+        sourceEnded_ = true;
         why_ = why;
+        changed_.notify_all();
         return;
       }
       if (at_) frame->unixSeconds = *at_;
-      SolvedFrame solved = solver_.solve(*frame, hints_);
-      solved.unixSeconds = frame->unixSeconds;
+      if (keepEvery_) changed_.wait(lock, [this] { return stop_ || !waiting_; });
+      if (stop_) return;
+      waiting_ = std::move(frame);
+      changed_.notify_all();
+    }
+  }
+
+  void solve() {
+    for (;;) {
+      FrameImage frame;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || waiting_ || sourceEnded_; });
+        if (stop_ || !waiting_) return;
+        frame = std::move(*waiting_);
+        waiting_.reset();
+        solving_ = true;
+        changed_.notify_all();
+      }
+      SolvedFrame solved = solver_.solve(frame, hints_);
+      solved.unixSeconds = frame.unixSeconds;
       std::lock_guard lock(mutex_);
       done_.push_back(std::move(solved));
+      solving_ = false;
     }
   }
 
@@ -116,12 +147,14 @@ class FrameWorker {
   PlateSolver& solver_;
   SolveHints hints_;
   std::optional<double> at_;
+  bool keepEvery_;
   std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<FrameImage> waiting_;  // taken, not yet solved
   std::deque<SolvedFrame> done_;
-  bool ended_ = false;
+  bool sourceEnded_ = false, solving_ = false, stop_ = false;
   std::string why_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;  // last: it starts once everything above is made
+  std::thread capture_, solve_;  // last: they start once everything above is made
 };
 
 std::string frameLine(const SolvedFrame& f) {
@@ -298,7 +331,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   align::AlignSession session(alignSiteOf(p.site), automatic);
   std::optional<double> at;
   if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
-  FrameWorker worker(frames, solver, solveHintsFor(p.site, options.align), at);
+  FrameWorker worker(frames, solver, solveHintsFor(p.site, options.align), at, automatic);
 
   AlignView view;
   view.siteName = p.site.name;

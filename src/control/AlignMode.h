@@ -43,8 +43,8 @@ struct AlignReadOut {
 AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
                              FrameSource& frames, PlateSolver& solver);
 
-// --align with a screen: the frames are taken and solved one after another away from the
-// screen, which follows the keys (Return takes a position, R starts again, Esc or Q ends)
+// --align with a screen: the frames are taken and solved away from the screen (the next
+// one exposed while the last is solved), which follows the keys (Return takes a position, R starts again, Esc or Q ends)
 // and shows each result as it comes. Ends with ProgramEnd, as the clock does.
 void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
                     PlateSolver& solver);
