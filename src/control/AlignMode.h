@@ -44,8 +44,9 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
                              FrameSource& frames, PlateSolver& solver);
 
 // --align with a screen: the frames are taken and solved away from the screen (the next
-// one exposed while the last is solved), which follows the keys (Return takes a position, R starts again, Esc or Q ends)
-// and shows each result as it comes. Ends with ProgramEnd, as the clock does.
+// one exposed while the last is solved); the screen follows the keys (Return takes a
+// position, R starts again, Esc or Q ends) and shows each result as it comes. Ends with
+// ProgramEnd, as the clock does.
 void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
                     PlateSolver& solver);
 
