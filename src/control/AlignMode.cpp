@@ -49,6 +49,12 @@ std::string num(double v, int decimals) {
   return buf;
 }
 
+// An azimuth in [0, 360) as printed: one that rounds to 360 is 0.
+std::string azimuthText(double deg) {
+  const std::string text = num(deg, 6);
+  return text == num(360.0, 6) ? num(0.0, 6) : text;
+}
+
 std::string jsonString(std::string_view s) {
   std::string out = "\"";
   for (const char c : s) {
@@ -216,8 +222,8 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
   if (a.measured) {
     out += ", \"referenceTime\": " + jsonString(isoTime(a.referenceUnixSeconds));
     out += ", \"axisRaDeg\": " + num(a.axisRaDeg, 6) + ", \"axisDecDeg\": " + num(a.axisDecDeg, 6);
-    out += ", \"axisAzimuthDeg\": " + num(a.axisAzDeg, 6) + ", \"axisAltitudeDeg\": " + num(a.axisAltDeg, 6);
-    out += ", \"poleAzimuthDeg\": " + num(a.poleAzDeg, 6) + ", \"poleAltitudeDeg\": " + num(a.poleAltDeg, 6);
+    out += ", \"axisAzimuthDeg\": " + azimuthText(a.axisAzDeg) + ", \"axisAltitudeDeg\": " + num(a.axisAltDeg, 6);
+    out += ", \"poleAzimuthDeg\": " + azimuthText(a.poleAzDeg) + ", \"poleAltitudeDeg\": " + num(a.poleAltDeg, 6);
     out += ", \"altitudeErrorArcmin\": " + num(a.error.altitudeArcmin, 4);
     out += ", \"azimuthErrorArcmin\": " + num(a.error.azimuthArcmin, 4);
     out += ", \"totalErrorArcmin\": " + num(a.error.totalArcmin, 4);
