@@ -6,6 +6,7 @@
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
+#include "sites/SiteLoader.h"
 
 namespace kov {
 
@@ -23,7 +24,7 @@ UtcInstant utcOf(const Program& p, const ZoneTime& now) {
 
 PanelInputs panelInputs(const Program& p) {
   return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(),
-                     p.options.precise};
+                     p.options.precise, p.catalogue};
 }
 }  // namespace
 
@@ -46,6 +47,7 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ZoneTime now = readClock(p, platform);
+  p.site.utOffsetMinutes = now.utOffsetMinutes;  // a zone's summer time starts or ends here
   computeDay(p, now);
   console.clearScreen();
   Printer& printer = platform.printer;
@@ -59,11 +61,13 @@ void dailyComputation(Program& p, Platform& platform) {
     drawReticle(console, p.site.southern, p.geometry, p.scheme);
   }
   writeClockNotice(console, in);
+  if (p.sites.usingDefault == 1) writeDefaultSiteNotice(console, p.catalogue, p.scheme.labelColour);
   if (p.dailyComputationDone) p.dailyComputationDone(p, now);
 }
 
 bool checkDayChange(Program& p, Platform& platform) {
-  return readClock(p, platform).utDay != p.time.dailyUtDay;
+  const ZoneTime now = readClock(p, platform);
+  return now.utDay != p.time.dailyUtDay || now.utOffsetMinutes != p.site.utOffsetMinutes;
 }
 
 void pollKeys(Program& p, Platform& platform) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/Language.h"
+
 namespace kov {
 
 // A calendar date and time of day as written on the command line.
@@ -60,6 +62,12 @@ struct LongOptions {
   bool serve = false;                  // --serve[=ADDR:PORT]
   std::string serveAddress = "127.0.0.1";
   int servePort = 8025;
+  // The language of the screens.
+  std::optional<Language> lang;        // --lang=ja|en; without it the locale variables decide
+  // Sites, zones and the options file.
+  std::optional<std::string> zone;  // --zone=Area/City|±HH:MM: the zone of the site's clock
+  std::optional<std::string> file;  // --file=PATH: the site file, any POSIX path
+  bool noConfig = false;            // --no-config: kov.conf is not read
   AlignOptions align;                  // --align and its camera options
 
   // No screen at all: the values are printed and the program ends.

@@ -17,6 +17,7 @@
 #include "control/ZoneClock.h"
 #include "records/ColourScheme.h"
 #include "display/Templates.h"
+#include "lang/Catalogue.h"
 #include "platform/Platform.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
@@ -27,6 +28,7 @@ namespace kov {
 struct Program {
   Settings settings;
   LongOptions options;  // the long options of the command line, read before the rest
+  Catalogue catalogue;  // the texts of the screens in the language in force (--lang, locale)
   ZoneClock clock;      // set up when the site is taken over
   std::vector<std::string> commandLineMessages;  // what the option scanner wrote (Shift-JIS)
   SiteTable sites;
@@ -56,7 +58,8 @@ void computeStep(Program& program, const ZoneTime& now);
 ZoneTime readClock(const Program& program, Platform& platform);
 // The daily computation: date-dependent values, static panel, reticle, trap key.
 void dailyComputation(Program& program, Platform& platform);
-// True when the UT date differs from that of the latest daily computation.
+// True when the UT date or the offset in force (summer time) differs from that of the
+// latest daily computation.
 bool checkDayChange(Program& program, Platform& platform);
 // Ends the program on ESC or Q.
 void pollKeys(Program& program, Platform& platform);

@@ -19,13 +19,14 @@
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
 #include "machine/PictureScaler.h"
+#include "host/window/FullScreen.h"
 #include "host/window/WindowMapping.h"
+#include "host/window/X11Picture.h"
 
 namespace kov {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr Uint64 kBlinkHalfPeriodMs = 500;
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_RGB888;  // 0x00RRGGBB in a 32-bit word
 
 // Xlib and the GL loaders print their own complaints on standard error when a display
@@ -70,6 +71,13 @@ class WindowFrontEnd : public FrontEnd {
                                kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw FatalError(std::string("cannot open the window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+    composed_ = false;
+    composer_->invalidate();
+    presentNeeded_ = true;
+    redrawAll_ = true;
+    // On X11 the picture goes straight to the window, without a wait for the server.
+    x11_ = X11Picture::forWindow(window_);
+    if (x11_) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A frame is drawn only when the screen changed, about once a second: the software
     // renderer does that in well under a millisecond, without the worker threads and
@@ -83,31 +91,28 @@ class WindowFrontEnd : public FrontEnd {
     redrawAll_ = true;
     texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!texture_) throw FatalError(std::string("cannot draw in the window: ") + SDL_GetError());
-    composed_ = false;
-    composer_->invalidate();
-    presentNeeded_ = true;
   }
 
-  // Shows a changed screen at most once per display refresh; when nothing changed, sleeps
-  // until a key, a change of the window or the next instant at which the clock shown
-  // can turn. Key events are read at every call.
+  // Shows a changed screen when the pacer allows it and goes on at once (the program's
+  // next step may finish the change); when nothing changed, sleeps until a key, a change
+  // of the window or the pacer's next look. Key events are read at every call.
   void refresh(Console& console) override {
     pumpEvents(console);
     if (!window_) {
-      waitForEvents(console, Clock::now() + pacing::kRefresh, false);
+      waitForEvents(console, Clock::now() + Pacer::kRefresh, false);
       return;
     }
     compose(console);
     if (presentNeeded_) {
-      // The frame after a change waits for the next refresh; keys that come meanwhile
-      // are delivered and act at the next read.
-      waitForEvents(console, lastPresent_ + pacing::kRefresh, false);
+      // Keys that come while the frame waits for its refresh are delivered and act at
+      // the next read.
+      waitForEvents(console, pacer_.frameAt(Clock::now()), false);
       compose(console);
       present();
       return;
     }
     if (pressPending(console) || !console.keyboard().pendingEvents.empty()) return;
-    waitForEvents(console, nextChange(console), true);
+    waitForEvents(console, pacer_.nextLook(PaceTime::now(), false, blinking(console)), true);
   }
 
   // Shows the screen at once and keeps it up for about `duration`; a key press ends the
@@ -129,6 +134,7 @@ class WindowFrontEnd : public FrontEnd {
   void close() override {
     if (closed_) return;
     closed_ = true;
+    x11_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (scaledTexture_) SDL_DestroyTexture(scaledTexture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -152,7 +158,6 @@ class WindowFrontEnd : public FrontEnd {
     return std::max(scale, 1);
   }
 
-  static bool blinkPhase() { return (SDL_GetTicks64() / kBlinkHalfPeriodMs) % 2 == 0; }
 
   // A press among the key events that the program has not read yet.
   static bool pressPending(const Console& console) {
@@ -160,26 +165,18 @@ class WindowFrontEnd : public FrontEnd {
     return std::any_of(events.begin(), events.end(), [](std::uint8_t code) { return (code & scan::release) == 0; });
   }
 
-  // When the screen can look different without a key: the next second of the clock, or
-  // the next blink phase while a cell blinks.
-  Clock::time_point nextChange(const Console& console) const {
-    Clock::time_point at = Clock::now() + pacing::untilNextWholeSecond();
+  // Whether a cell blinks: then the blink phases are changes too.
+  static bool blinking(const Console& console) {
     const auto& cells = console.text().cells;
-    const bool blinking = std::any_of(std::begin(cells), std::end(cells), [](const auto& row) {
+    return std::any_of(std::begin(cells), std::end(cells), [](const auto& row) {
       return std::any_of(std::begin(row), std::end(row), [](const TextCell& c) { return c.blinking(); });
     });
-    if (blinking) {
-      const Uint64 now = SDL_GetTicks64();
-      const Uint64 next = (now / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs;
-      at = std::min(at, Clock::now() + std::chrono::milliseconds(next - now));
-    }
-    return at;
   }
 
   // Composes again what changed in the text, the graphics, the blink phase or the tint;
   // a picture that looks different needs a frame.
   void compose(const Console& console) {
-    const bool blinkOn = blinkPhase();
+    const bool blinkOn = Pacer::blinkOn(Clock::now());
     const std::uint64_t textGeneration = console.text().generation, gfxGeneration = console.graphics().generation;
     if (composed_ && textGeneration == textGeneration_ && gfxGeneration == gfxGeneration_ && blinkOn == blinkOn_ &&
         tint_ == composedTint_)
@@ -187,7 +184,7 @@ class WindowFrontEnd : public FrontEnd {
     if (composer_->update(console.text(), console.graphics(), blinkOn, tint_)) {
       for (int row = 0; row < kTextRows; ++row)
         if (composer_->rowChanged(row)) {
-          upload(texture_, composer_->picture().data(), kScreenWidth, row * 16, 16);
+          if (texture_) upload(texture_, composer_->picture().data(), kScreenWidth, row * 16, 16);
           scaledRows_[static_cast<std::size_t>(row)] = false;
           shownRows_[static_cast<std::size_t>(row)] = false;
         }
@@ -240,6 +237,7 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   void present() {
+    if (x11_) return presentOnX11();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
     const SDL_Rect place = screenPlacement(w, h);
@@ -274,7 +272,45 @@ class WindowFrontEnd : public FrontEnd {
     shownPlace_ = place;
     redrawAll_ = false;
     presentNeeded_ = false;
-    lastPresent_ = Clock::now();
+    pacer_.frameShown(Clock::now());
+  }
+
+  // The picture scaled to its place (whole scales repeat its pixels, others are averaged),
+  // the rows that changed put onto the window, the margins painted black when the whole
+  // window is drawn again.
+  void presentOnX11() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect place = screenPlacement(w, h);
+    if (scaler_.width() != place.w || scaler_.height() != place.h) {
+      scaler_.setSize(place.w, place.h);
+      scaledRows_.fill(false);
+    }
+    const bool all = redrawAll_ || place.x != shownPlace_.x || place.y != shownPlace_.y || place.w != shownPlace_.w ||
+                     place.h != shownPlace_.h;
+    const std::vector<std::uint8_t>& scaled = scaler_.picture();
+    for (int row = 0; row < kTextRows; ++row) {
+      if (scaledRows_[static_cast<std::size_t>(row)]) continue;
+      int end = row + 1;
+      while (end < kTextRows && !scaledRows_[static_cast<std::size_t>(end)]) ++end;
+      const PictureScaler::Rows rows = scaler_.update(composer_->picture(), row * 16, end * 16);
+      if (!all) x11_->put(scaled.data(), place.w, place.x, place.y, rows.first, rows.last, rows.left, rows.right);
+      for (int r = row; r < end; ++r) scaledRows_[static_cast<std::size_t>(r)] = true;
+      row = end;
+    }
+    if (all) {
+      x11_->black(0, 0, w, place.y);
+      x11_->black(0, place.y + place.h, w, h - place.y - place.h);
+      x11_->black(0, place.y, place.x, place.h);
+      x11_->black(place.x + place.w, place.y, w - place.x - place.w, place.h);
+      x11_->put(scaled.data(), place.w, place.x, place.y, 0, place.h, 0, place.w);
+    }
+    x11_->send();
+    shownRows_.fill(true);
+    shownPlace_ = place;
+    redrawAll_ = false;
+    presentNeeded_ = false;
+    pacer_.frameShown(Clock::now());
   }
 
   // Sleeps until the deadline; with stopAtEvent, the first event ends the sleep (all
@@ -331,8 +367,7 @@ class WindowFrontEnd : public FrontEnd {
         return;
       case WindowKey::toggleFullScreen:
         if (!key.repeat && window_) {
-          const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          fullScreen_.toggle(window_);
           presentNeeded_ = true;
           redrawAll_ = true;
         }
@@ -364,7 +399,9 @@ class WindowFrontEnd : public FrontEnd {
   std::unique_ptr<ScreenComposer> composer_ = std::make_unique<ScreenComposer>();
   PictureScaler scaler_;
   std::array<bool, kTextRows> scaledRows_{};  // text rows the scaled picture holds up to date
-  Clock::time_point lastPresent_{};
+  Pacer pacer_;
+  FullScreen fullScreen_;
+  std::unique_ptr<X11Picture> x11_;  // the picture put straight onto an X11 window
   std::vector<std::string> earlyLines_;
   std::vector<std::uint32_t> staging_;
 };
