@@ -102,6 +102,15 @@ void serveValue(std::string_view text, LongOptions& options) {
   options.servePort = number;
 }
 
+float rotationValue(std::string_view text) {
+  const std::string_view v = trimmed(text);
+  float degrees = 0;
+  const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), degrees);
+  if (v.empty() || ec != std::errc() || ptr != v.data() + v.size() || !(degrees >= -360 && degrees <= 360))
+    fail("--finder-rotation: '" + std::string(text) + "' is not an angle in degrees from -360 to 360");
+  return degrees;
+}
+
 }  // namespace
 
 std::optional<TimeRequest> parseTimeRequest(std::string_view text) {
@@ -180,6 +189,17 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
     else if (name == "serve") {
       options.serve = true;
       if (hasValue) serveValue(value, options);
+    } else if (name == "reticle") {
+      const std::string_view v = needValue();
+      if (v != "original" && v != "clock" && v != "stars")
+        fail("--reticle: '" + std::string(v) + "' is none of original, clock, stars");
+      options.reticle = std::string(v);
+      options.reticleGiven = true;
+    } else if (name == "finder-rotation") {
+      options.finderRotationDeg = rotationValue(needValue());
+      options.finderRotationGiven = true;
+    } else if (name == "finder-mirror") {
+      noValue(options.finderMirror);
     } else {
       fail("unknown option --" + name + "; see kov --help");
     }
@@ -232,6 +252,15 @@ Model and screens:
                    kov would refuse the terminal (TERM=dumb, the Linux console)
   --serve[=ADDRESS:PORT]
                    show the screen in a web browser (default 127.0.0.1:8025)
+
+Finder:
+  --reticle=NAME   the finder's reticle: original (the default), clock (a 12-hour
+                   dial with the star's year rings) or stars (the pole star and its
+                   guide stars); the panels then show the clock position and the
+                   next transits
+  --finder-rotation=DEG
+                   your finder shows the sky turned by DEG degrees clockwise
+  --finder-mirror  your finder shows the sky mirrored (left and right swapped)
 
   --help           this listing and end
   --version        the version and end

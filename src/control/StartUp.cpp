@@ -59,6 +59,8 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   p.site = takeOverSite(p.sites.sites.at(static_cast<std::size_t>(p.sites.selected)), p.settings);
   p.clock.useLocalTime(p.options.clockLocal);
   if (p.options.at) p.clock.startAt(*p.options.at, p.site.utOffsetMinutes, platform.clock.now());
+  p.reticle = makeReticle(*reticleKindNamed(p.options.reticle));
+  p.calibration = FinderCalibration{p.options.finderRotationDeg, p.options.finderMirror};
   p.model = p.options.precise ? makePreciseModel(PreciseConditions{p.settings.refraction == 1}) : makeModel1992();
   if (p.settings.refraction == 1 && !p.options.precise)
     p.finder.poleRefraction =

@@ -24,6 +24,7 @@ struct PanelInputs {
   const Templates& templates;
   bool clockShifted = false;  // the clock started at a chosen instant (--at)
   bool precise = false;  // the rigorous star place is in force: say so on the panel
+  bool originalReticle = true;  // the graphic panel writes the original reticle's labels
 };
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);

@@ -1,0 +1,21 @@
+#pragma once
+// The clock-dial finder's values on the panels: the clock position with its angle and the
+// next upper and lower transits, in cells that the original's layouts leave blank; and
+// the notice that the reference star stands below the horizon.
+#include "astro/FinderDial.h"
+#include "records/ColourScheme.h"
+#include "records/FinderState.h"
+
+namespace kov {
+
+class Console;
+
+// Graphic layout: row 1, columns 1-44 (the headline over the reticle) and row 24,
+// columns 1-50. Numbers-only layout: rows 23 and 24 from column 10.
+void writeDialFields(Console& console, const DialReading& dial, bool numbersOnly, const ColourScheme& scheme);
+// Row 25, columns 13-42, between the refraction notice and the --at notice, while the star
+// stands below the horizon; `shown` says whether it is on the screen (false after the
+// screen was cleared), so that the cells are written only when the notice comes or goes.
+void writeHorizonNotice(Console& console, const FinderState& finder, const ColourScheme& scheme, bool& shown);
+
+}  // namespace kov

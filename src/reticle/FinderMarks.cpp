@@ -1,0 +1,112 @@
+#include "reticle/FinderMarks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "machine/Console.h"
+#include "machine/ShiftJis.h"
+
+namespace kov {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kWindowLow = -80, kWindowHigh = 479;
+constexpr float kPixelsPerUnit = 399.0f / 559.0f;
+// Half the side of the square saved under a mark: the widest mark (star size 13) reaches
+// 1.2 x 13 + 12 units from its centre.
+constexpr float kSaveHalf = 30;
+
+float ringRadius(float starSize) { return std::max(1.2f * starSize, 1.5f) + 5.0f; }
+
+void drawMark(Console& console, const Mark& m, float starSize, const ColourScheme& scheme) {
+  if (!m.reference) {
+    console.gfxCircle(m.x, m.y, 2.5f, scheme.starColour);
+    console.gfxCircle(m.x, m.y, 1.2f, scheme.starColour);
+    return;
+  }
+  const int ring = markerRingColour(scheme);
+  console.gfxCircle(m.x, m.y, std::max(1.2f * starSize, 1.5f), scheme.starColour);
+  console.gfxCircle(m.x, m.y, 0.8f, scheme.starColour);
+  const float r = ringRadius(starSize);
+  console.gfxCircle(m.x, m.y, r, ring);
+  for (const auto& [dx, dy] : {std::pair{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}})
+    console.gfxLine(m.x + dx * (r + 2), m.y + dy * (r + 2), m.x + dx * (r + 7), m.y + dy * (r + 7), ring);
+}
+
+float squareCentre(float v) {
+  if (std::isnan(v)) v = kDialCentreX;
+  return std::clamp(std::nearbyint(v), kWindowLow + kSaveHalf, kWindowHigh - kSaveHalf);
+}
+
+}  // namespace
+
+void placeOnDial(double f, double p, bool southern, float refraction, float k, const FinderCalibration& c, float& x,
+                 float& y) {
+  const double a = dialAngleOfFinderHourAngle(f, southern) * kPi / 180.0;
+  float dx = static_cast<float>(std::sin(a) * p * k);
+  float dy = static_cast<float>(std::cos(a) * p * k) - k * refraction;
+  calibratePoint(dx, dy, c);
+  x = kDialCentreX + dx;
+  y = kDialCentreY + dy;
+}
+
+void cellOver(float x, float y, int& row, int& column) {
+  const float px = (x - kWindowLow) * kPixelsPerUnit, py = (kWindowHigh - y) * kPixelsPerUnit;
+  column = std::clamp(static_cast<int>(std::floor(px / 8.0f)) + 1, 1, 50);
+  row = std::clamp(static_cast<int>(std::floor(py / 16.0f)) + 1, 1, 25);
+}
+
+void labelAt(Console& console, float x, float y, std::string_view sjis, bool left) {
+  int row = 0, column = 0;
+  cellOver(x, y, row, column);
+  const int width = static_cast<int>(sjis.size());
+  if (left) column -= width - 1;
+  column = std::clamp(column, 1, 51 - width);
+  console.setCursor(row, column);
+  console.writeText(sjis);
+}
+
+int markerRingColour(const ColourScheme& scheme) { return scheme.colourMode == 3 ? 10 : 7; }
+
+void drawDiscAndDial(Console& console, float r, const ColourScheme& scheme) {
+  const float cx = kDialCentreX, cy = kDialCentreY;
+  console.gfxCircle(cx, cy, 330, scheme.discEdgeColour);
+  console.gfxPaint(cx, cy, scheme.discColour, scheme.discEdgeColour);
+  console.gfxCircle(cx, cy, r, scheme.reticleColour);
+  for (int i = 0; i < 72; ++i) {
+    // A mark every 10 minutes of the dial (5 degrees), longer every hour.
+    const double a = i * 5.0 * kPi / 180.0;
+    const float inner = r - (i % 6 == 0 ? 18.0f : 8.0f);
+    const auto s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
+    console.gfxLine(cx + r * s, cy + r * c, cx + inner * s, cy + inner * c, scheme.reticleColour);
+  }
+  console.gfxLine(cx - 15, cy, cx + 15, cy, scheme.scaleColour);
+  console.gfxLine(cx, cy - 15, cx, cy + 15, scheme.scaleColour);
+}
+
+void writeDialNumbers(Console& console, float r, const ColourScheme& scheme) {
+  console.setTextColour(scheme.labelColour);
+  const float cx = kDialCentreX, cy = kDialCentreY, out = r + 12;
+  labelAt(console, cx - 3, cy + out, sj("0"));
+  labelAt(console, cx + out, cy + 6, sj("3"));
+  labelAt(console, cx - 3, cy - out + 6, sj("6"));
+  labelAt(console, cx - out, cy + 6, sj("9"), true);
+  console.setTextColour(7);
+}
+
+void MovingMarks::redraw(Console& console, std::span<const Mark> marks, float starSize, const ColourScheme& scheme) {
+  std::vector<Saved>& saved = pages_[static_cast<std::size_t>(console.graphics().drawingPage & 1)];
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+    console.gfxPutImage(it->x - kSaveHalf, it->y - kSaveHalf, it->image);
+  saved.resize(marks.size());
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    Saved& s = saved[i];
+    s.x = squareCentre(marks[i].x);
+    s.y = squareCentre(marks[i].y);
+    console.gfxGetImage(s.x - kSaveHalf, s.y - kSaveHalf, s.x + kSaveHalf, s.y + kSaveHalf, s.image);
+    drawMark(console, marks[i], starSize, scheme);
+  }
+}
+
+}  // namespace kov
