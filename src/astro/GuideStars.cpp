@@ -72,10 +72,14 @@ void GuideStarPlaces::reduce(bool southern, const UtcInstant& now) {
   }
 }
 
-StarPlace GuideStarPlaces::placeAt(std::size_t i, double longitudeDeg, const UtcInstant& now) const {
+double earthRotationAngleOf(const UtcInstant& now) {
   double ut11, ut12;
-  if (eraUtcut1(kMjdZero + now.mjd, now.seconds / 86400.0, 0.0, &ut11, &ut12) < 0) return {};
-  const double h = eraAnp(eraEra00(ut11, ut12) + longitudeDeg * ERFA_DD2R - places_[i].ri);
+  if (eraUtcut1(kMjdZero + now.mjd, now.seconds / 86400.0, 0.0, &ut11, &ut12) < 0) return 0;
+  return eraEra00(ut11, ut12);
+}
+
+StarPlace GuideStarPlaces::placeAt(std::size_t i, double longitudeDeg, double era) const {
+  const double h = eraAnp(era + longitudeDeg * ERFA_DD2R - places_[i].ri);
   return StarPlace{h * ERFA_DR2D, places_[i].polarDistanceArcmin};
 }
 

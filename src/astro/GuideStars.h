@@ -36,8 +36,8 @@ class GuideStarPlaces {
   void reduce(bool southern, const UtcInstant& now);
   std::size_t count() const { return places_.size(); }
   double polarDistanceArcmin(std::size_t i) const { return places_[i].polarDistanceArcmin; }
-  // longitudeDeg: east positive.
-  StarPlace placeAt(std::size_t i, double longitudeDeg, const UtcInstant& now) const;
+  // earthRotationAngle: of the instant (earthRotationAngleOf); longitudeDeg: east positive.
+  StarPlace placeAt(std::size_t i, double longitudeDeg, double earthRotationAngle) const;
 
  private:
   struct Reduced {
@@ -47,6 +47,9 @@ class GuideStarPlaces {
   bool southern_ = false, valid_ = false;
   double reducedAt_ = 0;  // days, the MJD of the latest reduction
 };
+
+// The Earth rotation angle (radians) of a UTC instant, UT1 taken as UTC.
+double earthRotationAngleOf(const UtcInstant& now);
 
 // The distance of a catalogue star from the pole (arcminutes) at 0 h UTC of January 1 of
 // `year`: the apparent place of that instant, as a finder's year ring is drawn.

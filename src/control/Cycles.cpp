@@ -39,7 +39,8 @@ ReticleScene reticleScene(Program& p) {
 // The clock-dial values and the horizon notice of a step, where they are shown.
 void writeFinderDial(Program& p, Console& console) {
   if (dialFieldsShown(p))
-    writeDialFields(console, dialReadingOf(p, zoneSecondsOf(p.time)), p.settings.numbersOnly == 1, p.scheme);
+    writeDialFields(console, dialReadingOf(p, zoneSecondsOf(p.time)), p.settings.numbersOnly == 1, p.scheme,
+                    p.dialTexts);
   writeHorizonNotice(console, p.finder, p.scheme, p.horizonNoticeShown);
 }
 }  // namespace
@@ -68,6 +69,7 @@ void dailyComputation(Program& p, Platform& platform) {
   computeDay(p, now);
   console.clearScreen();
   p.horizonNoticeShown = false;
+  p.dialTexts = {};
   Printer& printer = platform.printer;
   console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });
   console.enableTrap();

@@ -17,6 +17,7 @@
 #include "control/ZoneClock.h"
 #include "records/ColourScheme.h"
 #include "display/Templates.h"
+#include "display/DialFields.h"
 #include "platform/Platform.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
@@ -50,6 +51,7 @@ struct Program {
   FinderCalibration calibration;
   UtcInstant stepInstant;
   bool horizonNoticeShown = false;
+  DialFieldTexts dialTexts;  // the clock-dial values on the screen
   std::int16_t keyCode = 0;  // the key code read by the latest poll
   // Told of every daily computation with the clock reading it used; empty in the
   // program itself, set by tests and tools that follow the day changes.

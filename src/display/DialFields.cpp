@@ -36,20 +36,36 @@ void at(Console& console, int row, int column, std::string_view text) {
 
 }  // namespace
 
-void writeDialFields(Console& console, const DialReading& d, bool numbersOnly, const ColourScheme& scheme) {
+void writeDialFields(Console& console, const DialReading& d, bool numbersOnly, const ColourScheme& scheme,
+                     DialFieldTexts& shown) {
+  static const std::string clockLabel = sj("時計位置"), upperLabel = sj("上方通過"), lowerLabel = sj("下方通過"),
+                           left = sj(" あと"), degree = sj("ﾟ)");
   const int clockRow = numbersOnly ? 23 : 1, transitRow = 24, column = numbersOnly ? 10 : 1;
-  char angle[32];
-  std::snprintf(angle, sizeof angle, "%2d:%02d  (%5.1f", d.clock.h, d.clock.mm, d.clock.angleDeg);
-  console.setTextColour(scheme.labelColour);
-  at(console, clockRow, column, sj("時計位置"));
-  at(console, transitRow, column, sj("上方通過"));
-  at(console, transitRow, column + 25, sj("下方通過"));
-  console.setTextColour(7);
-  at(console, clockRow, column + 9, std::string(angle) + sj("ﾟ)"));
-  at(console, transitRow, column + 9, zoneClock(d.zoneSeconds, d.transits.minutesToUpper) + sj(" あと") +
-                                          timeLeft(d.transits.minutesToUpper));
-  at(console, transitRow, column + 34, zoneClock(d.zoneSeconds, d.transits.minutesToLower) + sj(" あと") +
-                                           timeLeft(d.transits.minutesToLower));
+  if (!shown.labels) {
+    console.setTextColour(scheme.labelColour);
+    at(console, clockRow, column, clockLabel);
+    at(console, transitRow, column, upperLabel);
+    at(console, transitRow, column + 25, lowerLabel);
+    console.setTextColour(7);
+    shown.labels = true;
+  }
+  // The texts change at most once a minute (a tenth of a degree for the angle): a step
+  // writes only those that did.
+  const long long clockKey = std::llround(d.clock.angleDeg * 10) * 720 + d.clock.h * 60 + d.clock.mm;
+  if (clockKey != shown.clockKey) {
+    char angle[32];
+    std::snprintf(angle, sizeof angle, "%2d:%02d  (%5.1f", d.clock.h, d.clock.mm, d.clock.angleDeg);
+    at(console, clockRow, column + 9, angle + degree);
+    shown.clockKey = clockKey;
+  }
+  auto transit = [&](double minutes, long long& key, int at_column) {
+    const long long k = (d.zoneSeconds + std::llround(minutes * 60.0)) / 60 * 10000 + std::llround(minutes);
+    if (k == key) return;
+    at(console, transitRow, at_column, zoneClock(d.zoneSeconds, minutes) + left + timeLeft(minutes));
+    key = k;
+  };
+  transit(d.transits.minutesToUpper, shown.upperKey, column + 9);
+  transit(d.transits.minutesToLower, shown.lowerKey, column + 34);
 }
 
 void writeHorizonNotice(Console& console, const FinderState& finder, const ColourScheme& scheme, bool& shown) {

@@ -10,9 +10,15 @@ namespace kov {
 
 class Console;
 
-// Graphic layout: row 1, columns 1-44 (the headline over the reticle) and row 24,
-// columns 1-50. Numbers-only layout: rows 23 and 24 from column 10.
-void writeDialFields(Console& console, const DialReading& dial, bool numbersOnly, const ColourScheme& scheme);
+// The texts on the screen, so that a step writes only what changed; cleared with the screen.
+struct DialFieldTexts {
+  bool labels = false;
+  long long clockKey = -1, upperKey = -1, lowerKey = -1;  // what the shown texts were made from
+};
+// Graphic layout: row 1, columns 1-24 (the headline over the reticle) and row 24,
+// columns 1-49. Numbers-only layout: rows 23 and 24 from column 10.
+void writeDialFields(Console& console, const DialReading& dial, bool numbersOnly, const ColourScheme& scheme,
+                     DialFieldTexts& shown);
 // Row 25, columns 13-42, between the refraction notice and the --at notice, while the star
 // stands below the horizon; `shown` says whether it is on the screen (false after the
 // screen was cleared), so that the cells are written only when the notice comes or goes.

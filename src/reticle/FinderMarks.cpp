@@ -13,9 +13,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kWindowLow = -80, kWindowHigh = 479;
 constexpr float kPixelsPerUnit = 399.0f / 559.0f;
-// Half the side of the square saved under a mark: the widest mark (star size 13) reaches
-// 1.2 x 13 + 12 units from its centre.
-constexpr float kSaveHalf = 30;
+// The widest mark, the reference star's at star size 13, reaches 1.2 x 13 + 12 units from
+// its centre; a guide star's 2.5.
+constexpr float kSaveHalfMost = 30;
 
 float ringRadius(float starSize) { return std::max(1.2f * starSize, 1.5f) + 5.0f; }
 
@@ -34,9 +34,14 @@ void drawMark(Console& console, const Mark& m, float starSize, const ColourSchem
     console.gfxLine(m.x + dx * (r + 2), m.y + dy * (r + 2), m.x + dx * (r + 7), m.y + dy * (r + 7), ring);
 }
 
-float squareCentre(float v) {
+// Half the side of the square saved under a mark: all of the mark and a unit to spare.
+float saveHalf(const Mark& m, float starSize) {
+  return m.reference ? std::min(std::ceil(ringRadius(starSize) + 8), kSaveHalfMost) : 4.0f;
+}
+
+float squareCentre(float v, float half) {
   if (std::isnan(v)) v = kDialCentreX;
-  return std::clamp(std::nearbyint(v), kWindowLow + kSaveHalf, kWindowHigh - kSaveHalf);
+  return std::clamp(std::nearbyint(v), kWindowLow + half, kWindowHigh - half);
 }
 
 }  // namespace
@@ -98,13 +103,14 @@ void writeDialNumbers(Console& console, float r, const ColourScheme& scheme) {
 void MovingMarks::redraw(Console& console, std::span<const Mark> marks, float starSize, const ColourScheme& scheme) {
   std::vector<Saved>& saved = pages_[static_cast<std::size_t>(console.graphics().drawingPage & 1)];
   for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-    console.gfxPutImage(it->x - kSaveHalf, it->y - kSaveHalf, it->image);
+    console.gfxPutImage(it->x - it->half, it->y - it->half, it->image);
   saved.resize(marks.size());
   for (std::size_t i = 0; i < marks.size(); ++i) {
     Saved& s = saved[i];
-    s.x = squareCentre(marks[i].x);
-    s.y = squareCentre(marks[i].y);
-    console.gfxGetImage(s.x - kSaveHalf, s.y - kSaveHalf, s.x + kSaveHalf, s.y + kSaveHalf, s.image);
+    s.half = saveHalf(marks[i], starSize);
+    s.x = squareCentre(marks[i].x, s.half);
+    s.y = squareCentre(marks[i].y, s.half);
+    console.gfxGetImage(s.x - s.half, s.y - s.half, s.x + s.half, s.y + s.half, s.image);
     drawMark(console, marks[i], starSize, scheme);
   }
 }

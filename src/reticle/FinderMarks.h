@@ -56,6 +56,7 @@ class MovingMarks {
  private:
   struct Saved {
     float x = 0, y = 0;  // the square's centre, logical units
+    float half = 0;      // half its side
     GfxImage image;
   };
   std::array<std::vector<Saved>, 2> pages_;

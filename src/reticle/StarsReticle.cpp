@@ -57,8 +57,9 @@ class StarsReticle final : public Reticle {
     guides_.reduce(southern, s.now);
     const float k = starsUnitsPerArcmin(southern);
     marks_.resize(guides_.count() + 1);
+    const double era = earthRotationAngleOf(s.now);
     for (std::size_t i = 0; i < guides_.count(); ++i) {
-      const StarPlace g = guides_.placeAt(i, s.site.longitude, s.now);
+      const StarPlace g = guides_.placeAt(i, s.site.longitude, era);
       Mark& m = marks_[i];
       placeOnDial(g.hourAngleDeg / 15.0 + 12.0, g.polarDistanceArcmin, southern, s.finder.poleRefraction, k,
                   s.calibration, m.x, m.y);
