@@ -153,7 +153,7 @@ TEST(Reticles, StarsStandWhereErfaPutsThem) {
       EXPECT_LT(std::hypot(cx - px, cy - py), 1.0);
       if (reference && c.rotation == 0 && !c.mirror) {
         // The ring and the cross around the marker, in a colour no ring uses.
-        const double arm = (std::max(1.2 * 3, 1.5) + 5 + 4.5) * kPixelsPerUnit;
+        const double arm = (std::max(1.2 * 3, 1.5) + 5 + 9) * kPixelsPerUnit;
         for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
           EXPECT_EQ(pixelAt(sp.console, 0, static_cast<int>(std::lround(px + dx * arm)),
                             static_cast<int>(std::lround(py + dy * arm))),
@@ -171,7 +171,7 @@ TEST(Reticles, MonochromeMarkerCarriesItsCross) {
   erfaPlace(kCatalogueStars[0], 61394 + 13.0 / 24.0, 140.25778, 37.72, 1580, hob, dob);
   expectedPlace(hob, dob, false, clockUnitsPerArcmin(false), {}, x, y);
   const double px = (x + 80) * kPixelsPerUnit, py = (479 - y) * kPixelsPerUnit;
-  const double arm = (3.6 + 5 + 4.5) * kPixelsPerUnit;
+  const double arm = (3.6 + 5 + 9) * kPixelsPerUnit;
   for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
     EXPECT_EQ(pixelAt(sp.console, 0, static_cast<int>(std::lround(px + dx * arm)), static_cast<int>(std::lround(py + dy * arm))),
               7);

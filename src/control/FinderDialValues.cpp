@@ -46,11 +46,11 @@ void appendDialFields(ReadOutRecord& record, const Program& p, std::int64_t zone
   std::snprintf(clock, sizeof clock, "%d:%02d", d.clock.h, d.clock.mm);
   auto at = [&](double minutes) { return zoneTimeText(zoneSeconds + std::llround(minutes * 60.0)); };
   record.push_back({"clockPosition", std::string(clock), false});
-  record.push_back({"clockAngleDeg", d.clock.angleDeg, true});
+  record.push_back({"clockAngleDeg", static_cast<double>(static_cast<float>(d.clock.angleDeg)), true});
   record.push_back({"nextUpperTransit", at(d.transits.minutesToUpper), false});
-  record.push_back({"minutesToUpperTransit", d.transits.minutesToUpper, true});
+  record.push_back({"minutesToUpperTransit", static_cast<double>(static_cast<float>(d.transits.minutesToUpper)), true});
   record.push_back({"nextLowerTransit", at(d.transits.minutesToLower), false});
-  record.push_back({"minutesToLowerTransit", d.transits.minutesToLower, true});
+  record.push_back({"minutesToLowerTransit", static_cast<double>(static_cast<float>(d.transits.minutesToLower)), true});
 }
 
 }  // namespace kov

@@ -39,9 +39,11 @@ class ClockReticle final : public Reticle {
       console.gfxSelectPages(page, 1 - page);
       setReticleView(console);
       drawDiscAndDial(console, kClockDialRadius, s.scheme);
-      for (std::size_t i = 0; i < ringYears_.size(); ++i)
-        console.gfxCircle(kDialCentreX, kDialCentreY, ringRadii_[i],
-                          ringYears_[i] == year_ ? s.scheme.scaleColour : s.scheme.reticleColour);
+      // This year's ring solid, the decades' dashed, so that the star's own ring stands out.
+      for (std::size_t i = 0; i < ringYears_.size(); ++i) {
+        if (ringYears_[i] == year_) console.gfxCircle(kDialCentreX, kDialCentreY, ringRadii_[i], s.scheme.scaleColour);
+        else drawDashedCircle(console, ringRadii_[i], s.scheme.reticleColour);
+      }
     }
   }
 

@@ -13,9 +13,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kWindowLow = -80, kWindowHigh = 479;
 constexpr float kPixelsPerUnit = 399.0f / 559.0f;
-// The widest mark, the reference star's at star size 13, reaches 1.2 x 13 + 12 units from
-// its centre; a guide star's 2.5.
-constexpr float kSaveHalfMost = 30;
+// The cross reaches this far out of the ring, well clear of the rings around the star
+// even where a braille cell or a monochrome screen runs them together.
+constexpr float kArmLength = 16;
+// The widest mark, the reference star's at star size 13, reaches 1.2 x 13 + 5 + 16 units
+// from its centre; a guide star's 2.5.
+constexpr float kSaveHalfMost = 38;
 
 float ringRadius(float starSize) { return std::max(1.2f * starSize, 1.5f) + 5.0f; }
 
@@ -26,17 +29,24 @@ void drawMark(Console& console, const Mark& m, float starSize, const ColourSchem
     return;
   }
   const int ring = markerRingColour(scheme);
+  const float r = ringRadius(starSize);
+  // A clear disc around the star first: the rings it stands on are cut away there, so
+  // that the marker shows as a gap in them even where all lines have one colour.
+  const float halo = r + 3;
+  for (float dy = -halo; dy <= halo; dy += 0.7f) {
+    const float dx = std::sqrt(std::max(halo * halo - dy * dy, 0.0f));
+    console.gfxLine(m.x - dx, m.y + dy, m.x + dx, m.y + dy, scheme.discColour);
+  }
   console.gfxCircle(m.x, m.y, std::max(1.2f * starSize, 1.5f), scheme.starColour);
   console.gfxCircle(m.x, m.y, 0.8f, scheme.starColour);
-  const float r = ringRadius(starSize);
   console.gfxCircle(m.x, m.y, r, ring);
   for (const auto& [dx, dy] : {std::pair{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}})
-    console.gfxLine(m.x + dx * (r + 2), m.y + dy * (r + 2), m.x + dx * (r + 7), m.y + dy * (r + 7), ring);
+    console.gfxLine(m.x + dx * (r + 2), m.y + dy * (r + 2), m.x + dx * (r + kArmLength), m.y + dy * (r + kArmLength), ring);
 }
 
 // Half the side of the square saved under a mark: all of the mark and a unit to spare.
 float saveHalf(const Mark& m, float starSize) {
-  return m.reference ? std::min(std::ceil(ringRadius(starSize) + 8), kSaveHalfMost) : 4.0f;
+  return m.reference ? std::min(std::ceil(ringRadius(starSize) + kArmLength + 1), kSaveHalfMost) : 4.0f;
 }
 
 float squareCentre(float v, float half) {
@@ -88,6 +98,17 @@ void drawDiscAndDial(Console& console, float r, const ColourScheme& scheme) {
   }
   console.gfxLine(cx - 15, cy, cx + 15, cy, scheme.scaleColour);
   console.gfxLine(cx, cy - 15, cx, cy + 15, scheme.scaleColour);
+}
+
+void drawDashedCircle(Console& console, float r, int colour) {
+  // Arcs of 6 degrees every 12, as chords 2 degrees long.
+  for (int i = 0; i < 180; ++i) {
+    if (i % 6 >= 3) continue;
+    const double a = i * 2.0 * kPi / 180.0, b = (i + 1) * 2.0 * kPi / 180.0;
+    console.gfxLine(kDialCentreX + r * static_cast<float>(std::sin(a)), kDialCentreY + r * static_cast<float>(std::cos(a)),
+                    kDialCentreX + r * static_cast<float>(std::sin(b)), kDialCentreY + r * static_cast<float>(std::cos(b)),
+                    colour);
+  }
 }
 
 void writeDialNumbers(Console& console, float r, const ColourScheme& scheme) {

@@ -39,6 +39,8 @@ int markerRingColour(const ColourScheme& scheme);
 // 10 minutes, and (on the text plane, by writeDialNumbers) its 0, 3, 6 and 9.
 void drawDiscAndDial(Console& console, float r, const ColourScheme& scheme);
 void writeDialNumbers(Console& console, float r, const ColourScheme& scheme);
+// A circle around the reticle centre drawn in dashes, for rings that only guide the eye.
+void drawDashedCircle(Console& console, float r, int colour);
 
 // One mark drawn in the cycle: the reference star (disc, ring and cross) or a guide star.
 struct Mark {
