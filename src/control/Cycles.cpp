@@ -25,7 +25,7 @@ UtcInstant utcOf(const Program& p, const ZoneTime& now) {
 
 PanelInputs panelInputs(const Program& p) {
   PanelInputs in{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(),
-                 p.options.precise};
+                 p.options.precise, p.catalogue};
   in.originalReticle = p.reticle->original();
   return in;
 }

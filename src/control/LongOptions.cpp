@@ -200,6 +200,10 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
       options.finderRotationGiven = true;
     } else if (name == "finder-mirror") {
       noValue(options.finderMirror);
+    } else if (name == "lang") {
+      const std::string_view v = needValue();
+      options.lang = parseLanguageName(v);
+      if (!options.lang) fail("--lang: '" + std::string(v) + "' is neither 'ja' nor 'en'");
     } else {
       fail("unknown option --" + name + "; see kov --help");
     }
@@ -252,6 +256,11 @@ Model and screens:
                    kov would refuse the terminal (TERM=dumb, the Linux console)
   --serve[=ADDRESS:PORT]
                    show the screen in a web browser (default 127.0.0.1:8025)
+
+Language:
+  --lang=ja|en     the language of the screens; without it the first set one of
+                   LANGUAGE, LC_ALL, LC_MESSAGES, LANG decides: ja..., C, POSIX or
+                   none is Japanese (the original), anything else English
 
 Finder:
   --reticle=NAME   the finder's reticle: original (the default), clock (a 12-hour

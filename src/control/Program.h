@@ -18,6 +18,7 @@
 #include "records/ColourScheme.h"
 #include "display/Templates.h"
 #include "display/DialFields.h"
+#include "lang/Catalogue.h"
 #include "platform/Platform.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
@@ -31,6 +32,7 @@ namespace kov {
 struct Program {
   Settings settings;
   LongOptions options;  // the long options of the command line, read before the rest
+  Catalogue catalogue;  // the texts of the screens in the language in force (--lang, locale)
   ZoneClock clock;      // set up when the site is taken over
   std::vector<std::string> commandLineMessages;  // what the option scanner wrote (Shift-JIS)
   SiteTable sites;
