@@ -247,6 +247,18 @@ TEST(Reticles, StarBelowTheHorizonIsNoticedOnEveryReticle) {
   }
 }
 
+TEST(Reticles, EnglishDialTextsTakeTheSameCells) {
+  LongOptions o = withReticle("clock");
+  o.lang = Language::english;
+  ScriptedPlatform sp, quito;
+  quito.clock.setZone(-300, 2026, 12, 21, 3, 47, 0);
+  runSteps(sp, "-s3", o);
+  runSteps(quito, "-s3", o, kQuito);
+  EXPECT_EQ(textAt(sp.console, 1, 1, 30), "Clock at  5:21  (160.3ﾟ)      ");
+  EXPECT_EQ(textAt(sp.console, 24, 1, 49), "Upper at 20:37 left22:37 Lower at 08:39 left10:39");
+  EXPECT_EQ(textAt(quito.console, 25, 13, 30), "Below the horizon: not in view");
+}
+
 TEST(Reticles, BadFinderOptionsAreRefused) {
   for (const char* arg : {"--reticle=round", "--reticle", "--reticle=", "--finder-rotation=abc", "--finder-rotation=400",
                           "--finder-rotation=nan", "--finder-rotation=", "--finder-mirror=yes"}) {

@@ -40,8 +40,8 @@ ReticleScene reticleScene(Program& p) {
 void writeFinderDial(Program& p, Console& console) {
   if (dialFieldsShown(p))
     writeDialFields(console, dialReadingOf(p, zoneSecondsOf(p.time)), p.settings.numbersOnly == 1, p.scheme,
-                    p.dialTexts);
-  writeHorizonNotice(console, p.finder, p.scheme, p.horizonNoticeShown);
+                    p.dialTexts, p.catalogue);
+  writeHorizonNotice(console, p.finder, p.scheme, p.horizonNoticeShown, p.catalogue);
 }
 }  // namespace
 

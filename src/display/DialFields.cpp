@@ -37,15 +37,14 @@ void at(Console& console, int row, int column, std::string_view text) {
 }  // namespace
 
 void writeDialFields(Console& console, const DialReading& d, bool numbersOnly, const ColourScheme& scheme,
-                     DialFieldTexts& shown) {
-  static const std::string clockLabel = sj("時計位置"), upperLabel = sj("上方通過"), lowerLabel = sj("下方通過"),
-                           left = sj(" あと"), degree = sj("ﾟ)");
+                     DialFieldTexts& shown, const Catalogue& catalogue) {
+  static const std::string degree = sj("ﾟ)");
   const int clockRow = numbersOnly ? 23 : 1, transitRow = 24, column = numbersOnly ? 10 : 1;
   if (!shown.labels) {
     console.setTextColour(scheme.labelColour);
-    at(console, clockRow, column, clockLabel);
-    at(console, transitRow, column, upperLabel);
-    at(console, transitRow, column + 25, lowerLabel);
+    at(console, clockRow, column, sj(catalogue.tr("時計位置")));       // clock position
+    at(console, transitRow, column, sj(catalogue.tr("上方通過")));     // upper transit
+    at(console, transitRow, column + 25, sj(catalogue.tr("下方通過")));  // lower transit
     console.setTextColour(7);
     shown.labels = true;
   }
@@ -61,17 +60,19 @@ void writeDialFields(Console& console, const DialReading& d, bool numbersOnly, c
   auto transit = [&](double minutes, long long& key, int at_column) {
     const long long k = (d.zoneSeconds + std::llround(minutes * 60.0)) / 60 * 10000 + std::llround(minutes);
     if (k == key) return;
-    at(console, transitRow, at_column, zoneClock(d.zoneSeconds, minutes) + left + timeLeft(minutes));
+    at(console, transitRow, at_column,
+       zoneClock(d.zoneSeconds, minutes) + sj(catalogue.tr(" あと")) + timeLeft(minutes));  // time left
     key = k;
   };
   transit(d.transits.minutesToUpper, shown.upperKey, column + 9);
   transit(d.transits.minutesToLower, shown.lowerKey, column + 34);
 }
 
-void writeHorizonNotice(Console& console, const FinderState& finder, const ColourScheme& scheme, bool& shown) {
+void writeHorizonNotice(Console& console, const FinderState& finder, const ColourScheme& scheme, bool& shown,
+                        const Catalogue& catalogue) {
   const bool below = finder.altitude < 0;
   if (below == shown) return;
-  static const std::string notice = sj("地平線の下: 極望では見えません");
+  const std::string notice = sj(catalogue.tr("地平線の下: 極望では見えません"));
   console.setTextColour(scheme.labelColour);
   at(console, 25, 13, below ? notice : std::string(notice.size(), ' '));
   console.setTextColour(7);
