@@ -152,18 +152,19 @@ TEST(Reticles, StarsStandWhereErfaPutsThem) {
       ASSERT_TRUE(centreOf(sp.console, 6, px, py, cx, cy));
       EXPECT_LT(std::hypot(cx - px, cy - py), 1.0);
       if (reference && c.rotation == 0 && !c.mirror) {
-        // The ring and the cross around the marker, in a colour no ring uses.
+        // The ring and the cross around the marker, in the star's colour, which no ring uses.
         const double arm = (std::max(1.2 * 3, 1.5) + 5 + 9) * kPixelsPerUnit;
         for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
           EXPECT_EQ(pixelAt(sp.console, 0, static_cast<int>(std::lround(px + dx * arm)),
                             static_cast<int>(std::lround(py + dy * arm))),
-                    10);
+                    6);
       }
     }
   }
 }
 
-// In the monochrome set-up the cross around the marker is white, where the disc is black.
+// In the monochrome set-up the cross around the marker is in the star's colour (white),
+// where the disc is black.
 TEST(Reticles, MonochromeMarkerCarriesItsCross) {
   ScriptedPlatform sp;
   runSteps(sp, "-d -s3", withReticle("clock", 0, false, true));
@@ -174,7 +175,7 @@ TEST(Reticles, MonochromeMarkerCarriesItsCross) {
   const double arm = (3.6 + 5 + 9) * kPixelsPerUnit;
   for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
     EXPECT_EQ(pixelAt(sp.console, 0, static_cast<int>(std::lround(px + dx * arm)), static_cast<int>(std::lround(py + dy * arm))),
-              7);
+              3);
 }
 
 std::map<std::string, std::string> readOutLines(const char* siteLine, LongOptions o) {

@@ -82,7 +82,7 @@ void labelAt(Console& console, float x, float y, std::string_view sjis, bool lef
   console.writeText(sjis);
 }
 
-int markerRingColour(const ColourScheme& scheme) { return scheme.colourMode == 3 ? 10 : 7; }
+int markerRingColour(const ColourScheme& scheme) { return scheme.starColour; }
 
 void drawDiscAndDial(Console& console, float r, const ColourScheme& scheme) {
   const float cx = kDialCentreX, cy = kDialCentreY;

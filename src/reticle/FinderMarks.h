@@ -31,8 +31,9 @@ void cellOver(float x, float y, int& row, int& column);
 // it (left = true), kept inside the 50 columns over the reticle.
 void labelAt(Console& console, float x, float y, std::string_view sjis, bool left = false);
 
-// The colour of the ring and cross around the reference star's marker: one that no ring,
-// scale or disc uses (bright red in colour, white in monochrome, where the shape shows it).
+// The colour of the ring and cross around the reference star's marker: the star's own,
+// which no ring, scale or disc uses, and the brightest in night colours (in monochrome all
+// lines are white: the clear disc and the cross show the marker there).
 int markerRingColour(const ColourScheme& scheme);
 
 // The disc, the pole cross, a 12-hour dial of radius r with marks every hour and every
