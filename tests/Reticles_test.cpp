@@ -125,6 +125,8 @@ const PlacementCase kPlacements[] = {
     {"clock", nullptr, 140.25778, 37.72, 1580, true, 0, false},
     {"clock", nullptr, 140.25778, 37.72, 1580, true, -30, true},
     {"clock", kSydney, 151.21, -33.87, 58, true, 90, false},
+    {"original", nullptr, 140.25778, 37.72, 1580, true, 90, false},  // the original's marker turns too
+    {"original", kSydney, 151.21, -33.87, 58, true, 0, true},
 };
 
 TEST(Reticles, StarsStandWhereErfaPutsThem) {
@@ -134,8 +136,10 @@ TEST(Reticles, StarsStandWhereErfaPutsThem) {
     runSteps(sp, "-s3", withReticle(c.reticle, c.rotation, c.mirror, c.precise), c.site);
     const bool southern = c.lat < 0;
     const double mjd = 61394 + 13.0 / 24.0;
-    const bool stars = std::string(c.reticle) == "stars";
-    const float scale = stars ? starsUnitsPerArcmin(southern) : clockUnitsPerArcmin(southern);
+    const bool stars = std::string(c.reticle) == "stars", original = std::string(c.reticle) == "original";
+    const float scale = stars      ? starsUnitsPerArcmin(southern)
+                        : original ? (southern ? 3.68f : 3.75f)  // the original's reticle units per arcminute
+                                   : clockUnitsPerArcmin(southern);
     const FinderCalibration calibration{c.rotation, c.mirror};
     std::vector<std::pair<const CatalogueStar*, bool>> placed;  // the star, and whether it is the reference
     if (c.precise) placed.push_back({&kCatalogueStars[southern ? 1 : 0], true});
@@ -151,7 +155,7 @@ TEST(Reticles, StarsStandWhereErfaPutsThem) {
                                       << " mirror " << c.mirror << " star at " << px << "," << py);
       ASSERT_TRUE(centreOf(sp.console, 6, px, py, cx, cy));
       EXPECT_LT(std::hypot(cx - px, cy - py), 1.0);
-      if (reference && c.rotation == 0 && !c.mirror) {
+      if (reference && !original && c.rotation == 0 && !c.mirror) {
         // The ring and the cross around the marker, in the star's colour, which no ring uses.
         const double arm = (std::max(1.2 * 3, 1.5) + 5 + 9) * kPixelsPerUnit;
         for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
