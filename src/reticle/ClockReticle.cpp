@@ -57,13 +57,12 @@ class ClockReticle final : public Reticle {
   }
 
  private:
-  // This year's ring and those of the decade before, the next and the one after.
+  // The rings of this decade's first year and of the two decades after it, and this year's.
   void rings(const ReticleScene& s) {
     const bool southern = s.site.southern == 1;
     if (year_ == s.year && southern_ == southern && !ringYears_.empty()) return;
     year_ = s.year;
     southern_ = southern;
-    ringYears_.clear();
     ringRadii_.clear();
     const int decade = s.year - (s.year % 10 + 10) % 10;
     ringYears_ = {decade, decade + 10, decade + 20};
