@@ -92,12 +92,14 @@ void erfaPlace(const CatalogueStar& s, double mjd, double lon, double lat, doubl
   dob = d * ERFA_DR2D;
 }
 
-// The centre of the pixels of a colour within 5 pixels of a point of page 0.
+// The centre of the pixels of a colour within 4 pixels of a point of page 0 (the star's
+// disc; its ring and cross lie further out).
 bool centreOf(const Console& console, int colour, double px, double py, double& cx, double& cy) {
   double sx = 0, sy = 0;
   int n = 0;
-  for (int y = static_cast<int>(py) - 5; y <= static_cast<int>(py) + 6; ++y)
-    for (int x = static_cast<int>(px) - 5; x <= static_cast<int>(px) + 6; ++x)
+  const auto x0 = static_cast<int>(std::lround(px)), y0 = static_cast<int>(std::lround(py));
+  for (int y = y0 - 4; y <= y0 + 4; ++y)
+    for (int x = x0 - 4; x <= x0 + 4; ++x)
       if (x >= 0 && y >= 0 && x < 400 && y < 400 && pixelAt(console, 0, x, y) == colour) sx += x, sy += y, ++n;
   if (n == 0) return false;
   cx = sx / n;
@@ -157,8 +159,8 @@ TEST(Reticles, StarsStandWhereErfaPutsThem) {
       EXPECT_LT(std::hypot(cx - px, cy - py), 1.0);
       if (reference && !original && c.rotation == 0 && !c.mirror) {
         // The ring and the cross around the marker, in the star's colour, which no ring uses.
-        const double arm = (std::max(1.2 * 3, 1.5) + 5 + 9) * kPixelsPerUnit;
-        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        const double arm = (std::max(1.2 * 3, 1.5) + 5 + 8) * kPixelsPerUnit * 0.70710678;  // on the diagonals
+        for (const auto& [dx, dy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}})
           EXPECT_EQ(pixelAt(sp.console, 0, static_cast<int>(std::lround(px + dx * arm)),
                             static_cast<int>(std::lround(py + dy * arm))),
                     6);
@@ -176,8 +178,8 @@ TEST(Reticles, MonochromeMarkerCarriesItsCross) {
   erfaPlace(kCatalogueStars[0], 61394 + 13.0 / 24.0, 140.25778, 37.72, 1580, hob, dob);
   expectedPlace(hob, dob, false, clockUnitsPerArcmin(false), {}, x, y);
   const double px = (x + 80) * kPixelsPerUnit, py = (479 - y) * kPixelsPerUnit;
-  const double arm = (3.6 + 5 + 9) * kPixelsPerUnit;
-  for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+  const double arm = (3.6 + 5 + 8) * kPixelsPerUnit * 0.70710678;
+  for (const auto& [dx, dy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}})
     EXPECT_EQ(pixelAt(sp.console, 0, static_cast<int>(std::lround(px + dx * arm)), static_cast<int>(std::lround(py + dy * arm))),
               3);
 }

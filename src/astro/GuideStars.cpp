@@ -73,9 +73,10 @@ void GuideStarPlaces::reduce(bool southern, const UtcInstant& now) {
 }
 
 double earthRotationAngleOf(const UtcInstant& now) {
-  double ut11, ut12;
-  if (eraUtcut1(kMjdZero + now.mjd, now.seconds / 86400.0, 0.0, &ut11, &ut12) < 0) return 0;
-  return eraEra00(ut11, ut12);
+  // UT1 = UTC read as a plain day fraction: on a day with a leap second this differs from
+  // ERFA's quasi-Julian UTC by at most a second of time, a few arcseconds at the guide
+  // stars' polar distances.
+  return eraEra00(kMjdZero + now.mjd, now.seconds / 86400.0);
 }
 
 StarPlace GuideStarPlaces::placeAt(std::size_t i, double longitudeDeg, double era) const {

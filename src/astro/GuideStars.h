@@ -48,7 +48,8 @@ class GuideStarPlaces {
   double reducedAt_ = 0;  // days, the MJD of the latest reduction
 };
 
-// The Earth rotation angle (radians) of a UTC instant, UT1 taken as UTC.
+// The Earth rotation angle (radians) of a UTC instant, UT1 taken as UTC (the day's seconds
+// over 86400).
 double earthRotationAngleOf(const UtcInstant& now);
 
 // The distance of a catalogue star from the pole (arcminutes) at 0 h UTC of January 1 of

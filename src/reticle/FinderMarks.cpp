@@ -13,12 +13,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kWindowLow = -80, kWindowHigh = 479;
 constexpr float kPixelsPerUnit = 399.0f / 559.0f;
-// The cross reaches this far out of the ring, well clear of the rings around the star
-// even where a braille cell or a monochrome screen runs them together.
-constexpr float kArmLength = 16;
-// The widest mark, the reference star's at star size 13, reaches 1.2 x 13 + 5 + 16 units
-// from its centre; a guide star's 2.5.
-constexpr float kSaveHalfMost = 38;
+// The cross reaches this far from the star, well clear of the rings around it even where a
+// braille cell or a monochrome screen runs them together.
+constexpr float kArmLength = 13;
+// The widest mark, the reference star's at star size 13, reaches (1.2 x 13 + 5 + 13) / sqrt 2
+// units along the axes from its centre; a guide star's 2.5.
+constexpr float kSaveHalfMost = 30;
 
 float ringRadius(float starSize) { return std::max(1.2f * starSize, 1.5f) + 5.0f; }
 
@@ -30,24 +30,26 @@ void drawMark(Console& console, const Mark& m, float starSize, const ColourSchem
   }
   const int ring = markerRingColour(scheme);
   const float r = ringRadius(starSize);
-  // A clear disc around the star first: the rings it stands on are cut away there, so
-  // that the marker shows as a gap in them even where all lines have one colour.
-  const float halo = r + 3;
-  for (float dy = -halo; dy <= halo; dy += 0.7f) {
-    const float dx = std::sqrt(std::max(halo * halo - dy * dy, 0.0f));
-    console.gfxLine(m.x - dx, m.y + dy, m.x + dx, m.y + dy, scheme.discColour);
-  }
   console.gfxCircle(m.x, m.y, std::max(1.2f * starSize, 1.5f), scheme.starColour);
   console.gfxCircle(m.x, m.y, 0.8f, scheme.starColour);
   console.gfxCircle(m.x, m.y, r, ring);
-  for (const auto& [dx, dy] : {std::pair{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}})
+  // A diagonal cross, apart from the dial's marks and the pole cross, which all run along
+  // the axes or the radii.
+  constexpr float d = 0.70710678f;
+  for (const auto& [dx, dy] : {std::pair{d, d}, {-d, d}, {d, -d}, {-d, -d}})
     console.gfxLine(m.x + dx * (r + 2), m.y + dy * (r + 2), m.x + dx * (r + kArmLength), m.y + dy * (r + kArmLength), ring);
 }
 
 // Half the side of the square saved under a mark: all of the mark and a unit to spare.
 float saveHalf(const Mark& m, float starSize) {
-  return m.reference ? std::min(std::ceil(ringRadius(starSize) + kArmLength + 1), kSaveHalfMost) : 4.0f;
+  if (!m.reference) return 4.0f;
+  const float r = ringRadius(starSize);
+  return std::min(std::ceil(std::max(r, 0.70710678f * (r + kArmLength))) + 1, kSaveHalfMost);
 }
+
+// The pixel column and row of a logical point, as the window maps it.
+int pixelColumn(float x) { return static_cast<int>(std::nearbyint((x - kWindowLow) * kPixelsPerUnit)); }
+int pixelRow(float y) { return static_cast<int>(std::nearbyint((kWindowHigh - y) * kPixelsPerUnit)); }
 
 float squareCentre(float v, float half) {
   if (std::isnan(v)) v = kDialCentreX;
@@ -121,6 +123,41 @@ void writeDialNumbers(Console& console, float r, const ColourScheme& scheme) {
   console.setTextColour(7);
 }
 
+// A clear disc around the reference star: the rings it stands on are cut away there, so
+// that the marker shows as a gap in them even where every line has one colour. Made from
+// the part of the square just saved that holds the disc, with the disc's pixels in the
+// disc colour, and put back.
+void MovingMarks::clearAround(Console& console, const Saved& s, const Mark& m, float radius, int discColour) {
+  const GfxImage& from = s.image;
+  const int left = std::max(std::min(pixelColumn(s.x - s.half), pixelColumn(s.x + s.half)), 0);
+  const int top = std::max(std::min(pixelRow(s.y - s.half), pixelRow(s.y + s.half)), 0);
+  // The disc's centre and radius in pixels of the saved square, and its bounding box there.
+  const float cx = (m.x - kWindowLow) * kPixelsPerUnit - static_cast<float>(left);
+  const float cy = (kWindowHigh - m.y) * kPixelsPerUnit - static_cast<float>(top);
+  const float r = radius * kPixelsPerUnit;
+  const int c0 = std::max(static_cast<int>(std::floor(cx - r)), 0), c1 = std::min(static_cast<int>(std::ceil(cx + r)), from.width - 1);
+  const int r0 = std::max(static_cast<int>(std::floor(cy - r)), 0), r1 = std::min(static_cast<int>(std::ceil(cy + r)), from.height - 1);
+  if (c0 > c1 || r0 > r1) return;
+  cleared_.width = c1 - c0 + 1;
+  cleared_.height = r1 - r0 + 1;
+  cleared_.offsetX = 0;
+  cleared_.offsetY = 0;
+  cleared_.pixels.resize(static_cast<std::size_t>(cleared_.width) * static_cast<std::size_t>(cleared_.height));
+  for (int row = r0; row <= r1; ++row) {
+    const auto* src = from.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(from.width);
+    auto* dst = cleared_.pixels.data() + static_cast<std::size_t>(row - r0) * static_cast<std::size_t>(cleared_.width);
+    const float dy = static_cast<float>(row) - cy;
+    const float span = dy * dy <= r * r ? std::sqrt(r * r - dy * dy) : -1.0f;
+    for (int column = c0; column <= c1; ++column)
+      dst[column - c0] = std::fabs(static_cast<float>(column) - cx) <= span ? static_cast<std::uint8_t>(discColour)
+                                                                             : src[column];
+  }
+  // The box's top-left pixel, as a logical point that maps onto it.
+  const float x = kWindowLow + static_cast<float>(left + c0) / kPixelsPerUnit;
+  const float y = kWindowHigh - static_cast<float>(top + r0) / kPixelsPerUnit;
+  console.gfxPutImage(x, y, cleared_);
+}
+
 void MovingMarks::redraw(Console& console, std::span<const Mark> marks, float starSize, const ColourScheme& scheme) {
   std::vector<Saved>& saved = pages_[static_cast<std::size_t>(console.graphics().drawingPage & 1)];
   for (auto it = saved.rbegin(); it != saved.rend(); ++it)
@@ -132,6 +169,7 @@ void MovingMarks::redraw(Console& console, std::span<const Mark> marks, float st
     s.x = squareCentre(marks[i].x, s.half);
     s.y = squareCentre(marks[i].y, s.half);
     console.gfxGetImage(s.x - s.half, s.y - s.half, s.x + s.half, s.y + s.half, s.image);
+    if (marks[i].reference) clearAround(console, s, marks[i], ringRadius(starSize) + 3, scheme.discColour);
     drawMark(console, marks[i], starSize, scheme);
   }
 }

@@ -62,7 +62,10 @@ class MovingMarks {
     float half = 0;      // half its side
     GfxImage image;
   };
+  void clearAround(Console& console, const Saved& s, const Mark& m, float radius, int discColour);
+
   std::array<std::vector<Saved>, 2> pages_;
+  GfxImage cleared_;  // the saved square with the disc around the star cleared
 };
 
 }  // namespace kov
