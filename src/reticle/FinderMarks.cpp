@@ -146,11 +146,12 @@ void MovingMarks::clearAround(Console& console, const Saved& s, const Mark& m, f
   for (int row = r0; row <= r1; ++row) {
     const auto* src = from.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(from.width);
     auto* dst = cleared_.pixels.data() + static_cast<std::size_t>(row - r0) * static_cast<std::size_t>(cleared_.width);
+    std::copy(src + c0, src + c1 + 1, dst);
     const float dy = static_cast<float>(row) - cy;
-    const float span = dy * dy <= r * r ? std::sqrt(r * r - dy * dy) : -1.0f;
-    for (int column = c0; column <= c1; ++column)
-      dst[column - c0] = std::fabs(static_cast<float>(column) - cx) <= span ? static_cast<std::uint8_t>(discColour)
-                                                                             : src[column];
+    if (dy * dy > r * r) continue;
+    const float span = std::sqrt(r * r - dy * dy);
+    const int a = std::max(static_cast<int>(std::ceil(cx - span)), c0), b = std::min(static_cast<int>(std::floor(cx + span)), c1);
+    if (a <= b) std::fill(dst + (a - c0), dst + (b - c0) + 1, static_cast<std::uint8_t>(discColour));
   }
   // The box's top-left pixel, as a logical point that maps onto it.
   const float x = kWindowLow + static_cast<float>(left + c0) / kPixelsPerUnit;
