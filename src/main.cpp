@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ConfigFile.h"
 #include "control/LongOptions.h"
 #include "control/Program.h"
 #include "hardcopy/PrintPreview.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   kov::LongOptions options;
   try {
+    args = kov::withConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options come first
     options = kov::takeLongOptions(args);
   } catch (const kov::LongOptionError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
       const kov::ReadOutText out = kov::runReadOut(platform, commandTail(args), options);
       // What the original scanner wrote (a bad option line) goes to standard error.
       for (const std::string& line : out.messages) std::fprintf(stderr, "%s\n", line.c_str());
+      for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
       std::fputs(out.values.c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
@@ -162,6 +165,8 @@ int main(int argc, char** argv) {
     return end.status;
   } catch (const kov::UsageError& e) {
     giveBack();
+    // A site file that cannot be used is named before the site that is not there.
+    for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 2;
   } catch (const std::exception& e) {

@@ -247,7 +247,7 @@ TEST(Reticles, StarBelowTheHorizonIsNoticedOnEveryReticle) {
     ScriptedPlatform quito, home;
     quito.clock.setZone(-300, 2026, 12, 21, 3, 47, 0);  // sigma Octantis at -0 58'
     runSteps(quito, "-s3", withReticle(reticle), kQuito);
-    runSteps(home, "-s3", withReticle(reticle));
+    runSteps(home, "-s3", withReticle(reticle), "Home,140.25778E,37.72N,1580,+09.00\r\n");
     SCOPED_TRACE(reticle == nullptr ? "no option" : reticle);
     EXPECT_EQ(textAt(quito.console, 25, 13, 30), "地平線の下: 極望では見えません");
     EXPECT_EQ(textAt(home.console, 25, 13, 30).find_first_not_of(' '), std::string::npos);

@@ -8,6 +8,7 @@
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
+#include "sites/SiteLoader.h"
 
 namespace kov {
 
@@ -66,6 +67,7 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ZoneTime now = readClock(p, platform);
+  p.site.utOffsetMinutes = now.utOffsetMinutes;  // a zone's summer time starts or ends here
   computeDay(p, now);
   console.clearScreen();
   p.horizonNoticeShown = false;
@@ -82,11 +84,13 @@ void dailyComputation(Program& p, Platform& platform) {
     p.reticle->draw(console, reticleScene(p));
   }
   writeClockNotice(console, in);
+  if (p.sites.usingDefault == 1) writeDefaultSiteNotice(console, p.catalogue, p.scheme.labelColour);
   if (p.dailyComputationDone) p.dailyComputationDone(p, now);
 }
 
 bool checkDayChange(Program& p, Platform& platform) {
-  return readClock(p, platform).utDay != p.time.dailyUtDay;
+  const ZoneTime now = readClock(p, platform);
+  return now.utDay != p.time.dailyUtDay || now.utOffsetMinutes != p.site.utOffsetMinutes;
 }
 
 void pollKeys(Program& p, Platform& platform) {

@@ -70,7 +70,8 @@ void computeStep(Program& program, const ZoneTime& now);
 ZoneTime readClock(const Program& program, Platform& platform);
 // The daily computation: date-dependent values, static panel, reticle, trap key.
 void dailyComputation(Program& program, Platform& platform);
-// True when the UT date differs from that of the latest daily computation.
+// True when the UT date or the offset in force (summer time) differs from that of the
+// latest daily computation.
 bool checkDayChange(Program& program, Platform& platform);
 // Ends the program on ESC or Q.
 void pollKeys(Program& program, Platform& platform);

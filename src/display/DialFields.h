@@ -20,7 +20,8 @@ struct DialFieldTexts {
 // columns 1-49. Numbers-only layout: rows 23 and 24 from column 10.
 void writeDialFields(Console& console, const DialReading& dial, bool numbersOnly, const ColourScheme& scheme,
                      DialFieldTexts& shown, const Catalogue& catalogue = japaneseCatalogue());
-// Row 25, columns 13-42 (30 cells), between the refraction notice and the --at notice, while the star
+// Row 25, columns 13-42 (30 cells), between the refraction notice and the --at notice
+// (where the built-in site's notice stands, at a site whose star never sets), while the star
 // stands below the horizon; `shown` says whether it is on the screen (false after the
 // screen was cleared), so that the cells are written only when the notice comes or goes.
 void writeHorizonNotice(Console& console, const FinderState& finder, const ColourScheme& scheme, bool& shown,
