@@ -105,6 +105,15 @@ void serveValue(std::string_view text, LongOptions& options) {
   options.servePort = number;
 }
 
+float rotationValue(std::string_view text) {
+  const std::string_view v = trimmed(text);
+  float degrees = 0;
+  const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), degrees);
+  if (v.empty() || ec != std::errc() || ptr != v.data() + v.size() || !(degrees >= -360 && degrees <= 360))
+    fail("--finder-rotation: '" + std::string(text) + "' is not an angle in degrees from -360 to 360");
+  return degrees;
+}
+
 // A zone that the tz database has, or a fixed offset.
 std::string zoneValue(std::string_view text) {
   const std::string zone(trimmed(text));
@@ -236,6 +245,17 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
     else if (name == "serve") {
       options.serve = true;
       if (hasValue) serveValue(value, options);
+    } else if (name == "reticle") {
+      const std::string_view v = needValue();
+      if (v != "original" && v != "clock" && v != "stars")
+        fail("--reticle: '" + std::string(v) + "' is none of original, clock, stars");
+      options.reticle = std::string(v);
+      options.reticleGiven = true;
+    } else if (name == "finder-rotation") {
+      options.finderRotationDeg = rotationValue(needValue());
+      options.finderRotationGiven = true;
+    } else if (name == "finder-mirror") {
+      noValue(options.finderMirror);
     } else if (name == "lang") {
       const std::string_view v = needValue();
       options.lang = parseLanguageName(v);
@@ -324,6 +344,15 @@ Language:
   --lang=ja|en     the language of the screens; without it the first set one of
                    LANGUAGE, LC_ALL, LC_MESSAGES, LANG decides: ja..., C, POSIX or
                    none is Japanese (the original), anything else English
+
+Finder:
+  --reticle=NAME   the finder's reticle: original (the default), clock (a 12-hour
+                   dial with the star's year rings) or stars (the pole star and its
+                   guide stars); the panels then show the clock position and the
+                   next transits
+  --finder-rotation=DEG
+                   your finder shows the sky turned by DEG degrees clockwise
+  --finder-mirror  your finder shows the sky mirrored (left and right swapped)
 
 Polar alignment with a camera on the mount (see the README):
   --align          measure where the polar axis points: from the frame files

@@ -70,6 +70,15 @@ struct LongOptions {
   bool noConfig = false;            // --no-config: kov.conf is not read
   AlignOptions align;                  // --align and its camera options
 
+  // The finder: its reticle and the calibration of a finder that differs from the drawn one.
+  std::string reticle = "original";  // --reticle=original|clock|stars
+  bool reticleGiven = false;
+  float finderRotationDeg = 0;       // --finder-rotation=DEG, clockwise positive
+  bool finderMirror = false;         // --finder-mirror
+  bool finderRotationGiven = false;
+  // Any of the three: the read-outs name the clock position and the transits.
+  bool finderOptions() const { return reticleGiven || finderRotationGiven || finderMirror; }
+
   // No screen at all: the values are printed and the program ends.
   bool readOut() const { return once || json || table.has_value(); }
 };

@@ -7,6 +7,7 @@
 #include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
 #include "display/Panels.h"
+#include "control/FinderDialValues.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -104,7 +105,7 @@ ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
   const FinderState& f = p.finder;
   std::string distance = polarDistanceText(f.polarDistanceArcmin);  // "  36.8 '"
   distance.resize(distance.find_last_not_of(" '") + 1);
-  return {
+  ReadOutRecord record = {
       text("site", p.site.utf8Name.empty() ? utf8FromSjis(p.site.name) : p.site.utf8Name),
       number("longitude", p.site.longitude),
       number("latitude", p.site.southern == 1 ? -p.site.latitude : p.site.latitude),
@@ -129,6 +130,8 @@ ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
       number("azimuthDeg", f.azimuth),
       number("altitudeDeg", f.altitude),
   };
+  appendDialFields(record, p, zoneSeconds);
+  return record;
 }
 
 std::string asLines(const ReadOutRecord& record) {

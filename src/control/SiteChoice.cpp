@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "control/SiteOption.h"
+#include "machine/ShiftJis.h"
 #include "records/ProgramEnd.h"
 #include "sites/CoordinateSite.h"
 #include "sites/GpsSite.h"
@@ -14,6 +15,9 @@
 namespace kov {
 
 namespace {
+
+// The built-in site's name, a text of the program like its labels.
+constexpr const char* kDefaultSiteName = textId("福島の裏磐梯の浄土平の東端です");
 
 // How long a read-out waits for the receiver's first fix.
 constexpr std::chrono::seconds kFixLimit{30};
@@ -56,7 +60,7 @@ class FileSource : public SiteSource {
     else if (p.options.readOut() || !console.takesKeys())
       p.sites.selected = onlySite(p.sites);
     else
-      selectSite(p.sites, console, colours);
+      selectSite(p.sites, console, colours, catalogue);
     return p.sites.sites.at(static_cast<std::size_t>(p.sites.selected));
   }
 
@@ -87,6 +91,7 @@ void takeSite(Program& p, Platform& platform) {
   const bool ownPosition = source->ownPosition();
   if (ownPosition) standAlone(p.sites, record);
   p.site = takeOverSite(record, p.settings);
+  if (p.sites.usingDefault == 1 && p.site.name == sj(kDefaultSiteName)) p.site.name = sj(p.catalogue.tr(kDefaultSiteName));
 
   // The zone of the clock: -t and --clock=local keep the original's rules; --zone comes
   // before the file's own offset or zone name; a site of coordinates or a receiver takes

@@ -17,7 +17,7 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   p.catalogue = catalogueInForce(options.lang, platform.environment);
   Console& console = platform.console;
   p.templates = makeTemplates();
-  parseCommandLine(prepareCommandText(commandTail), p.settings, console);
+  parseCommandLine(prepareCommandText(commandTail), p.settings, console, p.catalogue);
   p.commandLineMessages = console.transcript();
 
   // Any failure in the request for colour mode 3 or in the colour set-up leads to the
@@ -26,17 +26,19 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   try {
     console.requestScreen(3);
     if (p.settings.monochrome != 1) {
-      setUpColourScreen(console, p.scheme, p.colours);
+      setUpColourScreen(console, p.scheme, p.colours, p.catalogue);
       colourDone = true;
     }
   } catch (const std::exception&) {
     colourDone = false;
   }
-  if (!colourDone) setUpMonochromeScreen(console, p.scheme, p.colours);
+  if (!colourDone) setUpMonochromeScreen(console, p.scheme, p.colours, p.catalogue);
   console.showFor(std::chrono::seconds(1));  // the title stays up for a moment
 
   p.geometry = buildReticleGeometry();
   takeSite(p, platform);
+  p.reticle = makeReticle(*reticleKindNamed(p.options.reticle));
+  p.calibration = FinderCalibration{p.options.finderRotationDeg, p.options.finderMirror};
   p.model = p.options.precise ? makePreciseModel(PreciseConditions{p.settings.refraction == 1}) : makeModel1992();
   if (p.settings.refraction == 1 && !p.options.precise)
     p.finder.poleRefraction =

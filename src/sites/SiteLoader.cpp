@@ -215,9 +215,9 @@ void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Cons
   std::int16_t filled = table.count;
   table.count = 0;
   console.setCursor(21, 25);
-  console.writeText(sj("観測地点データ読み込み中"));
+  console.writeText(sj(catalogue.tr("観測地点データ読み込み中")));
   console.setCursor(23, 30);
-  console.writeText(sj("残り     % です."));
+  console.writeText(sj(catalogue.tr("残り     % です.")));
   std::unique_ptr<TextFile> file = files.open(path);
   const auto fallBack = [&](const std::string& why) {
     file.reset();
