@@ -23,6 +23,17 @@
 #ifdef KOV_HAVE_WINDOW
 #include "host/window/WindowFrontEnd.h"
 #endif
+#ifdef KOV_HAVE_ALIGN
+#include "control/AlignMode.h"
+#include "host/camera/ImageFiles.h"
+#include "host/solver/AstrometrySolver.h"
+#ifdef KOV_HAVE_V4L2
+#include "host/camera/V4l2Camera.h"
+#endif
+#ifdef KOV_HAVE_INDI
+#include "host/camera/IndiCamera.h"
+#endif
+#endif
 #ifdef KOV_HAVE_WEB
 #include <unistd.h>
 
@@ -81,6 +92,39 @@ void announceAfterTheEnd(const Serving& serving) {
 }
 #endif
 
+#ifdef KOV_HAVE_ALIGN
+// --align: the frames from the files named, or from --camera.
+std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& align) {
+  if (align.camera.empty()) return kov::makeImageFileSource(align.frames);
+  if (align.camera.rfind("/dev/", 0) == 0) {
+#ifdef KOV_HAVE_V4L2
+    auto camera = kov::openV4l2Camera(align.camera);
+    if (align.exposureSeconds && !camera->setExposure(*align.exposureSeconds))
+      std::fprintf(stderr, "kov: %s does not take an exposure time\n", align.camera.c_str());
+    if (align.gain && !camera->setGain(*align.gain))
+      std::fprintf(stderr, "kov: %s does not take a gain\n", align.camera.c_str());
+    return camera;
+#else
+    throw kov::UsageError("this kov was built without V4L2 cameras (Debian package libv4l-dev)");
+#endif
+  }
+  if (align.camera.rfind("indi", 0) == 0) {
+#ifdef KOV_HAVE_INDI
+    kov::IndiAddress address;
+    if (!kov::parseIndiAddress(align.camera, address))
+      throw kov::UsageError("--camera: '" + align.camera + "' is not indi[:HOST[:PORT]][/DEVICE]");
+    auto camera = kov::openIndiCamera(address, align.exposureSeconds.value_or(2.0));
+    if (align.gain && !camera->setGain(*align.gain))
+      std::fprintf(stderr, "kov: the INDI camera does not take a gain\n");
+    return camera;
+#else
+    throw kov::UsageError("this kov was built without INDI cameras (Debian package libindi-dev)");
+#endif
+  }
+  throw kov::UsageError("--camera: '" + align.camera + "' is neither /dev/videoN nor indi[:HOST[:PORT]][/DEVICE]");
+}
+#endif
+
 // The command tail as DOS would hand it over: the arguments joined with single blanks.
 std::string commandTail(const std::vector<std::string>& args) {
   std::string tail;
@@ -112,6 +156,32 @@ int main(int argc, char** argv) {
     std::fputs(kov::versionText().c_str(), stdout);
     return 0;
   }
+#ifdef KOV_HAVE_ALIGN
+  std::unique_ptr<kov::FrameSource> alignFrames;
+  std::unique_ptr<kov::PlateSolver> alignSolver;
+  if (options.align.on) {
+    options.align.frames = kov::takeFrameFiles(args);
+    if (options.align.frames.empty() && options.align.camera.empty()) {
+      std::fprintf(stderr, "kov: --align needs frame files or --camera=SOURCE\n");
+      return 2;
+    }
+    try {
+      alignFrames = alignFrameSource(options.align);
+    } catch (const kov::UsageError& e) {
+      std::fprintf(stderr, "kov: %s\n", e.what());
+      return 2;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kov: %s\n", e.what());
+      return 1;
+    }
+    alignSolver = kov::makeAstrometrySolver();
+  }
+#else
+  if (options.align.on) {
+    std::fprintf(stderr, "kov: this kov was built without the alignment mode (needs libcfitsio-dev and libjpeg62-turbo-dev)\n");
+    return 2;
+  }
+#endif
   kov::PosixEnvironment environment;
   std::unique_ptr<kov::FrontEnd> frontEnd;
   kov::Console console;
@@ -144,6 +214,14 @@ int main(int argc, char** argv) {
     kov::PosixFileSystem files;
     std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment, kov::pagePicturePng);
     kov::Platform platform{console, clock, files, environment, *printer};
+#ifdef KOV_HAVE_ALIGN
+    if (options.align.on && options.readOut()) {
+      const kov::AlignReadOut out = kov::runAlignReadOut(platform, commandTail(args), options, *alignFrames, *alignSolver);
+      for (const std::string& line : out.messages) std::fprintf(stderr, "kov: %s\n", line.c_str());
+      std::fputs(out.values.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? out.status : 1;
+    }
+#endif
     if (options.readOut()) {
       // Rows go out as they are made, the first at once; what the original scanner wrote
       // (a bad option line) goes to standard error.
@@ -159,6 +237,9 @@ int main(int argc, char** argv) {
       for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
+#ifdef KOV_HAVE_ALIGN
+    if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignFrames, *alignSolver);
+#endif
     kov::runProgram(platform, commandTail(args), options);
   } catch (const kov::ProgramEnd& end) {
     giveBack();

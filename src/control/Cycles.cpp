@@ -4,6 +4,8 @@
 #include "astro/TimeScales.h"
 #include "control/Program.h"
 #include "display/Panels.h"
+#include "control/FinderDialValues.h"
+#include "display/DialFields.h"
 #include "hardcopy/Hardcopy.h"
 #include "machine/Keyboard.h"
 #include "records/ProgramEnd.h"
@@ -26,8 +28,24 @@ UtcInstant utcOf(const Program& p, const ZoneTime& now) {
 }
 
 PanelInputs panelInputs(const Program& p) {
-  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(),
-                     p.options.precise, p.catalogue};
+  PanelInputs in{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(),
+                 p.options.precise, p.catalogue};
+  in.originalReticle = p.reticle->original();
+  return in;
+}
+
+ReticleScene reticleScene(Program& p) {
+  return ReticleScene{p.site,     p.finder, p.geometry,    p.settings,
+                      p.scheme,   p.calibration, p.markers, p.stepInstant,
+                      static_cast<int>(p.time.year)};
+}
+
+// The clock-dial values and the horizon notice of a step, where they are shown.
+void writeFinderDial(Program& p, Console& console) {
+  if (dialFieldsShown(p))
+    writeDialFields(console, dialReadingOf(p, zoneSecondsOf(p.time)), p.settings.numbersOnly == 1, p.scheme,
+                    p.dialTexts, p.catalogue);
+  writeHorizonNotice(console, p.finder, p.scheme, p.horizonNoticeShown, p.catalogue);
 }
 }  // namespace
 
@@ -51,12 +69,14 @@ void checkModelServes(const Program& p, const ZoneTime& now) {
 void computeDay(Program& p, const ZoneTime& now) {
   checkModelServes(p, now);
   computeDailyTime(p.site, now, p.time);
-  p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
+  p.stepInstant = utcOf(p, now);
+  p.model->daily(p.site, p.stepInstant, p.time, p.finder);
 }
 
 void computeStep(Program& p, const ZoneTime& now) {
   computeCycleTimes(p.site, now, p.time);
-  p.model->step(p.site, utcOf(p, now), unitsPerArcmin(p), p.time, p.finder);
+  p.stepInstant = utcOf(p, now);
+  p.model->step(p.site, p.stepInstant, unitsPerArcmin(p), p.time, p.finder);
 }
 
 ZoneTime readClock(const Program& p, Platform& platform) {
@@ -72,6 +92,8 @@ void dailyComputation(Program& p, Platform& platform) {
   computeDay(p, now);
   console.clearScreen();
   p.hardcopy.screenCleared();
+  p.horizonNoticeShown = false;
+  p.dialTexts = {};
   Printer& printer = platform.printer;
   HardcopyDesk& desk = p.hardcopy;
   const Catalogue& catalogue = p.catalogue;
@@ -83,7 +105,8 @@ void dailyComputation(Program& p, Platform& platform) {
     writeNumbersOnlyPanel(console, in);
   } else {
     writeGraphicPanel(console, in);
-    drawReticle(console, p.site.southern, p.geometry, p.scheme);
+    if (!p.reticle->original()) p.reticle->drawLabels(console, reticleScene(p));
+    p.reticle->draw(console, reticleScene(p));
   }
   writeClockNotice(console, in);
   if (p.sites.usingDefault == 1) writeDefaultSiteNotice(console, p.catalogue, p.scheme.labelColour);
@@ -126,8 +149,9 @@ bool graphicCycleStep(Program& p, Platform& platform) {
   if (isNewUtDay(p, now)) return false;
   setReticleView(console);
   computeStep(p, now);
-  drawStarMarker(console, p.markers, p.finder, p.site, p.geometry, p.settings, p.scheme);
+  p.reticle->drawMarker(console, reticleScene(p));
   writeGraphicValues(console, panelInputs(p));
+  writeFinderDial(p, console);
   pollKeys(p, platform);
   return true;
 }
@@ -141,6 +165,7 @@ bool numbersOnlyCycleStep(Program& p, Platform& platform) {
   writeNumbersOnlyValues(platform.console, in);
   // The zone date turns at the site's midnight, hours before the UT date may.
   if (p.time.day != shownDay) writeNumbersOnlyDate(platform.console, in);
+  writeFinderDial(p, platform.console);
   pollKeys(p, platform);
   return true;
 }

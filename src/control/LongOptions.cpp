@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstddef>
 #include <span>
+#include <cstdlib>
 #include <tuple>
 
 #include "astro/StarModel.h"
@@ -116,6 +117,15 @@ void serveValue(std::string_view text, LongOptions& options) {
   options.servePort = number;
 }
 
+float rotationValue(std::string_view text) {
+  const std::string_view v = trimmed(text);
+  float degrees = 0;
+  const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), degrees);
+  if (v.empty() || ec != std::errc() || ptr != v.data() + v.size() || !(degrees >= -360 && degrees <= 360))
+    fail("--finder-rotation: '" + std::string(text) + "' is not an angle in degrees from -360 to 360");
+  return degrees;
+}
+
 // A zone that the tz database has, or a fixed offset.
 std::string zoneValue(std::string_view text) {
   const std::string zone(trimmed(text));
@@ -124,6 +134,50 @@ std::string zoneValue(std::string_view text) {
          "' is neither a zone of the tz database (Area/City, e.g. Europe/Paris) nor an offset from -12:00 to +14:00");
   return zone;
 }
+
+
+// ---- The alignment mode's options ----
+
+double positiveValue(std::string_view option, std::string_view text, double most) {
+  const std::string t(trimmed(text));
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !(v > 0) || !(v <= most))
+    fail("--" + std::string(option) + ": '" + std::string(text) + "' is not a number above 0 and at most " +
+         std::to_string(static_cast<long long>(most)));
+  return v;
+}
+
+// Takes one of the alignment's options; false when the name is none of them.
+bool alignOption(const std::string& name, std::string_view value, bool hasValue, AlignOptions& align) {
+  auto need = [&]() -> std::string_view {
+    if (value.empty()) fail("--" + name + " needs a value (--" + name + "=...); see kov --help");
+    return value;
+  };
+  if (name == "align") {
+    if (hasValue) fail("--align takes no value");
+    align.on = true;
+  } else if (name == "camera-scale") {
+    align.cameraScaleArcsec = positiveValue(name, need(), 3600);
+  } else if (name == "focal-length") {
+    align.focalLengthMm = positiveValue(name, need(), 100000);
+  } else if (name == "pixel-size") {
+    align.pixelSizeUm = positiveValue(name, need(), 1000);
+  } else if (name == "camera") {
+    align.camera = std::string(need());
+  } else if (name == "exposure") {
+    align.exposureSeconds = positiveValue(name, need(), 3600);
+  } else if (name == "gain") {
+    align.gain = positiveValue(name, need(), 100000);
+  } else if (name == "solve-time") {
+    align.solveSeconds = positiveValue(name, need(), 3600);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// ---- end of the alignment mode's options ----
 
 }  // namespace
 
@@ -224,6 +278,17 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
     else if (name == "serve") {
       options.serve = true;
       if (hasValue) serveValue(value, options);
+    } else if (name == "reticle") {
+      const std::string_view v = needValue();
+      if (v != "original" && v != "clock" && v != "stars")
+        fail("--reticle: '" + std::string(v) + "' is none of original, clock, stars");
+      options.reticle = std::string(v);
+      options.reticleGiven = true;
+    } else if (name == "finder-rotation") {
+      options.finderRotationDeg = rotationValue(needValue());
+      options.finderRotationGiven = true;
+    } else if (name == "finder-mirror") {
+      noValue(options.finderMirror);
     } else if (name == "lang") {
       const std::string_view v = needValue();
       options.lang = parseLanguageName(v);
@@ -234,13 +299,19 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
       options.file = std::string(needValue());
     } else if (name == "no-config") {
       noValue(options.noConfig);
-    } else {
+    } else if (!alignOption(name, value, hasValue, options.align)) {
       fail("unknown option --" + name + "; see kov --help");
     }
   }
   if (options.at && options.table) fail("--at and --table cannot be used together (the table gives its own times)");
   if (options.at && options.clockLocal) fail("--at and --clock=local cannot be used together");
   if (options.zone && options.clockLocal) fail("--zone and --clock=local cannot be used together");
+  if (options.align.on && options.table) fail("--align and --table cannot be used together");
+  if (!options.align.on && (options.align.scale() > 0 || !options.align.camera.empty()))
+    fail("--camera-scale, --focal-length, --pixel-size and --camera belong to --align");
+  if (options.align.on && (options.align.focalLengthMm > 0) != (options.align.pixelSizeUm > 0) &&
+      options.align.cameraScaleArcsec == 0)
+    fail("--focal-length and --pixel-size go together (or give --camera-scale)");
   if (options.at) checkModelYears("at", *options.at, options.precise);
   if (options.table) {
     checkModelYears("table", options.table->from, options.precise);
@@ -316,6 +387,23 @@ constexpr HelpEntry kLanguageOptions[] = {
                      "else English"},
 };
 
+constexpr HelpEntry kFinderOptions[] = {
+    {"--reticle=NAME", "the finder's reticle: original (the default), clock (a 12-hour dial with the star's "
+                       "year rings) or stars (the pole star and its guide stars); the panels then show the "
+                       "clock position and the next transits"},
+    {"--finder-rotation=DEG", "your finder shows the sky turned by DEG degrees clockwise"},
+    {"--finder-mirror", "your finder shows the sky mirrored (left and right swapped)"},
+};
+
+constexpr HelpEntry kAlignOptions[] = {
+    {"--align", "measure where the polar axis points: from the frame files named on the command line (FITS, "
+                "PNG, JPEG), or live from --camera; with --once, print the error and end"},
+    {"--camera-scale=ARCSEC_PER_PIXEL", "the camera's scale (or --focal-length=MM and --pixel-size=UM)"},
+    {"--camera=SOURCE", "/dev/videoN (V4L2) or indi[:HOST[:PORT]][/DEVICE]"},
+    {"--exposure=SECONDS, --gain=GAIN", "for a camera that offers them"},
+    {"--solve-time=SECONDS", "the plate solver's time limit for one frame (default 20)"},
+};
+
 constexpr HelpEntry kEndingOptions[] = {
     {"--help", "this listing and end"},
     {"--version", "the version and end"},
@@ -387,6 +475,8 @@ std::string longOptionsHelp() {
       {"Sites, zones and the options file", kSiteSourceOptions},
       {"Model and screens", kModelOptions},
       {"Language", kLanguageOptions},
+      {"Finder", kFinderOptions},
+      {"Polar alignment with a camera on the mount (see the README)", kAlignOptions},
       {"This listing", kEndingOptions},
       {"Environment", kEnvironment},
   };

@@ -17,11 +17,15 @@
 #include "control/ZoneClock.h"
 #include "records/ColourScheme.h"
 #include "display/Templates.h"
+#include "display/DialFields.h"
 #include "hardcopy/Hardcopy.h"
 #include "lang/Catalogue.h"
 #include "platform/Platform.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
+#include "reticle/Reticle.h"
+#include "astro/FinderDial.h"
+#include "records/UtcInstant.h"
 #include "records/SiteRecord.h"
 
 namespace kov {
@@ -43,6 +47,14 @@ struct Program {
   TextColours colours;
   MarkerSlots markers;
   Templates templates;
+  // The finder's reticle, chosen at start-up (--reticle), the calibration of the user's
+  // finder (--finder-rotation, --finder-mirror), the instant of the latest computation and
+  // whether row 25 says that the star is below the horizon.
+  std::unique_ptr<Reticle> reticle = makeReticle(ReticleKind::original);
+  FinderCalibration calibration;
+  UtcInstant stepInstant;
+  bool horizonNoticeShown = false;
+  DialFieldTexts dialTexts;  // the clock-dial values on the screen
   std::int16_t keyCode = 0;  // the key code read by the latest poll
   HardcopyDesk hardcopy;     // CTRL+P's job and its message on row 25
   // Told of every daily computation with the clock reading it used; empty in the

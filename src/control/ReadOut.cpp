@@ -7,6 +7,7 @@
 #include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
 #include "display/Panels.h"
+#include "control/FinderDialValues.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -154,7 +155,7 @@ ReadOutRecord recordOf(const Program& p, std::int64_t zoneSeconds) {
   const FinderState& f = p.finder;
   std::string distance = polarDistanceText(f.polarDistanceArcmin);  // "  36.8 '"
   distance.resize(distance.find_last_not_of(" '") + 1);
-  return {
+  ReadOutRecord record = {
       text("site", p.site.utf8Name.empty() ? utf8FromSjis(p.site.name) : p.site.utf8Name),
       number("longitude", p.site.longitude),
       number("latitude", p.site.southern == 1 ? -p.site.latitude : p.site.latitude),
@@ -179,6 +180,8 @@ ReadOutRecord recordOf(const Program& p, std::int64_t zoneSeconds) {
       number("azimuthDeg", f.azimuth),
       number("altitudeDeg", f.altitude),
   };
+  appendDialFields(record, p, zoneSeconds);
+  return record;
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ void writeGraphicPanel(Console& console, const PanelInputs& in) {
   textAt(console, 3, 52, sj(site.southern == 1 ? tr("南緯") : tr("北緯")));
   textAt(console, 6, 58, in.time.mjdText);
   textAt(console, 19, 60, polarDistanceText(in.finder.polarDistanceArcmin));
-  drawReticleLabels(console, site.southern, in.scheme);
+  if (in.originalReticle) drawReticleLabels(console, site.southern, in.scheme);
 }
 
 void writeClockNotice(Console& console, const PanelInputs& in) {

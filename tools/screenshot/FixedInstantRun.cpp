@@ -153,8 +153,8 @@ RunResult runAtInstant(const RunRequest& request, Console& console) {
     if (result.dailyComputations == 1 && request.stopAt == StopAt::steps && request.steps <= 0) throw Stop{};
   };
   try {
-    LongOptions options;
-    options.lang = request.language;
+    LongOptions options = request.options;
+    if (request.language) options.lang = request.language;
     startUp(*program, platform, request.commandTail, options);
     // The instant is the zone time of the site taken over, shown without the --at notice.
     const TimeRequest at{CivilTime{request.at.year, request.at.month, request.at.day, request.at.hour,

@@ -1,5 +1,6 @@
 // kov-screenshot: a picture of kov's screen at a fixed instant, the program run whole on
 // an emulated console with a clock set to that instant.
+#include <vector>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -93,10 +94,17 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty()) return fail("no output file", "");
-  // The command tail as DOS would hand it over: the arguments joined with single blanks.
-  for (int first = i; i < argc; ++i) {
-    if (i > first) request.commandTail += ' ';
-    request.commandTail += kov::sjisFromUtf8(argv[i]);
+  // The long options taken out as kov takes them; the command tail as DOS would hand the
+  // rest over: the arguments joined with single blanks.
+  std::vector<std::string> args(argv + i, argv + argc);
+  try {
+    request.options = kov::takeLongOptions(args);
+  } catch (const kov::LongOptionError& e) {
+    return fail(e.what(), "");
+  }
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (k > 0) request.commandTail += ' ';
+    request.commandTail += kov::sjisFromUtf8(args[k]);
   }
 
   kov::Console console;
