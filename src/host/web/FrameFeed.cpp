@@ -127,7 +127,14 @@ const std::string& Frame::changeMessage(Tint tint) const {
   return *slot;
 }
 
+void FrameFeed::setWatched(bool watched) { watched_ = watched; }
+
 bool FrameFeed::publish(const Console& console, bool mayWait) {
+  if (!watched_) {
+    if (wasWatched_) forget(mayWait);
+    return false;
+  }
+  wasWatched_ = true;
   const std::uint64_t textGeneration = console.text().generation, gfxGeneration = console.graphics().generation;
   if (textGeneration != textGeneration_ || gfxGeneration != gfxGeneration_) {
     textGeneration_ = textGeneration;
@@ -136,7 +143,7 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
     bool composed = false;
     for (int t = 0; t < 2; ++t)
       composed = composers_[t].update(console.text(), console.graphics(), true, kTints[t]) || composed;
-    if (composed) {
+    if (composed || !lastMade_) {
       TintedPicture tinted[2];
       bool differs = false;
       for (int t = 0; t < 2; ++t) {
@@ -164,8 +171,6 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
     return false;
   latest_ = std::move(pending_);
   pending_.reset();
-  lock.unlock();
-  changed_.notify_all();
   return true;
 }
 
@@ -174,19 +179,30 @@ std::shared_ptr<const Frame> FrameFeed::latest() const {
   return latest_;
 }
 
-std::shared_ptr<const Frame> FrameFeed::waitNewer(std::uint64_t after, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, timeout, [&] { return closed_ || (latest_ && latest_->number() > after); });
+std::shared_ptr<const Frame> FrameFeed::newer(std::uint64_t after) const {
+  std::lock_guard lock(mutex_);
   if (closed_ || !latest_ || latest_->number() <= after) return nullptr;
   return latest_;
 }
 
+// Nobody watches: the frames go, and the next picture is composed afresh and sent whole.
+void FrameFeed::forget(bool mayWait) {
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (mayWait)
+    lock.lock();
+  else if (!lock.try_lock())
+    return;
+  latest_.reset();
+  lock.unlock();
+  lastMade_.reset();
+  pending_.reset();
+  textGeneration_ = gfxGeneration_ = ~0ULL;
+  wasWatched_ = false;
+}
+
 void FrameFeed::close() {
-  {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-  }
-  changed_.notify_all();
+  std::lock_guard lock(mutex_);
+  closed_ = true;
 }
 
 bool FrameFeed::closed() const {

@@ -4,7 +4,7 @@
 // waiting on them. A frame carries the whole picture and the rectangles that changed
 // since the frame before; its messages are encoded on first use, once for all viewers.
 #include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -84,15 +84,21 @@ class FrameFeed {
   // frame went out.
   bool publish(const Console& console, bool mayWait);
 
-  // Viewers' threads: the newest frame (null before the first), or the first frame newer
-  // than `after`, waiting at most `timeout`; null on timeout or once the feed is closed.
+  // Any thread: whether anybody watches. While nobody does, publish composes nothing and
+  // keeps no frame; the first publish after a viewer came sends the picture whole.
+  void setWatched(bool watched);
+
+  // Viewers' threads: the newest frame (null before the first), or the newest frame if it
+  // is newer than `after` (else null). Neither waits for the program.
   std::shared_ptr<const Frame> latest() const;
-  std::shared_ptr<const Frame> waitNewer(std::uint64_t after, std::chrono::milliseconds timeout) const;
-  // Wakes every waiting viewer for good.
+  std::shared_ptr<const Frame> newer(std::uint64_t after) const;
+  // The feed ends for good: no frame after this.
   void close();
   bool closed() const;
 
  private:
+  void forget(bool mayWait);
+
   // Program thread only: by tint, day and night.
   ScreenComposer composers_[2];
   std::shared_ptr<const Frame> lastMade_;  // its pictures are what the viewers see
@@ -101,9 +107,12 @@ class FrameFeed {
   std::uint64_t made_ = 0;
   std::shared_ptr<const Frame> pending_;
 
+  // Nobody watched at the last publish: the frames made before are dropped.
+  bool wasWatched_ = true;
+
   // Shared with the viewers.
+  std::atomic<bool> watched_{true};
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
   std::shared_ptr<const Frame> latest_;
   bool closed_ = false;
 };
