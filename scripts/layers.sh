@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # The layers of src/, low to high, and what each may include besides itself. This is the
-# design's table of contents: records every layer shares; the emulated PC; what the
-# program asks of the host; the program itself, low to high; the host's adapters; main.
+# design's table of contents: records every layer shares; the texts in each language; the
+# emulated PC; what the program asks of the host; the program itself, low to high; the
+# host's adapters; main.
 # Any include of src/ against it fails the check, naming the file and the line.
 set -euo pipefail
 layers='
 records:
-machine: records
-platform: records machine
-astro: records
-align: records astro
-reticle: records machine platform astro
-display: records machine platform astro reticle align
-sites: records machine platform astro display
-hardcopy: records machine platform
-control: records machine platform astro align reticle display sites hardcopy
-host: records machine platform
-main.cpp: records machine platform astro align reticle display sites hardcopy control host
+lang: records
+machine: records lang
+platform: records lang machine
+astro: records lang
+align: records lang astro
+reticle: records lang machine platform astro
+display: records lang machine platform astro reticle align
+sites: records lang machine platform astro display
+hardcopy: records lang machine platform
+control: records lang machine platform astro align reticle display sites hardcopy
+host: records lang machine platform
+main.cpp: records lang machine platform astro align reticle display sites hardcopy control host
 '
 src="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
 declare -A allowed

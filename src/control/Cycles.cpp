@@ -23,7 +23,7 @@ UtcInstant utcOf(const Program& p, const ZoneTime& now) {
 
 PanelInputs panelInputs(const Program& p) {
   return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(),
-                     p.options.precise};
+                     p.options.precise, p.catalogue};
 }
 }  // namespace
 

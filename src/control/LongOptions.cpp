@@ -166,6 +166,10 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
     else if (name == "serve") {
       options.serve = true;
       if (hasValue) serveValue(value, options);
+    } else if (name == "lang") {
+      const std::string_view v = needValue();
+      options.lang = parseLanguageName(v);
+      if (!options.lang) fail("--lang: '" + std::string(v) + "' is neither 'ja' nor 'en'");
     } else {
       fail("unknown option --" + name + "; see kov --help");
     }
@@ -219,6 +223,11 @@ Model and screens:
   --serve[=PORT | =ADDRESS[:PORT]]
                    show the screen in a web browser (default 127.0.0.1:8025;
                    a port alone is on 127.0.0.1, 0.0.0.0 is every interface)
+
+Language:
+  --lang=ja|en     the language of the screens; without it the first set one of
+                   LANGUAGE, LC_ALL, LC_MESSAGES, LANG decides: ja..., C, POSIX or
+                   none is Japanese (the original), anything else English
 
   --help           this listing and end
   --version        the version and end

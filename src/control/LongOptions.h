@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/Language.h"
+
 namespace kov {
 
 // A calendar date and time of day as written on the command line.
@@ -41,6 +43,8 @@ struct LongOptions {
   bool serve = false;                  // --serve[=ADDR:PORT]
   std::string serveAddress = "127.0.0.1";
   int servePort = 8025;
+  // The language of the screens.
+  std::optional<Language> lang;        // --lang=ja|en; without it the locale variables decide
 
   // No screen at all: the values are printed and the program ends.
   bool readOut() const { return once || json || table.has_value(); }

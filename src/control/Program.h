@@ -17,6 +17,7 @@
 #include "control/ZoneClock.h"
 #include "records/ColourScheme.h"
 #include "display/Templates.h"
+#include "lang/Catalogue.h"
 #include "platform/Platform.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
@@ -27,6 +28,7 @@ namespace kov {
 struct Program {
   Settings settings;
   LongOptions options;  // the long options of the command line, read before the rest
+  Catalogue catalogue;  // the texts of the screens in the language in force (--lang, locale)
   ZoneClock clock;      // set up when the site is taken over
   std::vector<std::string> commandLineMessages;  // what the option scanner wrote (Shift-JIS)
   SiteTable sites;

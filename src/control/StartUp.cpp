@@ -3,6 +3,7 @@
 
 #include "astro/TimeScales.h"
 #include "control/CommandLine.h"
+#include "control/LanguageOption.h"
 #include "control/Program.h"
 #include "control/SiteOption.h"
 #include "records/ProgramEnd.h"
@@ -26,6 +27,7 @@ std::int16_t onlySite(const SiteTable& table) {
 
 void startUp(Program& p, Platform& platform, std::string_view commandTail, const LongOptions& options) {
   p.options = options;
+  p.catalogue = catalogueInForce(options.lang, platform.environment);
   Console& console = platform.console;
   p.templates = makeTemplates();
   parseCommandLine(prepareCommandText(commandTail), p.settings, console);

@@ -9,6 +9,7 @@
 #include "records/Settings.h"
 #include "records/ColourScheme.h"
 #include "display/Templates.h"
+#include "lang/Catalogue.h"
 
 namespace kov {
 
@@ -24,6 +25,7 @@ struct PanelInputs {
   const Templates& templates;
   bool clockShifted = false;  // the clock started at a chosen instant (--at)
   bool precise = false;  // the rigorous star place is in force: say so on the panel
+  const Catalogue& catalogue = japaneseCatalogue();  // the texts in the language in force
 };
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);

@@ -1,6 +1,6 @@
 // The terminal front end: takes the terminal over (alternate screen, raw keys), sends
 // each frame in one write and reads the keys. Between two changes of the screen it sleeps
-// until input, a signal, or the next instant at which the screen can change.
+// until input, a signal, or the pacer's next look.
 #include "host/terminal/TerminalFrontEnd.h"
 
 #include <poll.h>
@@ -33,15 +33,16 @@ namespace {
 
 constexpr const char* kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 constexpr const char* kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
-constexpr long long kRefreshNs = std::chrono::duration_cast<std::chrono::nanoseconds>(pacing::kRefresh).count();
+constexpr long long kRefreshNs = std::chrono::duration_cast<std::chrono::nanoseconds>(Pacer::kRefresh).count();
 constexpr long kEscapeWaitNs = 30'000'000L;
 constexpr int kProbeWaitMs = 300;
 
-long long nowNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+// Waits are counted in nanoseconds of the monotonic clock that the pacer counts in.
+Pacer::Instant steadyNow() { return std::chrono::steady_clock::now(); }
+long long nsOf(Pacer::Instant at) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
 }
+long long nowNs() { return nsOf(steadyNow()); }
 
 // Writes everything; false when the terminal is gone.
 bool writeAll(int fd, std::string_view bytes) {
@@ -134,7 +135,11 @@ class TerminalFrontEnd : public FrontEnd {
   void chooseOptions();
   // Acts on the signals that arrived: ends, or redraws after a resize or a continuation.
   void serveSignalNotes(Console& console);
+  // Sends what changed at once (a redraw); showChanges waits for the pacer first.
   void sendFrame(Console& console);
+  bool showChanges(Console& console);
+  // A lone ESC that waited long enough is the Esc key; true when delivered.
+  bool deliverLoneEscape(Console& console);
   // Reads what input is there without waiting; true when a key stroke was delivered.
   bool readWaitingInput(Console& console);
   // Waits until `deadline` (monotonic ns), a key stroke (true) or a signal that ends the
@@ -160,6 +165,8 @@ class TerminalFrontEnd : public FrontEnd {
   std::string earlyInput_;  // keys that came in during the probe
   TerminalReplies replies_;
   SixelChoice sixelChoice_ = SixelChoice::ask;
+  Pacer pacer_;
+  unsigned long redraws_ = 0;  // frames sent by sendFrame
 };
 
 void TerminalFrontEnd::checkTerminal() const {
@@ -341,18 +348,24 @@ void TerminalFrontEnd::serveSignalNotes(Console& console) {
 
 void TerminalFrontEnd::sendFrame(Console& console) {
   const std::string frame = renderer_.render(console, size_);
-  if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) terminalGone();
+  if (frame.empty()) return;
+  if (!writeAll(STDOUT_FILENO, frame)) terminalGone();
+  pacer_.frameShown(steadyNow());
+  ++redraws_;
+}
+
+bool TerminalFrontEnd::deliverLoneEscape(Console& console) {
+  if (!parser_.pending() || escapeSince_ < 0 || nowNs() - escapeSince_ < kEscapeWaitNs) return false;
+  escapeSince_ = -1;
+  return deliver(parser_.timeout(), console);
 }
 
 bool TerminalFrontEnd::waitUntil(Console& console, long long deadline) {
   const SignalsHeldBack held;
   for (;;) {
     serveSignalNotes(console);
+    if (deliverLoneEscape(console)) return true;
     const long long now = nowNs();
-    if (parser_.pending() && escapeSince_ >= 0 && now - escapeSince_ >= kEscapeWaitNs) {
-      escapeSince_ = -1;
-      if (deliver(parser_.timeout(), console)) return true;
-    }
     long long until = deadline;
     if (parser_.pending() && escapeSince_ >= 0) until = std::min(until, escapeSince_ + kEscapeWaitNs);
     const long long left = until - now;
@@ -368,10 +381,25 @@ bool TerminalFrontEnd::waitUntil(Console& console, long long deadline) {
   }
 }
 
+// A changed frame goes out when the pacer allows it (at once, or a refresh after the last
+// one); keys that come meanwhile are delivered and act at the next read. A full redraw
+// meanwhile (a resize) already showed everything.
+bool TerminalFrontEnd::showChanges(Console& console) {
+  const std::string frame = renderer_.render(console, size_);
+  if (frame.empty()) return false;
+  const long long at = nsOf(pacer_.frameAt(steadyNow()));
+  const unsigned long redraws = redraws_;
+  while (nowNs() < at && redraws_ == redraws) waitUntil(console, at);
+  if (redraws_ != redraws) return true;
+  if (!writeAll(STDOUT_FILENO, frame)) terminalGone();
+  pacer_.frameShown(steadyNow());
+  return true;
+}
+
 // Every read of the keys looks at the input first, however long the program's step took.
-// A frame goes out only when the screen changed; then the front end waits for the next
-// refresh (more may follow soon) or, when nothing changed, for the next whole second of
-// the clock. Input, a resize and a signal end either wait at once.
+// A changed screen is shown, and the program goes on at once (its next step may finish
+// the change); when nothing changed, the front end sleeps until the pacer's next look.
+// Input, a resize and a signal end the wait at once.
 void TerminalFrontEnd::refresh(Console& console) {
   if (!active_) {
     // Not (or no longer) on the screen: only keep the program from spinning.
@@ -381,20 +409,12 @@ void TerminalFrontEnd::refresh(Console& console) {
   }
   const bool early = takeEarlyInput(console);
   bool typed = readWaitingInput(console);
-  if (parser_.pending() && escapeSince_ >= 0 && nowNs() - escapeSince_ >= kEscapeWaitNs) {
-    escapeSince_ = -1;
-    typed = deliver(parser_.timeout(), console) || typed;
-  }
+  typed = deliverLoneEscape(console) || typed;
   serveSignalNotes(console);
-  const std::string frame = renderer_.render(console, size_);
-  if (!frame.empty() && !writeAll(STDOUT_FILENO, frame)) terminalGone();
+  const bool shown = showChanges(console);
   // Keys already queued are read by the next reads without a wait.
   if (early || typed || !console.keyboard().pendingEvents.empty()) return;
-  const long long now = nowNs();
-  const long long wait =
-      frame.empty() ? std::chrono::duration_cast<std::chrono::nanoseconds>(pacing::untilNextWholeSecond()).count()
-                    : kRefreshNs;
-  waitUntil(console, now + wait);
+  waitUntil(console, nsOf(pacer_.nextLook(PaceTime::now(), shown)));
 }
 
 void TerminalFrontEnd::hold(Console& console, std::chrono::milliseconds duration) {

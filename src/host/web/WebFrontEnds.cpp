@@ -62,9 +62,9 @@ class HeadlessFrontEnd : public FrontEnd {
 
   void refresh(Console& console) override {
     const bool changed = view_.publish(console, true);
-    // After a change the next one may follow at display pace; with nothing new, nothing
-    // can change before the clock's next second.
-    sleepFor(changed ? std::chrono::microseconds(pacing::kRefresh) : pacing::untilNextWholeSecond());
+    if (changed) pacer_.frameShown(SteadyClock::now());
+    const PaceTime now = PaceTime::now();
+    sleepFor(std::chrono::duration_cast<std::chrono::microseconds>(pacer_.nextLook(now, changed) - now.steady));
   }
 
   void hold(Console& console, std::chrono::milliseconds duration) override {
@@ -82,18 +82,19 @@ class HeadlessFrontEnd : public FrontEnd {
   }
 
  private:
-  // Sleeps, or ends the program when an end signal comes first.
+  // Sleeps, or ends the program when an end signal comes first. After close() there is
+  // no descriptor to watch, but the sleep still lasts.
   void sleepFor(std::chrono::microseconds wait) {
-    if (fd_ < 0) return;
     pollfd p{fd_, POLLIN, 0};
     const int ms = static_cast<int>(std::max<long long>(0, (wait.count() + 999) / 1000));
-    if (::poll(&p, 1, ms) > 0) {
+    if (::poll(&p, fd_ >= 0 ? 1 : 0, ms) > 0) {
       signalfd_siginfo info{};
       if (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) throw ProgramEnd{0, false};
     }
   }
 
   WebView& view_;
+  Pacer pacer_;
   sigset_t ends_{}, previousMask_{};
   int fd_ = -1;
 };

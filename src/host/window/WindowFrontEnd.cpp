@@ -25,7 +25,6 @@ namespace kov {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr Uint64 kBlinkHalfPeriodMs = 500;
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_RGB888;  // 0x00RRGGBB in a 32-bit word
 
 // Xlib and the GL loaders print their own complaints on standard error when a display
@@ -88,26 +87,26 @@ class WindowFrontEnd : public FrontEnd {
     presentNeeded_ = true;
   }
 
-  // Shows a changed screen at most once per display refresh; when nothing changed, sleeps
-  // until a key, a change of the window or the next instant at which the clock shown
-  // can turn. Key events are read at every call.
+  // Shows a changed screen when the pacer allows it and goes on at once (the program's
+  // next step may finish the change); when nothing changed, sleeps until a key, a change
+  // of the window or the pacer's next look. Key events are read at every call.
   void refresh(Console& console) override {
     pumpEvents(console);
     if (!window_) {
-      waitForEvents(console, Clock::now() + pacing::kRefresh, false);
+      waitForEvents(console, Clock::now() + Pacer::kRefresh, false);
       return;
     }
     compose(console);
     if (presentNeeded_) {
-      // The frame after a change waits for the next refresh; keys that come meanwhile
-      // are delivered and act at the next read.
-      waitForEvents(console, lastPresent_ + pacing::kRefresh, false);
+      // Keys that come while the frame waits for its refresh are delivered and act at
+      // the next read.
+      waitForEvents(console, pacer_.frameAt(Clock::now()), false);
       compose(console);
       present();
       return;
     }
     if (pressPending(console) || !console.keyboard().pendingEvents.empty()) return;
-    waitForEvents(console, nextChange(console), true);
+    waitForEvents(console, pacer_.nextLook(PaceTime::now(), false, blinking(console)), true);
   }
 
   // Shows the screen at once and keeps it up for about `duration`; a key press ends the
@@ -152,7 +151,6 @@ class WindowFrontEnd : public FrontEnd {
     return std::max(scale, 1);
   }
 
-  static bool blinkPhase() { return (SDL_GetTicks64() / kBlinkHalfPeriodMs) % 2 == 0; }
 
   // A press among the key events that the program has not read yet.
   static bool pressPending(const Console& console) {
@@ -160,26 +158,18 @@ class WindowFrontEnd : public FrontEnd {
     return std::any_of(events.begin(), events.end(), [](std::uint8_t code) { return (code & scan::release) == 0; });
   }
 
-  // When the screen can look different without a key: the next second of the clock, or
-  // the next blink phase while a cell blinks.
-  Clock::time_point nextChange(const Console& console) const {
-    Clock::time_point at = Clock::now() + pacing::untilNextWholeSecond();
+  // Whether a cell blinks: then the blink phases are changes too.
+  static bool blinking(const Console& console) {
     const auto& cells = console.text().cells;
-    const bool blinking = std::any_of(std::begin(cells), std::end(cells), [](const auto& row) {
+    return std::any_of(std::begin(cells), std::end(cells), [](const auto& row) {
       return std::any_of(std::begin(row), std::end(row), [](const TextCell& c) { return c.blinking(); });
     });
-    if (blinking) {
-      const Uint64 now = SDL_GetTicks64();
-      const Uint64 next = (now / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs;
-      at = std::min(at, Clock::now() + std::chrono::milliseconds(next - now));
-    }
-    return at;
   }
 
   // Composes again what changed in the text, the graphics, the blink phase or the tint;
   // a picture that looks different needs a frame.
   void compose(const Console& console) {
-    const bool blinkOn = blinkPhase();
+    const bool blinkOn = Pacer::blinkOn(Clock::now());
     const std::uint64_t textGeneration = console.text().generation, gfxGeneration = console.graphics().generation;
     if (composed_ && textGeneration == textGeneration_ && gfxGeneration == gfxGeneration_ && blinkOn == blinkOn_ &&
         tint_ == composedTint_)
@@ -274,7 +264,7 @@ class WindowFrontEnd : public FrontEnd {
     shownPlace_ = place;
     redrawAll_ = false;
     presentNeeded_ = false;
-    lastPresent_ = Clock::now();
+    pacer_.frameShown(Clock::now());
   }
 
   // Sleeps until the deadline; with stopAtEvent, the first event ends the sleep (all
@@ -364,7 +354,7 @@ class WindowFrontEnd : public FrontEnd {
   std::unique_ptr<ScreenComposer> composer_ = std::make_unique<ScreenComposer>();
   PictureScaler scaler_;
   std::array<bool, kTextRows> scaledRows_{};  // text rows the scaled picture holds up to date
-  Clock::time_point lastPresent_{};
+  Pacer pacer_;
   std::vector<std::string> earlyLines_;
   std::vector<std::uint32_t> staging_;
 };
