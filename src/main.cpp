@@ -1,4 +1,5 @@
 // kov: choose the front end, run the program, give the screen back, report a failure.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/LanguageOption.h"
 #include "control/LongOptions.h"
 #include "control/Program.h"
 #include "hardcopy/PrintPreview.h"
@@ -88,7 +90,9 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
   serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !hasDisplay(env);
   if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
   const std::string page = kov::web::pageAddresses(serving.settings, serving.view->port(), interfaces).front();
-  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view, page);
+  const kov::Catalogue catalogue = kov::catalogueInForce(options.lang, env);
+  kov::web::AddressNotice notice(catalogue.tr("ブラウザ表示"), page, std::chrono::steady_clock::now());
+  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view, std::move(notice));
 #else
   (void)options, (void)env, (void)serving;
   throw kov::UsageError("this kov was built without the browser view (--serve)");

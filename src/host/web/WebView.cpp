@@ -37,7 +37,7 @@ constexpr std::size_t kMaxWaiting = 1024;
 constexpr unsigned kMaxConnections = kMaxWaiting + kMaxViewers + 64;
 // Each connection's memory for its request: the headers end within 8 KB, or the request
 // is refused.
-constexpr std::size_t kConnectionMemory = 8192 + 4096;
+constexpr std::size_t kConnectionMemory = 8192;
 // A stream that takes no byte for this long is cut.
 constexpr unsigned kStallSeconds = 5;
 // With nothing new, a comment line now and then shows that the stream still stands.
