@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Opens a page in headless Chromium and saves a screenshot once the page has drawn a
 frame of the browser view: page_shot.py URL OUT.png WIDTH HEIGHT [DEVICE-PIXEL-RATIO [night]]
-With "night" the page's night button is pressed first.
+With "night" the page's night button is pressed first. SHOT_MOBILE=1 emulates a phone
+(the page's viewport as a phone's browser takes it).
 Chromium is driven over its debugging pipe (file descriptors 3 and 4). Exit 0 on success,
 1 when no frame came within 15 seconds."""
 import base64, json, os, subprocess, sys, tempfile, time
@@ -46,7 +47,8 @@ def call(method, session=None, **params):
 try:
     target = call("Target.createTarget", url="about:blank")["targetId"]
     session = call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-    call("Emulation.setDeviceMetricsOverride", session, width=width, height=height, deviceScaleFactor=dpr, mobile=False)
+    call("Emulation.setDeviceMetricsOverride", session, width=width, height=height, deviceScaleFactor=dpr,
+         mobile=os.environ.get("SHOT_MOBILE") == "1")
     call("Page.navigate", session, url=url)
     def drawn(stream):
         """Waits until the page has drawn a frame of its stream number `stream`."""
@@ -68,7 +70,8 @@ try:
     shot = call("Page.captureScreenshot", session, format="png")
     with open(out, "wb") as f:
         f.write(base64.b64decode(shot["data"]))
-    print(call("Runtime.evaluate", session, expression="document.body.getAttribute('data-drawn')")["result"]["value"])
+    print(call("Runtime.evaluate", session, expression="document.body.getAttribute('data-drawn') + ' ' + "
+               "document.body.getAttribute('data-layout')")["result"]["value"])
 finally:
     chrome.kill()
     chrome.wait()

@@ -81,6 +81,15 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
+bool showsReticle(const GraphicsState& graphics) {
+  const GfxPage& page = graphics.pages[static_cast<std::size_t>(graphics.displayPage & 1)];
+  constexpr int kSide = 400;
+  int drawn = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) drawn += page[static_cast<std::size_t>(y) * kGfxWidth + x] != 0;
+  return drawn * 50 > kSide * kSide;
+}
+
 // Neither side ever waits for the other: a busy pool gives nothing and takes nothing.
 std::vector<std::uint8_t> PicturePool::take() {
   std::unique_lock lock(mutex_, std::try_to_lock);
@@ -101,7 +110,8 @@ Frame::~Frame() {
 }
 
 std::string Frame::message(const std::vector<Rect>& rects, bool whole, Tint tint) const {
-  std::string m = "data: {\"frame\":" + std::to_string(number_) + ",\"whole\":" + (whole ? "true" : "false") + ",\"rects\":[";
+  std::string m = "data: {\"frame\":" + std::to_string(number_) + ",\"whole\":" + (whole ? "true" : "false") +
+                  ",\"split\":" + (split_ ? "true" : "false") + ",\"rects\":[";
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const Rect& r = rects[i];
     if (i > 0) m += ',';
@@ -159,7 +169,8 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
         }
         // A frame still waiting for the hand-off is replaced: its changes are folded in
         // by sending the newer frame whole to everyone who missed it.
-        lastMade_ = pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_);
+        lastMade_ = pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_,
+                                                              showsReticle(console.graphics()));
       }
     }
   }

@@ -42,6 +42,9 @@ constexpr std::size_t kConnectionMemory = 8192;
 constexpr unsigned kStallSeconds = 5;
 // With nothing new, a comment line now and then shows that the stream still stands.
 constexpr std::chrono::milliseconds kKeepAlive{3000};
+// The page says every 2 s that it still reads its stream (a request to /alive); a stream
+// whose page has said nothing for this long is cut, however much its socket still takes.
+constexpr std::chrono::milliseconds kSilentPage{5000};
 // The bytes kov keeps in flight to one viewer: a whole picture and a little more.
 constexpr int kViewerSendBuffer = 64 * 1024;
 
@@ -82,9 +85,11 @@ struct Viewer {
   Tint tint = Tint::day;
   std::uint64_t sent = 0;                // the number of the last frame sent, 0 before the first
   std::shared_ptr<const Frame> frame;    // holds `message` while it goes out
-  const char* message = kRetry;
+  const char* message = kRetry;          // first the browser's delay before it reconnects
   std::size_t length = sizeof kRetry - 1, offset = 0;
   Clock::time_point lastMessage = Clock::now();
+  std::string id;                        // the name its page gives it in /alive
+  Clock::time_point lastAlive = Clock::now();
   bool suspended = false;  // waiting for a frame, out of the server's loop
   bool gone = false;       // its browser closed the stream
 };
@@ -144,6 +149,15 @@ class MhdWebView : public WebView {
       stopping_ = true;
       resumeAll();
     }
+    // A moment for the streams to end in order (a browser then reconnects quietly); one
+    // that cannot is closed with the server.
+    for (int i = 0; i < 20; ++i) {
+      {
+        std::lock_guard lock(mutex_);
+        if (viewers_.empty()) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     // Quiesced first, the listening socket stays ours to close.
     const MHD_socket listening = MHD_quiesce_daemon(daemon_);
     MHD_stop_daemon(daemon_);
@@ -194,11 +208,13 @@ class MhdWebView : public WebView {
     }
     const char* token = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "token");
     if (!token || !sameToken(token, settings_.token)) return plain(connection, 403, kForbidden);
-    if (path != "/" && path != "/events") return plain(connection, 404, "404 not found\n");
+    if (path != "/" && path != "/events" && path != "/alive") return plain(connection, 404, "404 not found\n");
     if (method != "GET") return plain(connection, 405, "405 method not allowed\n", {{"Allow", "GET"}});
     if (path == "/") return page(connection);
+    const std::string id = streamId(connection);
+    if (path == "/alive") return alive(connection, id);
     const char* tint = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "tint");
-    return stream(connection, tint && std::strcmp(tint, "night") == 0 ? Tint::night : Tint::day);
+    return stream(connection, tint && std::strcmp(tint, "night") == 0 ? Tint::night : Tint::day, id);
   }
 
   using Headers = std::initializer_list<std::pair<const char*, const char*>>;
@@ -234,11 +250,31 @@ class MhdWebView : public WebView {
                    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; connect-src 'self'"}});
   }
 
-  MHD_Result stream(MHD_Connection* connection, Tint tint) {
+  // The name a page gives its stream: up to 32 letters and digits.
+  static std::string streamId(MHD_Connection* connection) {
+    const char* id = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "stream");
+    if (!id) return {};
+    const std::string s = id;
+    const bool fit = !s.empty() && s.size() <= 32 && std::all_of(s.begin(), s.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    return fit ? s : std::string();
+  }
+
+  MHD_Result alive(MHD_Connection* connection, const std::string& id) {
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& [c, viewer] : viewers_)
+        if (!id.empty() && viewer->id == id) viewer->lastAlive = Clock::now();
+    }
+    return queue(connection, 204, MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT), {});
+  }
+
+  MHD_Result stream(MHD_Connection* connection, Tint tint, const std::string& id) {
     Viewer* viewer = nullptr;
     {
       std::lock_guard lock(mutex_);
-      noteHangUps();
+      noteHangUps(Clock::now());
       if (stopping_) return MHD_NO;
       if (liveViewers() >= kMaxViewers) {
         resumeAll();  // the streams whose browser went away end now
@@ -250,6 +286,7 @@ class MhdWebView : public WebView {
       viewer->connection = connection;
       viewer->socket = socketOf(connection);
       viewer->tint = tint;
+      viewer->id = id;
       viewers_[connection] = std::move(made);
       feed_.setWatched(true);
     }
@@ -316,9 +353,20 @@ class MhdWebView : public WebView {
     return static_cast<int>(std::count_if(viewers_.begin(), viewers_.end(), [](const auto& v) { return !v.second->gone; }));
   }
 
-  void noteHangUps() {
+  // A stream whose browser closed it, or whose page has gone silent, ends now: out of the
+  // count at once, and back in the server's loop to be closed there.
+  void cut(Viewer& v) {
+    v.gone = true;
+    ::shutdown(v.socket, SHUT_RDWR);
+    if (v.suspended) {
+      v.suspended = false;
+      MHD_resume_connection(v.connection);
+    }
+  }
+
+  void noteHangUps(Clock::time_point now) {
     for (auto& [connection, viewer] : viewers_)
-      if (!viewer->gone && hungUp(viewer->socket)) viewer->gone = true;
+      if (!viewer->gone && (hungUp(viewer->socket) || viewer->lastAlive + kSilentPage <= now)) cut(*viewer);
     feed_.setWatched(liveViewers() > 0);
   }
 
@@ -346,20 +394,24 @@ class MhdWebView : public WebView {
         std::lock_guard lock(mutex_);
         const Clock::time_point now = Clock::now();
         for (const int socket : guard_.overdue(now)) ::shutdown(socket, SHUT_RDWR);
+        noteHangUps(now);
         std::optional<Clock::time_point> next = guard_.nextDeadline();
+        const auto earliest = [&](Clock::time_point t) {
+          if (!next || t < *next) next = t;
+        };
         for (auto& [connection, viewer] : viewers_) {
           Viewer& v = *viewer;
+          if (v.gone) continue;
+          earliest(v.lastAlive + kSilentPage);
           if (!v.suspended) continue;
-          if (!v.gone && hungUp(v.socket)) v.gone = true;
           const Clock::time_point due = v.lastMessage + kKeepAlive;
-          if (v.gone || feed_.closed() || due <= now || feed_.newer(v.sent)) {
+          if (feed_.closed() || due <= now || feed_.newer(v.sent)) {
             v.suspended = false;
             MHD_resume_connection(connection);
-          } else if (!next || due < *next) {
-            next = due;
+          } else {
+            earliest(due);
           }
         }
-        feed_.setWatched(liveViewers() > 0);
         if (stopped_) return;
         if (next)
           timeout = static_cast<int>(
