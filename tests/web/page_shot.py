@@ -70,8 +70,19 @@ try:
     shot = call("Page.captureScreenshot", session, format="png")
     with open(out, "wb") as f:
         f.write(base64.b64decode(shot["data"]))
-    print(call("Runtime.evaluate", session, expression="document.body.getAttribute('data-drawn') + ' ' + "
-               "document.body.getAttribute('data-layout')")["result"]["value"])
+    # The frame drawn, the layout, whether every shown canvas lies inside the page, and
+    # the reticle's width as a share of the page's.
+    print(call("Runtime.evaluate", session, expression="""(function () {
+      var W = document.documentElement.clientWidth, H = document.documentElement.clientHeight, inside = true, share = 0;
+      document.querySelectorAll("canvas").forEach(function (c) {
+        if (c.style.display === "none") return;
+        var r = c.getBoundingClientRect();
+        if (r.left < -0.5 || r.top < -0.5 || r.right > W + 0.5 || r.bottom > H + 0.5) inside = false;
+        if (c.id === "reticle") share = r.width / W;
+      });
+      return document.body.getAttribute("data-drawn") + " " + document.body.getAttribute("data-layout") + " " +
+             (inside ? "inside" : "outside") + " " + share.toFixed(2);
+    })()""")["result"]["value"])
 finally:
     chrome.kill()
     chrome.wait()

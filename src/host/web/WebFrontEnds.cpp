@@ -38,20 +38,23 @@ class MirroredFrontEnd : public FrontEnd {
   // The browser view has had the screen as the program drew it; the local screen shows
   // the address over row 25 while the notice lasts, and the row is put back before the
   // program goes on.
+  // A press of the key comes in while the local screen waits; the program reads it after
+  // that, so it is looked for then, and the next refresh shows the notice.
   template <typename Show>
   void withNotice(Console& console, Show show) {
     if (!notice_.shows(console.keyboard(), std::chrono::steady_clock::now())) {
       show();
-      return;
-    }
-    notice_.swap(console);
-    try {
-      show();
-    } catch (...) {
+    } else {
       notice_.swap(console);
-      throw;
+      try {
+        show();
+      } catch (...) {
+        notice_.swap(console);
+        throw;
+      }
+      notice_.swap(console);
     }
-    notice_.swap(console);
+    notice_.shows(console.keyboard(), std::chrono::steady_clock::now());
   }
 
   std::unique_ptr<FrontEnd> local_;

@@ -67,15 +67,16 @@ body.night #lost{background:#300;color:#c00}
 
   function fit() {
     var W = document.documentElement.clientWidth, H = document.documentElement.clientHeight;
-    tall = split && H > W;
+    // Tall: the reticle across the width, the panel in the height left below it, where
+    // that shows the panel larger than the whole picture would.
+    var room = H - BAR, wide = Math.min(W / 640, H / 400);
+    var r = {s: W / 400, sharp: false}, p = sharpen(Math.min(W / 280, (room - 400 * r.s) / 400));
+    tall = split && H > W && p.s > wide;
     screen.style.display = reticle.style.display = panel.style.display = "none";
     if (!tall) {
-      var f = sharpen(Math.min(W / 640, H / 400));
+      var f = sharpen(wide);
       place(screen, f, 640, 400, (W - 640 * f.s) / 2, (H - 400 * f.s) / 2);
     } else {
-      var room = H - BAR;
-      var r = sharpen(Math.min(W / 400, room * 0.55 / 400));
-      var p = sharpen(Math.min(W / 280, (room - 400 * r.s) / 400));
       var top = (room - 400 * r.s - 400 * p.s) / 2;
       place(reticle, r, 400, 400, (W - 400 * r.s) / 2, top);
       place(panel, p, 280, 400, (W - 280 * p.s) / 2, top + 400 * r.s);
