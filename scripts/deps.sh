@@ -11,9 +11,10 @@ run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-d
 # Testing adds: GoogleTest, Google Benchmark, clang with its sanitizer and fuzzer
 # run-times (the fuzz preset), a fixed clock (faketime), terminals to drive and watch
 # (tmux, xterm), an X server with its tools (Xvfb, xdotool, xwd, xwininfo), picture
-# converters (netpbm) and a browser for the web view (chromium).
+# converters (netpbm), a browser for the web view (chromium) and an HTTP client library to
+# talk to its server (cpp-httplib).
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime tmux xterm xvfb x11-apps
-               x11-utils xdotool netpbm chromium python3)
+               x11-utils xdotool netpbm chromium python3 libcpp-httplib-dev)
 case "$what" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
