@@ -5,9 +5,9 @@
 set -euo pipefail
 what="${1:-run}"
 # Building and running: compiler and build tools, the window (SDL2), the glyphs (GNU
-# Unifont), PNG pictures (libpng), the star place (ERFA), the browser view (cpp-httplib,
-# which brings its TLS and compression libraries along), the translations (gettext's msgfmt).
-run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-dev libcpp-httplib-dev gettext)
+# Unifont), PNG pictures (libpng), the star place (ERFA), the browser view's HTTP server
+# (libmicrohttpd), the translations (gettext's msgfmt).
+run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-dev libmicrohttpd-dev gettext)
 # Testing adds: GoogleTest, Google Benchmark, clang with its sanitizer and fuzzer
 # run-times (the fuzz preset), a fixed clock (faketime), terminals to drive and watch
 # (tmux, xterm), an X server with its tools (Xvfb, xdotool, xwd, xwininfo), picture
