@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The browser view with nobody watching: kov in a terminal (tmux) with --serve and without,
+# side by side for S seconds after the address notice has gone, and kov alone (--serve, no
+# terminal); prints each one's CPU time (utime + stime from /proc/PID/stat) and the ratio.
+# Usage: web_idle.sh KOV [SECONDS=60]
+set -eu
+KOV_BIN=$(readlink -f "$1")
+S=${2:-60}
+WORK=$(mktemp -d)
+A="kovidle-a-$$"
+B="kovidle-b-$$"
+ALONE=""
+cleanup() {
+  tmux kill-session -t "$A" 2>/dev/null || true
+  tmux kill-session -t "$B" 2>/dev/null || true
+  [ -n "$ALONE" ] && kill "$ALONE" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+P1=$(port)
+P2=$(port)
+export KOV_SERVE_TOKEN=idle-idle-idle-idle
+tmux new-session -d -s "$A" -x 80 -y 25 "cd '$WORK' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN -u KOV '$KOV_BIN' -s3"
+tmux new-session -d -s "$B" -x 80 -y 25 "cd '$WORK' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN -u KOV '$KOV_BIN' -s3 --serve=$P1 2>/dev/null"
+(cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN -u KOV "$KOV_BIN" -s3 "--serve=$P2" </dev/null 2>/dev/null) &
+ALONE=$!
+sleep 12
+plain=$(tmux list-panes -t "$A" -F '#{pane_pid}')
+served=$(tmux list-panes -t "$B" -F '#{pane_pid}')
+# The kov under each pane's shell.
+plain=$(pgrep -P "$plain" -n || echo "$plain")
+served=$(pgrep -P "$served" -n || echo "$served")
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+a0=$(ticks "$plain"); b0=$(ticks "$served"); c0=$(ticks "$ALONE"); s0=$(date +%s.%N)
+sleep "$S"
+a1=$(ticks "$plain"); b1=$(ticks "$served"); c1=$(ticks "$ALONE"); s1=$(date +%s.%N)
+awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v s0="$s0" -v s1="$s1" 'BEGIN {
+  d = s1 - s0
+  printf "%.0f s, nobody watching: kov %.3f %% of one core (%d ticks), kov --serve %.3f %% (%d ticks), kov --serve alone %.3f %% (%d ticks); --serve / without: %.2f\n",
+         d, 100 * a / hz / d, a, 100 * b / hz / d, b, 100 * c / hz / d, c, (a > 0 ? b / a : 0) }'
