@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The browser view with nobody watching: kov in a terminal (tmux) with --serve and without,
 # side by side for S seconds after the address notice has gone, and kov alone (--serve, no
-# terminal); prints each one's CPU time (utime + stime from /proc/PID/stat) and the ratio.
+# terminal); prints each one's CPU time: utime + stime from /proc/PID/stat (in clock
+# ticks, coarse for a process this quiet) and the time on the CPU of all its threads from
+# /proc/PID/task/*/schedstat (in nanoseconds), and the ratio of --serve to without.
 # Usage: web_idle.sh KOV [SECONDS=60]
 set -eu
 KOV_BIN=$(readlink -f "$1")
@@ -32,10 +34,17 @@ served=$(tmux list-panes -t "$B" -F '#{pane_pid}')
 plain=$(pgrep -P "$plain" -n || echo "$plain")
 served=$(pgrep -P "$served" -n || echo "$served")
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-a0=$(ticks "$plain"); b0=$(ticks "$served"); c0=$(ticks "$ALONE"); s0=$(date +%s.%N)
+ns() { cat /proc/"$1"/task/*/schedstat | awk '{ n += $1 } END { print n }'; }
+a0=$(ticks "$plain"); b0=$(ticks "$served"); c0=$(ticks "$ALONE")
+na0=$(ns "$plain"); nb0=$(ns "$served"); nc0=$(ns "$ALONE"); s0=$(date +%s.%N)
 sleep "$S"
-a1=$(ticks "$plain"); b1=$(ticks "$served"); c1=$(ticks "$ALONE"); s1=$(date +%s.%N)
-awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v s0="$s0" -v s1="$s1" 'BEGIN {
+a1=$(ticks "$plain"); b1=$(ticks "$served"); c1=$(ticks "$ALONE")
+na1=$(ns "$plain"); nb1=$(ns "$served"); nc1=$(ns "$ALONE"); s1=$(date +%s.%N)
+awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v c=$((c1 - c0)) -v na=$((na1 - na0)) -v nb=$((nb1 - nb0)) -v nc=$((nc1 - nc0)) \
+    -v s0="$s0" -v s1="$s1" 'BEGIN {
   d = s1 - s0
-  printf "%.0f s, nobody watching: kov %.3f %% of one core (%d ticks), kov --serve %.3f %% (%d ticks), kov --serve alone %.3f %% (%d ticks); --serve / without: %.2f\n",
-         d, 100 * a / hz / d, a, 100 * b / hz / d, b, 100 * c / hz / d, c, (a > 0 ? b / a : 0) }'
+  printf "%.0f s, nobody watching, CPU time (schedstat) and ticks (stat):\n", d
+  printf "  kov in a terminal            %8.2f ms  %.4f %% of one core  %d ticks\n", na / 1e6, 100 * na / 1e9 / d, a
+  printf "  kov --serve in a terminal    %8.2f ms  %.4f %% of one core  %d ticks\n", nb / 1e6, 100 * nb / 1e9 / d, b
+  printf "  kov --serve alone            %8.2f ms  %.4f %% of one core  %d ticks\n", nc / 1e6, 100 * nc / 1e9 / d, c
+  printf "  --serve / without, in a terminal: %.2f\n", (na > 0 ? nb / na : 0) }'

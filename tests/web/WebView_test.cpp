@@ -566,7 +566,10 @@ TEST_F(WebViewTest, ServerThreadsBlockOnlyTheAsynchronousSignals) {
     const unsigned long long mask = blocked(status);
     if ((mask & bit(SIGTERM)) == 0) continue;  // a thread of the test itself
     ++servers;
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) EXPECT_EQ(mask & bit(fault), 0u) << fault;
+    std::ifstream comm(task.path().string() + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) EXPECT_EQ(mask & bit(fault), 0u) << name << " " << fault;
     for (const int outside : {SIGINT, SIGHUP, SIGPIPE, SIGWINCH, SIGCONT, SIGTSTP, SIGCHLD}) EXPECT_NE(mask & bit(outside), 0u) << outside;
   }
   EXPECT_GE(servers, 2) << "the server's thread and the keeper's";
@@ -607,7 +610,7 @@ TEST(RequestGuard, OneDeadlineFromArrivalAndTheOldestMakesRoom) {
   using namespace std::chrono_literals;
   const RequestGuard::Clock::time_point t0{};
   RequestGuard guard(2, 3000ms);
-  int a, b, c, d;
+  const int a = 0, b = 0, c = 0, d = 0;  // four connections, by address
   EXPECT_TRUE(guard.arrived(&a, 10, t0).empty());
   EXPECT_TRUE(guard.arrived(&b, 11, t0 + 1000ms).empty());
   EXPECT_EQ(guard.arrived(&c, 12, t0 + 1500ms), std::vector<int>{10}) << "beyond the limit the oldest goes";

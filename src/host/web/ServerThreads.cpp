@@ -2,15 +2,25 @@
 
 #include <pthread.h>
 
-#include <initializer_list>
 
 namespace kov::web {
+
+namespace {
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+}  // namespace
 
 sigset_t asynchronousSignals() {
   sigset_t set;
   sigfillset(&set);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&set, fault);
+  for (const int fault : kFaults) sigdelset(&set, fault);
   return set;
+}
+
+void openFaults() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int fault : kFaults) sigaddset(&set, fault);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 AsynchronousSignalsBlocked::AsynchronousSignalsBlocked() {

@@ -11,6 +11,10 @@ namespace kov::web {
 // Every signal but the faults.
 sigset_t asynchronousSignals();
 
+// Opens the faults in the calling thread: the HTTP library's own thread blocks every
+// signal when it starts, and takes this in its first call to us.
+void openFaults();
+
 // While it lives, the calling thread blocks the asynchronous signals; threads started in
 // that time inherit the mask. The mask before is put back at the end.
 class AsynchronousSignalsBlocked {

@@ -1,6 +1,7 @@
 #include "host/web/WebView.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 #include <microhttpd.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -121,6 +122,7 @@ class MhdWebView : public WebView {
       throw FatalError("cannot serve on " + settings.address + ": the HTTP server does not start");
     }
     keeper_ = std::thread([this] { keep(); });
+    callOnce();
   }
 
   ~MhdWebView() override { stop(); }
@@ -170,17 +172,46 @@ class MhdWebView : public WebView {
  private:
   // ---- the server's thread ----
 
+  // One connection of our own at the start, so that the server's thread has been in our
+  // code (and opened the faults, see onConnection) before anyone else comes.
+  void callOnce() const {
+    sockaddr_storage bound{};
+    socklen_t size = sizeof bound;
+    if (::getsockname(listener_.socket, reinterpret_cast<sockaddr*>(&bound), &size) != 0) return;
+    if (bound.ss_family == AF_INET) {
+      auto& a = reinterpret_cast<sockaddr_in&>(bound);
+      if (a.sin_addr.s_addr == htonl(INADDR_ANY)) a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    } else if (bound.ss_family == AF_INET6) {
+      auto& a = reinterpret_cast<sockaddr_in6&>(bound);
+      if (IN6_IS_ADDR_UNSPECIFIED(&a.sin6_addr)) a.sin6_addr = in6addr_loopback;
+    }
+    const int s = ::socket(bound.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&bound), size) == 0) {
+      // Until the server's thread has taken it: its first call to us is at once.
+      for (int i = 0; i < 100 && !called_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(s);
+  }
+
   static void onConnection(void* self, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+    openFaults();
     auto& view = *static_cast<MhdWebView*>(self);
+    view.called_ = true;
     std::lock_guard lock(view.mutex_);
-    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-      for (const int socket : view.guard_.arrived(connection, socketOf(connection), Clock::now()))
-        ::shutdown(socket, SHUT_RDWR);
-      view.poke();
-    } else {
-      view.guard_.forget(connection);
-      view.viewers_.erase(connection);
-      view.feed_.setWatched(view.liveViewers() > 0);
+    try {
+      if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        for (const int socket : view.guard_.arrived(connection, socketOf(connection), Clock::now()))
+          ::shutdown(socket, SHUT_RDWR);
+        view.poke();
+      } else {
+        view.guard_.forget(connection);
+        view.viewers_.erase(connection);
+        view.feed_.setWatched(view.liveViewers() > 0);
+      }
+    } catch (...) {
+      // No room to keep track of a newcomer: it is not served.
+      if (code == MHD_CONNECTION_NOTIFY_STARTED) ::shutdown(socketOf(connection), SHUT_RDWR);
     }
   }
 
@@ -390,7 +421,7 @@ class MhdWebView : public WebView {
   void keep() {
     for (;;) {
       int timeout = -1;
-      {
+      try {
         std::lock_guard lock(mutex_);
         const Clock::time_point now = Clock::now();
         for (const int socket : guard_.overdue(now)) ::shutdown(socket, SHUT_RDWR);
@@ -416,6 +447,8 @@ class MhdWebView : public WebView {
         if (next)
           timeout = static_cast<int>(
               std::chrono::ceil<std::chrono::milliseconds>(std::max(*next - now, Clock::duration::zero())).count());
+      } catch (...) {
+        timeout = 100;  // no memory for this round: the next one comes soon
       }
       pollfd p{wake_, POLLIN, 0};
       if (::poll(&p, 1, timeout) > 0) {
@@ -435,6 +468,7 @@ class MhdWebView : public WebView {
   int wake_ = -1;
   MHD_Daemon* daemon_ = nullptr;
   std::atomic<bool> stopped_{false};
+  std::atomic<bool> called_{false};  // the server's thread has been in onConnection
   std::thread keeper_;
 };
 
