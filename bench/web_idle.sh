@@ -12,9 +12,10 @@ WORK=$(mktemp -d)
 A="kovidle-a-$$"
 B="kovidle-b-$$"
 ALONE=""
+# A tmux server of our own: nothing else run on the machine meanwhile touches its sessions.
+tmux() { command tmux -L "kovidle$$" "$@"; }
 cleanup() {
-  tmux kill-session -t "$A" 2>/dev/null || true
-  tmux kill-session -t "$B" 2>/dev/null || true
+  tmux kill-server 2>/dev/null || true
   [ -n "$ALONE" ] && kill "$ALONE" 2>/dev/null || true
   rm -rf "$WORK"
 }
@@ -23,8 +24,8 @@ port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); 
 P1=$(port)
 P2=$(port)
 export KOV_SERVE_TOKEN=idle-idle-idle-idle
-tmux new-session -d -s "$A" -x 80 -y 25 "cd '$WORK' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN -u KOV '$KOV_BIN' -s3"
-tmux new-session -d -s "$B" -x 80 -y 25 "cd '$WORK' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN -u KOV '$KOV_BIN' -s3 --serve=$P1 2>/dev/null"
+tmux new-session -d -s "$A" -x 80 -y 25 "cd '$WORK' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN -u KOV '$KOV_BIN' -s3 2>'$WORK/a.err'"
+tmux new-session -d -s "$B" -x 80 -y 25 "cd '$WORK' && env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN -u KOV '$KOV_BIN' -s3 --serve=$P1 2>'$WORK/b.err'"
 (cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN -u KOV "$KOV_BIN" -s3 "--serve=$P2" </dev/null 2>/dev/null) &
 ALONE=$!
 sleep 12

@@ -13,10 +13,12 @@ WORK=$(mktemp -d)
 KOV_PID=""
 SLOW_PID=""
 SESSION="kovends$$"
+# A tmux server of our own: nothing else run on the machine meanwhile touches its sessions.
+tmux() { command tmux -L "kovends$$" "$@"; }
 cleanup() {
   [ -n "$KOV_PID" ] && kill "$KOV_PID" 2>/dev/null
   [ -n "$SLOW_PID" ] && kill "$SLOW_PID" 2>/dev/null
-  tmux kill-session -t "$SESSION" 2>/dev/null
+  tmux kill-server 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
