@@ -86,4 +86,27 @@ void WholeGraphicStep(benchmark::State& state) {
 }
 BENCHMARK(WholeGraphicStep);
 
+// The same step with each reticle chosen by --reticle, in one run so that the new ones
+// compare with the original (0 original, 1 clock, 2 stars).
+void WholeGraphicStepReticle(benchmark::State& state) {
+  kov::test::ScriptedPlatform sp;
+  sp.clock.setZone(kov::test::kJst, 2024, 3, 20, 21, 0, 0);
+  sp.frontEnd.refreshLimit = 1L << 60;
+  sp.frontEnd.secondsPerRefresh = 0.01;
+  kov::LongOptions options;
+  static const char* const kNames[] = {"original", "clock", "stars"};
+  options.reticle = kNames[state.range(0)];
+  options.reticleGiven = true;
+  auto program = std::make_unique<kov::Program>();
+  kov::startUp(*program, sp.platform, "-s5", options);
+  kov::dailyComputation(*program, sp.platform);
+  int page = 0;
+  for (auto _ : state) {
+    sp.console.gfxSelectPages(page, 1 - page);
+    benchmark::DoNotOptimize(kov::graphicCycleStep(*program, sp.platform));
+    page = 1 - page;
+  }
+}
+BENCHMARK(WholeGraphicStepReticle)->ArgName("reticle")->Arg(0)->Arg(1)->Arg(2);
+
 }  // namespace

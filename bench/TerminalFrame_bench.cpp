@@ -13,11 +13,13 @@
 namespace {
 
 struct FrameRig {
-  explicit FrameRig(const char* options, double secondsPerStep, kov::RenderOptions render = {}) : renderer(render) {
+  explicit FrameRig(const char* options, double secondsPerStep, kov::RenderOptions render = {},
+                    const kov::LongOptions& longOptions = {})
+      : renderer(render) {
     sp.clock.setZone(kov::test::kJst, 2024, 3, 10, 21, 0, 0);
     sp.frontEnd.clock = &sp.clock;
     program = std::make_unique<kov::Program>();
-    kov::startUp(*program, sp.platform, options);
+    kov::startUp(*program, sp.platform, options, longOptions);
     kov::dailyComputation(*program, sp.platform);
     sp.frontEnd.secondsPerRefresh = secondsPerStep;
     sp.frontEnd.refreshLimit = 1L << 60;
@@ -64,6 +66,26 @@ void TerminalFrameGraphicMarkerMoved(benchmark::State& state) {
   countBytes(state, bytes);
 }
 BENCHMARK(TerminalFrameGraphicMarkerMoved)->ArgName("sixel")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same with the star-pattern reticle (--reticle=stars): the reference star with its
+// ring and cross and the guide stars move.
+void TerminalFrameStarsReticleMarkerMoved(benchmark::State& state) {
+  kov::LongOptions options;
+  options.reticle = "stars";
+  options.reticleGiven = true;
+  FrameRig rig("-s3", 600, state.range(0) != 0 ? kSixel : kov::RenderOptions{}, options);
+  int page = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    rig.sp.console.gfxSelectPages(page, 1 - page);
+    page = 1 - page;
+    kov::graphicCycleStep(*rig.program, rig.sp.platform);
+    state.SetIterationTime(rig.lastSeconds);
+    bytes += rig.lastBytes;
+  }
+  countBytes(state, bytes);
+}
+BENCHMARK(TerminalFrameStarsReticleMarkerMoved)->ArgName("sixel")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The numbers-only panel, one second of clock per step.
 void TerminalFrameNumbersOnlyClock(benchmark::State& state) {

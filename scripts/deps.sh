@@ -6,8 +6,10 @@ set -euo pipefail
 what="${1:-run}"
 # Building and running: compiler and build tools, the window (SDL2), the glyphs (GNU
 # Unifont), PNG pictures (libpng), the star place (ERFA), the browser view's HTTP server
-# (libmicrohttpd), the translations (gettext's msgfmt).
+# (libmicrohttpd), the translations (gettext's msgfmt), zone names with summer time (the
+# date library's tz part, the system's tzdata) and the GPS receiver (gpsd's client library).
 run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-dev libmicrohttpd-dev gettext)
+run_packages+=(libhowardhinnant-date-dev tzdata libgps-dev)
 # Testing adds: GoogleTest, Google Benchmark, clang with its sanitizer and fuzzer
 # run-times (the fuzz preset), a fixed clock (faketime), terminals to drive and watch
 # (tmux, xterm), an X server with its tools (Xvfb, xdotool, xwd, xwininfo), picture
@@ -15,6 +17,12 @@ run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-d
 # talk to its server (cpp-httplib).
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime tmux xterm xvfb x11-apps
                x11-utils xdotool netpbm chromium python3 libcpp-httplib-dev)
+# The GPS test feeds gpsd (gpsd) from a recorded log (gpsfake, in gpsd-clients).
+test_packages+=(gpsd gpsd-clients)
+# The window on X11 puts its picture and finds the window manager through Xlib.
+run_packages+=(libx11-dev)
+# bench/pacing.sh runs tty-clock beside kov.
+test_packages+=(tty-clock)
 case "$what" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;

@@ -9,7 +9,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 extract() {
   (cd "$root" && find src -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
      xargs -0 xgettext --language=C++ --from-code=UTF-8 -k --keyword=tr --keyword=textId \
-       --package-name=kov --package-version=1.41 --force-po --no-wrap --sort-by-file --output="$1")
+       --package-name=kov --package-version=1.41 --force-po --no-wrap --no-location --sort-output --output="$1")
+  # No date in the header: a run that finds nothing new changes nothing, and two
+  # branches that each add a text merge without a conflict in the header.
+  sed -i '/^"POT-Creation-Date:/d; /^"Report-Msgid-Bugs-To:/d' "$1"
 }
 if [ "${1:-}" = "--pot" ]; then
   extract "$2"
@@ -19,5 +22,5 @@ pot="$(mktemp --suffix=.pot)"
 trap 'rm -f "$pot"' EXIT
 extract "$pot"
 for po in "$root"/po/*.po; do
-  msgmerge --quiet --update --backup=none --no-wrap --sort-by-file "$po" "$pot"
+  msgmerge --quiet --update --backup=none --no-wrap --no-location --sort-output "$po" "$pot"
 done

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ConfigFile.h"
 #include "control/LanguageOption.h"
 #include "control/LongOptions.h"
 #include "control/Program.h"
@@ -113,6 +114,7 @@ std::string commandTail(const std::vector<std::string>& args) {
 // the exit status when the options alone end the run (an error, --help, --version).
 std::optional<int> takeOptions(std::vector<std::string>& args, kov::LongOptions& options) {
   try {
+    args = kov::withConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options come first
     options = kov::takeLongOptions(args);
   } catch (const kov::LongOptionError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
@@ -129,6 +131,7 @@ int readOut(kov::Platform& platform, const std::vector<std::string>& args, const
   const kov::ReadOutText out = kov::runReadOut(platform, commandTail(args), options);
   // What the original scanner wrote (a bad option line) goes to standard error.
   for (const std::string& line : out.messages) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& note : platform.console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
   std::fputs(out.values.c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -144,10 +147,12 @@ int reportEnd(const kov::ProgramEnd& end, const kov::Console& console, const Ser
   return end.status;
 }
 
-int reportFailure(const std::exception& e, const kov::Console& console) {
+// The notes first: a site file that cannot be used is named before the site that is not
+// there.
+int reportFailure(const std::exception& e, const kov::Console& console, int status) {
   for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
   std::fprintf(stderr, "kov: %s\n", e.what());
-  return 1;
+  return status;
 }
 
 // One run, from the screen up to the end; every end comes out as an exception.
@@ -187,10 +192,9 @@ int main(int argc, char** argv) {
     return reportEnd(end, console, serving);
   } catch (const kov::UsageError& e) {
     giveBack();
-    std::fprintf(stderr, "kov: %s\n", e.what());
-    return 2;
+    return reportFailure(e, console, 2);
   } catch (const std::exception& e) {
     giveBack();
-    return reportFailure(e, console);
+    return reportFailure(e, console, 1);
   }
 }

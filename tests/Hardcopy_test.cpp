@@ -278,6 +278,20 @@ TEST_F(FailureFixture, AHardcopyToAFileShowsItsNameAndOneToADeviceNothing) {
   }
 }
 
+TEST_F(FailureFixture, TheMessagesAreInTheLanguageOfTheCatalogue) {
+  const Catalogue english = Catalogue::of(Language::english);
+  RecordingPrinter failing;
+  failing.failAtByte = 0;
+  onHardcopyKey(console, failing, english);
+  WaitingPrinter filed;
+  filed.file = "/tmp/kov-20261220-220000.prn";
+  onHardcopyKey(console, filed, english);
+  ASSERT_EQ(frontEnd.held.size(), 2u);
+  EXPECT_EQ(frontEnd.held[0].rfind("Printer failed: test sink: out of paper", 0), 0u) << frontEnd.held[0];
+  EXPECT_EQ(frontEnd.held[1].rfind("Printed file: /tmp/kov-20261220-220000.prn", 0), 0u) << frontEnd.held[1];
+  expectRowAndStateRestored();
+}
+
 TEST_F(FailureFixture, WaitingForThePrinterServesTheScreenAndAnEndKeyGivesTheJobUp) {
   WaitingPrinter printer;
   printer.waitsWanted = 1000;

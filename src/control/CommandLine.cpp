@@ -19,8 +19,8 @@ constexpr float kLargestStarSize = 13;
 // character at a position past the end is the empty text, shown here as 0.
 class CommandScanner {
  public:
-  CommandScanner(std::string_view text, Settings& settings, Console& console)
-      : text_(text), settings_(settings), console_(console) {}
+  CommandScanner(std::string_view text, Settings& settings, Console& console, const Catalogue& catalogue)
+      : text_(text), settings_(settings), console_(console), catalogue_(catalogue) {}
 
   void run() {
     bool switchSeen = false;
@@ -42,7 +42,7 @@ class CommandScanner {
         case 'S': readStarSize(); break;
         case 'F': readFileName(); break;
         case 'H':
-        case '?': showUsage(console_);
+        case '?': showUsage(console_, catalogue_);
         default: return wrongParameter();
       }
     }
@@ -52,7 +52,7 @@ class CommandScanner {
   std::size_t length() const { return text_.size(); }
   char at(std::size_t pos) const { return pos >= 1 && pos <= length() ? text_[pos - 1] : '\0'; }
 
-  void wrongParameter() { console_.writeLine(sj("パラメーターがちがいます．")); }
+  void wrongParameter() { console_.writeLine(sj(catalogue_.tr("パラメーターがちがいます．"))); }
 
   // Entered with the position on the letter S; leaves it on the separator that ends the
   // number, so that an option written right after it (-s5-n) is still read.
@@ -76,7 +76,7 @@ class CommandScanner {
   }
 
   [[noreturn]] void starSizeError() {
-    console_.writeLine(sj("-s のパラメータに誤りがあります."));
+    console_.writeLine(sj(catalogue_.tr("-s のパラメータに誤りがあります.")));
     endWithStatus(2);
   }
 
@@ -99,7 +99,7 @@ class CommandScanner {
   }
 
   [[noreturn]] void fileNameError() {
-    console_.writeLine(sj("-f のパラメータに誤りがあります."));
+    console_.writeLine(sj(catalogue_.tr("-f のパラメータに誤りがあります.")));
     endWithStatus(2);
   }
 
@@ -131,6 +131,7 @@ class CommandScanner {
   std::string_view text_;
   Settings& settings_;
   Console& console_;
+  const Catalogue& catalogue_;
   std::size_t pos_ = 1;
   std::string digits_;  // kept over a second -s, whose digits continue the first
 };
@@ -158,27 +159,27 @@ std::string prepareCommandText(std::string_view tail) {
   return text;
 }
 
-void parseCommandLine(std::string_view commandText, Settings& settings, Console& console) {
+void parseCommandLine(std::string_view commandText, Settings& settings, Console& console, const Catalogue& catalogue) {
   if (commandText.empty()) return;
-  CommandScanner(commandText, settings, console).run();
+  CommandScanner(commandText, settings, console, catalogue).run();
 }
 
-void showUsage(Console& console) {
+void showUsage(Console& console, const Catalogue& catalogue) {
   console.clearScreen();
   static constexpr const char* kLines[] = {
       "Kovanor   KOV.EXE  ver. 1.41",
       "",
       "Option Switch List",
-      "-d  モノクロ画面で起動する.",
-      "-n  数値表示のみで、パターングラフィックを行わない.",
-      "-r  大気差補正を行う.",
-      "-t  タイムゾーンデータを使用せず,内部クロックは日本時間",
-      "-h  この画面を表示して終了する.",
-      "-?             〃",
-      "-s数値    北極星のサイズを設定する.",
-      "-fﾌｧｲﾙ名  読み込むデータファイルを指定する.",
+      textId("-d  モノクロ画面で起動する."),
+      textId("-n  数値表示のみで、パターングラフィックを行わない."),
+      textId("-r  大気差補正を行う."),
+      textId("-t  タイムゾーンデータを使用せず,内部クロックは日本時間"),
+      textId("-h  この画面を表示して終了する."),
+      textId("-?             〃"),
+      textId("-s数値    北極星のサイズを設定する."),
+      textId("-fﾌｧｲﾙ名  読み込むデータファイルを指定する."),
   };
-  for (const char* line : kLines) console.writeLine(sj(line));
+  for (const char* line : kLines) console.writeLine(sj(catalogue.tr(line)));
   endWithStatus(0);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "lang/Catalogue.h"
 #include "records/Settings.h"
 
 namespace kov {
@@ -14,7 +15,9 @@ class Console;
 // except the second byte of a double-byte character.
 std::string prepareCommandText(std::string_view tail);
 // Scans the prepared command text; may end the program (usage screen, -s/-f errors).
-void parseCommandLine(std::string_view commandText, Settings& settings, Console& console);
-[[noreturn]] void showUsage(Console& console);
+// Its messages and the usage screen are drawn in the language of `catalogue`.
+void parseCommandLine(std::string_view commandText, Settings& settings, Console& console,
+                      const Catalogue& catalogue = japaneseCatalogue());
+[[noreturn]] void showUsage(Console& console, const Catalogue& catalogue = japaneseCatalogue());
 
 }  // namespace kov

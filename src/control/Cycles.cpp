@@ -1,11 +1,14 @@
 #include "astro/TimeScales.h"
 #include "control/Program.h"
 #include "display/Panels.h"
+#include "control/FinderDialValues.h"
+#include "display/DialFields.h"
 #include "hardcopy/Hardcopy.h"
 #include "machine/Keyboard.h"
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
+#include "sites/SiteLoader.h"
 
 namespace kov {
 
@@ -22,19 +25,37 @@ UtcInstant utcOf(const Program& p, const ZoneTime& now) {
 }
 
 PanelInputs panelInputs(const Program& p) {
-  return PanelInputs{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(),
-                     p.options.precise, p.catalogue};
+  PanelInputs in{p.settings, p.site, p.time, p.finder, p.scheme, p.colours, p.templates, p.options.at.has_value(),
+                 p.options.precise, p.catalogue};
+  in.originalReticle = p.reticle->original();
+  return in;
+}
+
+ReticleScene reticleScene(Program& p) {
+  return ReticleScene{p.site,     p.finder, p.geometry,    p.settings,
+                      p.scheme,   p.calibration, p.markers, p.stepInstant,
+                      static_cast<int>(p.time.year)};
+}
+
+// The clock-dial values and the horizon notice of a step, where they are shown.
+void writeFinderDial(Program& p, Console& console) {
+  if (dialFieldsShown(p))
+    writeDialFields(console, dialReadingOf(p, zoneSecondsOf(p.time)), p.settings.numbersOnly == 1, p.scheme,
+                    p.dialTexts, p.catalogue);
+  writeHorizonNotice(console, p.finder, p.scheme, p.horizonNoticeShown, p.catalogue);
 }
 }  // namespace
 
 void computeDay(Program& p, const ZoneTime& now) {
   computeDailyTime(p.site, now, p.time);
-  p.model->daily(p.site, utcOf(p, now), p.time, p.finder);
+  p.stepInstant = utcOf(p, now);
+  p.model->daily(p.site, p.stepInstant, p.time, p.finder);
 }
 
 void computeStep(Program& p, const ZoneTime& now) {
   computeCycleTimes(p.site, now, p.time);
-  p.model->step(p.site, utcOf(p, now), unitsPerArcmin(p), p.time, p.finder);
+  p.stepInstant = utcOf(p, now);
+  p.model->step(p.site, p.stepInstant, unitsPerArcmin(p), p.time, p.finder);
 }
 
 ZoneTime readClock(const Program& p, Platform& platform) {
@@ -46,24 +67,32 @@ void dailyComputation(Program& p, Platform& platform) {
   // Date and hour come from one reading, so that a computation across midnight never
   // mixes two days.
   const ZoneTime now = readClock(p, platform);
+  p.site.utOffsetMinutes = now.utOffsetMinutes;  // a zone's summer time starts or ends here
   computeDay(p, now);
   console.clearScreen();
+  p.horizonNoticeShown = false;
+  p.dialTexts = {};
   Printer& printer = platform.printer;
-  console.defineTrapKey(kHardcopyShift, kHardcopyScan, [&console, &printer] { onHardcopyKey(console, printer); });
+  const Catalogue& catalogue = p.catalogue;
+  console.defineTrapKey(kHardcopyShift, kHardcopyScan,
+                        [&console, &printer, &catalogue] { onHardcopyKey(console, printer, catalogue); });
   console.enableTrap();
   const PanelInputs in = panelInputs(p);
   if (p.settings.numbersOnly == 1) {
     writeNumbersOnlyPanel(console, in);
   } else {
     writeGraphicPanel(console, in);
-    drawReticle(console, p.site.southern, p.geometry, p.scheme);
+    if (!p.reticle->original()) p.reticle->drawLabels(console, reticleScene(p));
+    p.reticle->draw(console, reticleScene(p));
   }
   writeClockNotice(console, in);
+  if (p.sites.usingDefault == 1) writeDefaultSiteNotice(console, p.catalogue, p.scheme.labelColour);
   if (p.dailyComputationDone) p.dailyComputationDone(p, now);
 }
 
 bool checkDayChange(Program& p, Platform& platform) {
-  return readClock(p, platform).utDay != p.time.dailyUtDay;
+  const ZoneTime now = readClock(p, platform);
+  return now.utDay != p.time.dailyUtDay || now.utOffsetMinutes != p.site.utOffsetMinutes;
 }
 
 void pollKeys(Program& p, Platform& platform) {
@@ -89,8 +118,9 @@ bool graphicCycleStep(Program& p, Platform& platform) {
   if (checkDayChange(p, platform)) return false;
   setReticleView(console);
   computeStep(p, readClock(p, platform));
-  drawStarMarker(console, p.markers, p.finder, p.site, p.geometry, p.settings, p.scheme);
+  p.reticle->drawMarker(console, reticleScene(p));
   writeGraphicValues(console, panelInputs(p));
+  writeFinderDial(p, console);
   pollKeys(p, platform);
   return true;
 }
@@ -99,6 +129,7 @@ bool numbersOnlyCycleStep(Program& p, Platform& platform) {
   if (checkDayChange(p, platform)) return false;
   computeStep(p, readClock(p, platform));
   writeNumbersOnlyValues(platform.console, panelInputs(p));
+  writeFinderDial(p, platform.console);
   pollKeys(p, platform);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "control/ServeOption.h"
+#include "platform/Zone.h"
 
 namespace kov {
 
@@ -88,6 +89,24 @@ void serveValue(std::string_view text, LongOptions& options) {
   options.servePort = target.port;
 }
 
+float rotationValue(std::string_view text) {
+  const std::string_view v = trimmed(text);
+  float degrees = 0;
+  const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), degrees);
+  if (v.empty() || ec != std::errc() || ptr != v.data() + v.size() || !(degrees >= -360 && degrees <= 360))
+    fail("--finder-rotation: '" + std::string(text) + "' is not an angle in degrees from -360 to 360");
+  return degrees;
+}
+
+// A zone that the tz database has, or a fixed offset.
+std::string zoneValue(std::string_view text) {
+  const std::string zone(trimmed(text));
+  if (!parseFixedZone(zone) && !findNamedZone(zone))
+    fail("--zone: '" + std::string(text) +
+         "' is neither a zone of the tz database (Area/City, e.g. Europe/Paris) nor an offset from -12:00 to +14:00");
+  return zone;
+}
+
 }  // namespace
 
 std::optional<TimeRequest> parseTimeRequest(std::string_view text) {
@@ -166,16 +185,34 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
     else if (name == "serve") {
       options.serve = true;
       if (hasValue) serveValue(value, options);
+    } else if (name == "reticle") {
+      const std::string_view v = needValue();
+      if (v != "original" && v != "clock" && v != "stars")
+        fail("--reticle: '" + std::string(v) + "' is none of original, clock, stars");
+      options.reticle = std::string(v);
+      options.reticleGiven = true;
+    } else if (name == "finder-rotation") {
+      options.finderRotationDeg = rotationValue(needValue());
+      options.finderRotationGiven = true;
+    } else if (name == "finder-mirror") {
+      noValue(options.finderMirror);
     } else if (name == "lang") {
       const std::string_view v = needValue();
       options.lang = parseLanguageName(v);
       if (!options.lang) fail("--lang: '" + std::string(v) + "' is neither 'ja' nor 'en'");
+    } else if (name == "zone") {
+      options.zone = zoneValue(needValue());
+    } else if (name == "file") {
+      options.file = std::string(needValue());
+    } else if (name == "no-config") {
+      noValue(options.noConfig);
     } else {
       fail("unknown option --" + name + "; see kov --help");
     }
   }
   if (options.at && options.table) fail("--at and --table cannot be used together (the table gives its own times)");
   if (options.at && options.clockLocal) fail("--at and --clock=local cannot be used together");
+  if (options.zone && options.clockLocal) fail("--zone and --clock=local cannot be used together");
   if (options.table) options.once = true;
   if (options.json) options.once = true;
   args = std::move(rest);
@@ -206,7 +243,8 @@ Clock:
 
 Site and read-out:
   --site=N|NAME    take site N of the file (1 = the first, as the selection screen
-                   numbers them) or the first site named NAME; no selection screen
+                   numbers them) or the site named NAME (exactly, else with case,
+                   blanks and underscores alike); no selection screen
   --once           no screen: print the values for the site at now (or --at) as
                    'name: value' lines and end
   --json           with --once or --table: print JSON (implies --once)
@@ -214,6 +252,19 @@ Site and read-out:
                    no screen: one line per instant from FROM to TO (times as for
                    --at, both zone time or both UT) every STEP minutes, as CSV with a
                    header (JSON lines with --json)
+
+Sites, zones and the options file:
+  --site=LAT,LON[,ELEVATION]
+                   a site from coordinates: decimal degrees, north and east positive
+                   or with N/S, E/W (e.g. 51.4769N,0.0015W,46), metres; no file needed
+  --site=gps[:HOST:PORT]
+                   the position of a GPS receiver from gpsd (default localhost:2947)
+  --zone=Area/City|+HH:MM
+                   the site's zone: a tz database name (summer time followed) or a
+                   fixed offset; without it a coordinate or GPS site takes the
+                   machine's zone and a file site its own offset or zone name
+  --file=PATH      read the sites from the file at PATH (any path)
+  --no-config      do not read ~/.config/kov/kov.conf (one long option a line)
 
 Model and screens:
   --precise        compute the pole star's place with the full modern model
@@ -228,6 +279,15 @@ Language:
   --lang=ja|en     the language of the screens; without it the first set one of
                    LANGUAGE, LC_ALL, LC_MESSAGES, LANG decides: ja..., C, POSIX or
                    none is Japanese (the original), anything else English
+
+Finder:
+  --reticle=NAME   the finder's reticle: original (the default), clock (a 12-hour
+                   dial with the star's year rings) or stars (the pole star and its
+                   guide stars); the panels then show the clock position and the
+                   next transits
+  --finder-rotation=DEG
+                   your finder shows the sky turned by DEG degrees clockwise
+  --finder-mirror  your finder shows the sky mirrored (left and right swapped)
 
   --help           this listing and end
   --version        the version and end

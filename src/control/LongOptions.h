@@ -45,6 +45,19 @@ struct LongOptions {
   int servePort = 8025;
   // The language of the screens.
   std::optional<Language> lang;        // --lang=ja|en; without it the locale variables decide
+  // Sites, zones and the options file.
+  std::optional<std::string> zone;  // --zone=Area/City|±HH:MM: the zone of the site's clock
+  std::optional<std::string> file;  // --file=PATH: the site file, any POSIX path
+  bool noConfig = false;            // --no-config: kov.conf is not read
+
+  // The finder: its reticle and the calibration of a finder that differs from the drawn one.
+  std::string reticle = "original";  // --reticle=original|clock|stars
+  bool reticleGiven = false;
+  float finderRotationDeg = 0;       // --finder-rotation=DEG, clockwise positive
+  bool finderMirror = false;         // --finder-mirror
+  bool finderRotationGiven = false;
+  // Any of the three: the read-outs name the clock position and the transits.
+  bool finderOptions() const { return reticleGiven || finderRotationGiven || finderMirror; }
 
   // No screen at all: the values are printed and the program ends.
   bool readOut() const { return once || json || table.has_value(); }

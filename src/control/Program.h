@@ -17,10 +17,14 @@
 #include "control/ZoneClock.h"
 #include "records/ColourScheme.h"
 #include "display/Templates.h"
+#include "display/DialFields.h"
 #include "lang/Catalogue.h"
 #include "platform/Platform.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
+#include "reticle/Reticle.h"
+#include "astro/FinderDial.h"
+#include "records/UtcInstant.h"
 #include "records/SiteRecord.h"
 
 namespace kov {
@@ -42,6 +46,14 @@ struct Program {
   TextColours colours;
   MarkerSlots markers;
   Templates templates;
+  // The finder's reticle, chosen at start-up (--reticle), the calibration of the user's
+  // finder (--finder-rotation, --finder-mirror), the instant of the latest computation and
+  // whether row 25 says that the star is below the horizon.
+  std::unique_ptr<Reticle> reticle = makeReticle(ReticleKind::original);
+  FinderCalibration calibration;
+  UtcInstant stepInstant;
+  bool horizonNoticeShown = false;
+  DialFieldTexts dialTexts;  // the clock-dial values on the screen
   std::int16_t keyCode = 0;  // the key code read by the latest poll
   // Told of every daily computation with the clock reading it used; empty in the
   // program itself, set by tests and tools that follow the day changes.
@@ -58,7 +70,8 @@ void computeStep(Program& program, const ZoneTime& now);
 ZoneTime readClock(const Program& program, Platform& platform);
 // The daily computation: date-dependent values, static panel, reticle, trap key.
 void dailyComputation(Program& program, Platform& platform);
-// True when the UT date differs from that of the latest daily computation.
+// True when the UT date or the offset in force (summer time) differs from that of the
+// latest daily computation.
 bool checkDayChange(Program& program, Platform& platform);
 // Ends the program on ESC or Q.
 void pollKeys(Program& program, Platform& platform);

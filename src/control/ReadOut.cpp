@@ -7,6 +7,7 @@
 #include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
 #include "display/Panels.h"
+#include "control/FinderDialValues.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -104,8 +105,8 @@ ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
   const FinderState& f = p.finder;
   std::string distance = polarDistanceText(f.polarDistanceArcmin);  // "  36.8 '"
   distance.resize(distance.find_last_not_of(" '") + 1);
-  return {
-      text("site", utf8FromSjis(p.site.name)),
+  ReadOutRecord record = {
+      text("site", p.site.utf8Name.empty() ? utf8FromSjis(p.site.name) : p.site.utf8Name),
       number("longitude", p.site.longitude),
       number("latitude", p.site.southern == 1 ? -p.site.latitude : p.site.latitude),
       number("elevation", p.site.elevation),
@@ -129,6 +130,8 @@ ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
       number("azimuthDeg", f.azimuth),
       number("altitudeDeg", f.altitude),
   };
+  appendDialFields(record, p, zoneSeconds);
+  return record;
 }
 
 std::string asLines(const ReadOutRecord& record) {
@@ -166,36 +169,37 @@ ReadOutText runReadOut(Platform& platform, std::string_view commandTail, const L
   startUp(p, platform, commandTail, options);
   ReadOutText result;
   for (const std::string& line : p.commandLineMessages) result.messages.push_back(utf8FromSjis(line));
-  const std::int32_t offset = p.site.utOffsetMinutes;
-  auto zoneOf = [offset](const TimeRequest& r) {
-    return universalSeconds(r, offset) + std::int64_t{offset} * 60;
+  // Each instant is read with the offset in force then: a zone's summer time starts and
+  // ends inside a table, whose steps are steps of UT.
+  const std::int32_t siteOffset = p.site.utOffsetMinutes;
+  auto recordAt = [&p, siteOffset](std::int64_t ut, int hundredths) {
+    p.site.utOffsetMinutes = p.clock.offsetAt(ut, siteOffset);
+    return readOutAt(p, ut + std::int64_t{p.site.utOffsetMinutes} * 60, hundredths);
   };
 
   if (!options.table) {
-    std::int64_t zone = 0;
-    int hundredths = 0;
+    ReadOutRecord record;
     if (options.at) {
-      zone = zoneOf(*options.at);
+      record = recordAt(p.clock.universalOf(*options.at, siteOffset), 0);
     } else {
       const SystemTime now = platform.clock.now();
-      zone = p.clock.zoneSeconds(now, offset);
-      hundredths = now.nanoseconds / 10'000'000;
+      p.site.utOffsetMinutes = p.clock.read(now, siteOffset).utOffsetMinutes;
+      record = readOutAt(p, p.clock.zoneSeconds(now, siteOffset), now.nanoseconds / 10'000'000);
     }
-    const ReadOutRecord record = readOutAt(p, zone, hundredths);
     result.values = options.json ? asJson(record) : asLines(record);
     return result;
   }
 
-  const std::int64_t from = zoneOf(options.table->from);
-  const std::int64_t to = zoneOf(options.table->to);
+  const std::int64_t from = p.clock.universalOf(options.table->from, siteOffset);
+  const std::int64_t to = p.clock.universalOf(options.table->to, siteOffset);
   const std::int64_t step = std::int64_t{options.table->stepMinutes} * 60;
   std::string& out = result.values;
-  for (std::int64_t zone = from; zone <= to; zone += step) {
-    const ReadOutRecord record = readOutAt(p, zone, 0);
+  for (std::int64_t ut = from; ut <= to; ut += step) {
+    const ReadOutRecord record = recordAt(ut, 0);
     if (options.json) {
       out += asJson(record);
     } else {
-      if (zone == from) out += csvHeader(record);
+      if (ut == from) out += csvHeader(record);
       out += asCsvRow(record);
     }
   }

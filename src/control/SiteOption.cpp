@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
@@ -21,7 +22,31 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
+
+std::string utf8NameOf(const SiteRecord& r) {
+  return r.utf8Name.empty() ? utf8FromSjis(r.name) : r.utf8Name;
+}
+
+std::string whereFrom(const SiteTable& table) {
+  if (table.usingDefault == 1) return "no site file was read, only the built-in default site is there";
+  return "the sites are those of " + table.fileRead;
+}
 }  // namespace
+
+std::string looseName(std::string_view utf8) {
+  std::string out;
+  bool blank = false;
+  for (char c : utf8) {
+    if (c == '_' || c == ' ' || c == '\t') {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return out;
+}
 
 std::int16_t siteFromOption(const SiteTable& table, std::string_view option) {
   // The default site stands alone as site 1.
@@ -35,11 +60,29 @@ std::int16_t siteFromOption(const SiteTable& table, std::string_view option) {
                        std::to_string(count) + (count == 1 ? " site" : " sites") + " to choose from)");
     return static_cast<std::int16_t>(first + number - 1);
   }
+  const auto site = [&table](int i) -> const SiteRecord& { return table.sites[static_cast<std::size_t>(i)]; };
   const std::string wanted(withoutTrailingBlanks(sjisFromUtf8(option)));
-  for (int i = first; i < first + count; ++i)
-    if (withoutTrailingBlanks(table.sites[static_cast<std::size_t>(i)].name) == wanted)
+  const std::string_view wantedUtf8 = withoutTrailingBlanks(option);
+  for (int i = first; i < first + count; ++i) {
+    const SiteRecord& r = site(i);
+    if (r.utf8Name.empty() ? withoutTrailingBlanks(r.name) == wanted : withoutTrailingBlanks(r.utf8Name) == wantedUtf8)
       return static_cast<std::int16_t>(i);
-  throw UsageError("--site=" + shown(option) + ": no site of that name (names are matched exactly)");
+  }
+  const std::string loose = looseName(option);
+  std::vector<int> matches;
+  for (int i = first; i < first + count && !loose.empty(); ++i)
+    // A UTF-8 name matches also in the letters the console shows (Zurich for Zürich).
+    if (looseName(utf8NameOf(site(i))) == loose || looseName(utf8FromSjis(site(i).name)) == loose)
+      matches.push_back(i);
+  if (matches.size() == 1) return static_cast<std::int16_t>(matches.front());
+  if (matches.empty())
+    throw UsageError("--site=" + shown(option) + ": no site of that name (" + whereFrom(table) + ")");
+  std::string list;
+  for (const int i : matches)
+    list += (list.empty() ? "" : ", ") + std::to_string(i - first + 1) + " '" +
+            std::string(withoutTrailingBlanks(utf8NameOf(site(i)))) + "'";
+  throw UsageError("--site=" + shown(option) + ": " + std::to_string(matches.size()) +
+                   " sites match alike: " + list + "; name one exactly or by number");
 }
 
 }  // namespace kov

@@ -11,23 +11,36 @@ std::int64_t universalSeconds(const TimeRequest& at, std::int32_t offsetMinutes)
   return secondsOfCivil(at.time) - (at.universal ? 0 : std::int64_t{offsetMinutes} * 60);
 }
 
+std::int32_t ZoneClock::offsetAt(std::int64_t utSeconds, std::int32_t offsetMinutes) const {
+  return zone_ ? zone_->offsetMinutesAt(utSeconds) : offsetMinutes;
+}
+
+std::int64_t ZoneClock::universalOf(const TimeRequest& at, std::int32_t offsetMinutes) const {
+  if (!zone_ || at.universal) return universalSeconds(at, offsetMinutes);
+  return zone_->universalOf(secondsOfCivil(at.time));
+}
+
 void ZoneClock::startAt(const TimeRequest& at, std::int32_t offsetMinutes, const SystemTime& now) {
   local_ = false;
   shifted_ = true;
   // The first reading shows `at` plus the part of the system's second already gone.
-  shiftSeconds_ = universalSeconds(at, offsetMinutes) - now.seconds;
+  shiftSeconds_ = universalOf(at, offsetMinutes) - now.seconds;
 }
 
 std::int64_t ZoneClock::zoneSeconds(const SystemTime& system, std::int32_t offsetMinutes) const {
   // Under --clock=local the local reading is the zone time, and UT is what the site's
   // offset makes of it.
   if (local_) return system.seconds + system.localOffsetSeconds;
-  return system.seconds + shiftSeconds_ + std::int64_t{offsetMinutes} * 60;
+  const std::int64_t ut = system.seconds + shiftSeconds_;
+  return ut + std::int64_t{offsetAt(ut, offsetMinutes)} * 60;
 }
 
 ZoneTime ZoneClock::read(const SystemTime& system, std::int32_t offsetMinutes) const {
+  const std::int32_t offset = local_ ? offsetMinutes : offsetAt(system.seconds + shiftSeconds_, offsetMinutes);
   const std::int64_t zone = zoneSeconds(system, offsetMinutes);
-  return zoneTimeOf(zone, system.nanoseconds, floorDiv(zone - std::int64_t{offsetMinutes} * 60, 86400));
+  ZoneTime t = zoneTimeOf(zone, system.nanoseconds, floorDiv(zone - std::int64_t{offset} * 60, 86400));
+  t.utOffsetMinutes = offset;
+  return t;
 }
 
 }  // namespace kov

@@ -11,7 +11,7 @@ namespace kov {
 namespace {
 
 // The notice of the rigorous star place ("precise computation").
-constexpr const char* kPreciseNotice = "精密計算";
+constexpr const char* kPreciseNotice = textId("精密計算");
 
 // The templates that only the panels use.
 struct PanelTemplates {
@@ -84,34 +84,35 @@ std::string angleText(const std::string& angleTemplate, std::int16_t d, std::int
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   const PanelTemplates t;
+  const auto tr = [&in](std::string_view msgid) { return in.catalogue.tr(msgid); };
   const ActiveSite& site = in.site;
   const int label = in.colours[2];
 
   console.setTextColour(in.colours[3]);
   textAt(console, 2, 25, site.name);
   console.setTextColour(label);
-  textAt(console, 2, 10, sj("観測地点名"));
-  textAt(console, 6, 10, sj("経度"));
-  textAt(console, 8, 10, sj("緯度"));
-  textAt(console, 10, 10, sj("標高"));
-  textAt(console, 15, 10, sj("準ユリウス日 ( MJD )"));
+  textAt(console, 2, 10, sj(tr("観測地点名")));
+  textAt(console, 6, 10, sj(tr("経度")));
+  textAt(console, 8, 10, sj(tr("緯度")));
+  textAt(console, 10, 10, sj(tr("標高")));
+  textAt(console, 15, 10, sj(tr("準ユリウス日 ( MJD )")));
   if (in.settings.fixedJst == 1) {
-    textAt(console, 6, 40, sj("日付 ( JST )"));
-    textAt(console, 8, 40, sj("時刻 ( JST )"));
+    textAt(console, 6, 40, sj(tr("日付 ( JST )")));
+    textAt(console, 8, 40, sj(tr("時刻 ( JST )")));
   } else {
-    textAt(console, 6, 40, sj("日付 ( 現地 )"));
-    textAt(console, 8, 40, sj("時刻 ( 現地 )"));
-    textAt(console, 12, 10, sj("対 UT 時差        時間"));
+    textAt(console, 6, 40, sj(tr("日付 ( 現地 )")));
+    textAt(console, 8, 40, sj(tr("時刻 ( 現地 )")));
+    textAt(console, 12, 10, sj(tr("対 UT 時差        時間")));
     console.setTextColour(7);
     textAt(console, 12, 22, utOffsetText(site.utOffsetMinutes));
   }
   console.setTextColour(label);
-  textAt(console, 18, 10, sj("視恒星時 ( UT 00h )"));
-  textAt(console, 10, 40, sj("地方恒星時"));
-  lineAt(console, 15, 40, sj("離角"));
-  textAt(console, 13, 40, sj("極望内時角"));
-  textAt(console, 17, 40, sj("方位角(N0ﾟE90ﾟ)"));
-  textAt(console, 19, 40, sj("高度(仰角)"));
+  textAt(console, 18, 10, sj(tr("視恒星時 ( UT 00h )")));
+  textAt(console, 10, 40, sj(tr("地方恒星時")));
+  lineAt(console, 15, 40, sj(tr("離角")));
+  textAt(console, 13, 40, sj(tr("極望内時角")));
+  textAt(console, 17, 40, sj(tr("方位角(N0ﾟE90ﾟ)")));
+  textAt(console, 19, 40, sj(tr("高度(仰角)")));
 
   console.setTextColour(7);
   formattedAt(console, 10, 15, t.elevation, {site.elevation});
@@ -123,12 +124,12 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   formattedAt(console, 6, 56, t.date, {in.time.year, in.time.month, in.time.day});
   if (in.settings.refraction == 1) {
     console.setTextColour(in.scheme.labelColour);
-    textAt(console, 20, 40, sj("(大気差補正)"));
+    textAt(console, 20, 40, sj(tr("(大気差補正)")));
     console.setTextColour(7);
   }
   if (in.precise) {
     console.setTextColour(in.scheme.labelColour);
-    textAt(console, 22, 40, sj(kPreciseNotice));
+    textAt(console, 22, 40, sj(tr(kPreciseNotice)));
     console.setTextColour(7);
   }
 }
@@ -146,41 +147,42 @@ void writeNumbersOnlyValues(Console& console, const PanelInputs& in) {
 
 void writeGraphicPanel(Console& console, const PanelInputs& in) {
   const PanelTemplates t;
+  const auto tr = [&in](std::string_view msgid) { return in.catalogue.tr(msgid); };
   const ActiveSite& site = in.site;
 
   console.setTextColour(in.colours[3]);
   textAt(console, 1, 47, firstBytes(site.name, 30));
   console.setTextColour(in.colours[2]);
-  textAt(console, 5, 56, sj("準ユリウス日 ( MJD ) "));
-  textAt(console, 8, 56, sj("地方恒星時"));
-  lineAt(console, 19, 56, sj("離角"));
-  textAt(console, 21, 56, sj("極望内時角"));
-  textAt(console, 11, 56, sj("方位角(N0ﾟE90ﾟ)"));
-  textAt(console, 14, 56, sj("高度(仰角)"));
+  textAt(console, 5, 56, sj(tr("準ユリウス日 ( MJD ) ")));
+  textAt(console, 8, 56, sj(tr("地方恒星時")));
+  lineAt(console, 19, 56, sj(tr("離角")));
+  textAt(console, 21, 56, sj(tr("極望内時角")));
+  textAt(console, 11, 56, sj(tr("方位角(N0ﾟE90ﾟ)")));
+  textAt(console, 14, 56, sj(tr("高度(仰角)")));
   if (in.settings.refraction == 1) {
     console.setTextColour(in.scheme.labelColour);
-    textAt(console, 25, 1, sj("大気差補正"));
+    textAt(console, 25, 1, sj(tr("大気差補正")));
   }
   if (in.precise) {
     console.setTextColour(in.scheme.labelColour);
-    textAt(console, 17, 56, sj(kPreciseNotice));
+    textAt(console, 17, 56, sj(tr(kPreciseNotice)));
   }
 
   console.setTextColour(7);
   formattedAt(console, 2, 56, in.templates.angle, {site.lonDeg, site.lonMin, site.lonSec});
   formattedAt(console, 3, 56, in.templates.angle, {site.latDeg, site.latMin, site.latSec});
   const bool western = site.lonLetter == "w" || site.lonLetter == "W";
-  textAt(console, 2, 52, sj(western ? "西経" : "東経"));
-  textAt(console, 3, 52, sj(site.southern == 1 ? "南緯" : "北緯"));
+  textAt(console, 2, 52, sj(western ? tr("西経") : tr("東経")));
+  textAt(console, 3, 52, sj(site.southern == 1 ? tr("南緯") : tr("北緯")));
   textAt(console, 6, 58, in.time.mjdText);
   textAt(console, 19, 60, polarDistanceText(in.finder.polarDistanceArcmin));
-  drawReticleLabels(console, site.southern, in.scheme);
+  if (in.originalReticle) drawReticleLabels(console, site.southern, in.scheme);
 }
 
 void writeClockNotice(Console& console, const PanelInputs& in) {
   if (!in.clockShifted) return;
   console.setTextColour(in.scheme.labelColour);
-  textAt(console, 25, 60, sj("時刻は --at 指定"));
+  textAt(console, 25, 60, sj(in.catalogue.tr("時刻は --at 指定")));
   console.setTextColour(7);
 }
 

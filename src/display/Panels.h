@@ -26,6 +26,7 @@ struct PanelInputs {
   bool clockShifted = false;  // the clock started at a chosen instant (--at)
   bool precise = false;  // the rigorous star place is in force: say so on the panel
   const Catalogue& catalogue = japaneseCatalogue();  // the texts in the language in force
+  bool originalReticle = true;  // the graphic panel writes the original reticle's labels
 };
 
 void writeNumbersOnlyPanel(Console& console, const PanelInputs& in);

@@ -9,10 +9,7 @@ namespace kov {
 
 namespace {
 
-const std::string& title() {
-  static const std::string t = sj("コヴァノリマス");
-  return t;
-}
+std::string title(const Catalogue& catalogue) { return sj(catalogue.tr("コヴァノリマス")); }
 
 std::string repeated(std::string_view piece, int times) {
   std::string out;
@@ -38,7 +35,7 @@ void prepareTextScreen(Console& console) {
 
 }  // namespace
 
-void setUpColourScreen(Console& console, ColourScheme& scheme, TextColours& colours) {
+void setUpColourScreen(Console& console, ColourScheme& scheme, TextColours& colours, const Catalogue& catalogue) {
   for (int n = 1; n <= 20; ++n) colours.entry[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(n);
   scheme.colourMode = 3;
   console.selectColourMode(3);
@@ -67,12 +64,13 @@ void setUpColourScreen(Console& console, ColourScheme& scheme, TextColours& colo
 
   console.setTextColour(3);
   console.setCursor(10, 31);
-  console.writeText(title());
+  console.writeText(title(catalogue));
 
   console.setTextColour(6);
 }
 
-void setUpMonochromeScreen(Console& console, ColourScheme& scheme, TextColours& colours) {
+void setUpMonochromeScreen(Console& console, ColourScheme& scheme, TextColours& colours,
+                           const Catalogue& catalogue) {
   for (int n = 1; n <= 20; ++n) colours.entry[static_cast<std::size_t>(n)] = 7;
   colours.entry[11] = 15;
   scheme.labelColour = 7;
@@ -94,7 +92,7 @@ void setUpMonochromeScreen(Console& console, ColourScheme& scheme, TextColours& 
 
   // The box is written in the text colour in force.
   writeAt(console, 9, 25, sj("┏") + repeated(sj("━"), 13) + sj("┓"));
-  writeAt(console, 10, 25, sj("┃") + "  " + title() + "  98note  " + sj("┃"));
+  writeAt(console, 10, 25, sj("┃") + "  " + title(catalogue) + "  98note  " + sj("┃"));
   writeAt(console, 11, 25, sj("┗") + repeated(sj("━"), 13) + sj("┛"));
   writeVersionAndMount(console);
 }

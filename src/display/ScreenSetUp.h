@@ -1,12 +1,16 @@
 #pragma once
 // The start-up screen set-ups with their title screens.
+#include "lang/Catalogue.h"
 #include "records/ColourScheme.h"
 
 namespace kov {
 
 class Console;
 
-void setUpColourScreen(Console& console, ColourScheme& scheme, TextColours& colours);
-void setUpMonochromeScreen(Console& console, ColourScheme& scheme, TextColours& colours);
+// The title is drawn in the language of `catalogue`.
+void setUpColourScreen(Console& console, ColourScheme& scheme, TextColours& colours,
+                       const Catalogue& catalogue = japaneseCatalogue());
+void setUpMonochromeScreen(Console& console, ColourScheme& scheme, TextColours& colours,
+                           const Catalogue& catalogue = japaneseCatalogue());
 
 }  // namespace kov

@@ -157,18 +157,18 @@ void sendPrinterBytes(Printer& printer, std::string_view bytes) {
   for (char c : bytes) printer.sendByte(static_cast<std::uint8_t>(c));
 }
 
-void onHardcopyKey(Console& console, Printer& printer) {
+void onHardcopyKey(Console& console, Printer& printer, const Catalogue& catalogue) {
   printer.setWait([&console] { waitForPrinter(console); });
   std::string message;
   std::chrono::milliseconds shown{};
   try {
     printScreen(console, printer, 1, 0);
     if (const std::string file = printer.lastJobFile(); !file.empty()) {
-      message = sj("印刷しました: ") + sjisFromUtf8(file);
+      message = sj(catalogue.tr("印刷しました: ")) + sjisFromUtf8(file);
       shown = kFileNameShown;
     }
   } catch (const PrinterError& e) {
-    message = sj("印刷できません: ") + sjisFromUtf8(e.what());
+    message = sj(catalogue.tr("印刷できません: ")) + sjisFromUtf8(e.what());
     shown = kFailureShown;
   } catch (const PrinterCancelled&) {
     // The end key stays queued: the cycle reads it next.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lang/Catalogue.h"
+
 namespace kov {
 
 class Console;
@@ -17,6 +19,6 @@ void sendPrinterBytes(Printer& printer, std::string_view bytes);
 // about three seconds, a hardcopy that went to a file its name for about two; the row is
 // put back afterwards and the program goes on. An end key pressed while the printer is
 // waited for gives the job up and is left for the program to read.
-void onHardcopyKey(Console& console, Printer& printer);
+void onHardcopyKey(Console& console, Printer& printer, const Catalogue& catalogue = japaneseCatalogue());
 
 }  // namespace kov

@@ -7,6 +7,7 @@ namespace kov {
 
 struct ActiveSite {
   std::string name;  // Shift-JIS bytes
+  std::string utf8Name;  // the name as a UTF-8 site file wrote it; empty: the name's own form
   std::string lonLetter;  // "E" or "W" as stored
   std::int16_t lonDeg = 0, lonMin = 0, lonSec = 0;  // longitude magnitude, d m s
   std::string latLetter;  // "N" or "S" as stored

@@ -16,6 +16,8 @@ struct SiteRecord {
   float latDecimal = 0;                            // the same, degrees
   std::int16_t elevation = 0;        // metres above sea level
   std::int32_t utOffsetMinutes = 0;  // zone time minus UT, minutes
+  std::string zoneName;  // a tz-database name written in place of the offset; empty: the offset
+  std::string utf8Name;  // the name as a UTF-8 file wrote it (name: its Shift-JIS form); empty: a Shift-JIS file
 };
 
 constexpr int kSiteLimit = 300;
@@ -26,6 +28,7 @@ struct SiteTable {
   std::int16_t pageRows = 0;  // rows of the selection list, at most 20
   float usingDefault = 0;     // 1 when no file gave a site and the built-in one is in use
   std::int16_t selected = 0;  // the chosen site's index
+  std::string fileRead;       // the file the sites came from, as messages name it; empty: none
 };
 
 }  // namespace kov

@@ -10,6 +10,9 @@
 #include "machine/Console.h"
 #include "platform/Environment.h"
 #include "machine/ShiftJis.h"
+#include "platform/Zone.h"
+#include "sites/SiteCheck.h"
+#include "sites/SiteNames.h"
 
 namespace kov {
 
@@ -17,8 +20,6 @@ namespace {
 
 constexpr std::size_t kNameBytes = 30;
 constexpr std::size_t kFixedLineBytes = 69;
-constexpr std::size_t kNameColumnBytes = 40;
-constexpr std::size_t kFieldSlots = 10;
 
 bool isSeparator(char c) { return c == ',' || c == ' ' || c == '\t'; }
 
@@ -89,7 +90,7 @@ std::string readFailure(const FileSystem& files, const std::string& path) {
 
 // Classifies the first line of an opened file and reads the file in the form found.
 void classifyAndRead(SiteTable& table, std::unique_ptr<TextFile> file, const std::string& path, Console& console,
-                     FileSystem& files) {
+                     FileSystem& files, const Catalogue& catalogue) {
   if (file->atEnd()) {
     const bool failed = file->failed();
     file.reset();
@@ -106,7 +107,32 @@ void classifyAndRead(SiteTable& table, std::unique_ptr<TextFile> file, const std
   }
   const SiteForm form = classifySiteFile(first);
   file.reset();
-  readSiteFile(table, path, form, console, files);
+  readSiteFile(table, path, form, console, files, catalogue);
+}
+
+bool hasHighBytes(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+// A UTF-8 name: kept as written for matching and read-outs, in its Shift-JIS form for
+// the console.
+void takeUtf8Name(SiteRecord& record, std::string_view field) {
+  std::size_t end = field.size();
+  while (end > 0 && field[end - 1] == ' ') --end;
+  record.utf8Name = std::string(field.substr(0, end));
+  record.name = consoleName(record.utf8Name);
+  if (record.name.size() > kNameBytes) record.name.resize(kNameBytes);
+}
+
+// The latest line that is not used, on row 25 of the progress screen.
+void showRejected(Console& console, const Catalogue& catalogue, int line, const SiteFault& fault) {
+  std::string text = sj(catalogue.tr("地点データの行 ")) + std::to_string(line) + sj(catalogue.tr(" は使えません: ")) +
+                     sj(catalogue.tr(fault.screen));
+  text.resize(79, ' ');
+  console.setCursor(25, 1);
+  console.writeText(text);
 }
 
 bool namesListFile(const std::string& name) {
@@ -127,36 +153,40 @@ std::string dataDirectoryPrefix(const Environment& env) {
 }
 
 void loadSiteTable(SiteTable& table, const Settings& settings, Console& console, FileSystem& files,
-                   const Environment& env) {
+                   const Environment& env, const Catalogue& catalogue) {
   const std::string prefix = dataDirectoryPrefix(env);
   table.usingDefault = 0;
-  if (settings.dataFile.empty()) {
+  table.fileRead.clear();
+  if (settings.dataFile.empty() && settings.dataPath.empty()) {
     if (auto file = files.open(prefix + "lg.dat")) {
-      classifyAndRead(table, std::move(file), prefix + "lg.dat", console, files);
+      classifyAndRead(table, std::move(file), prefix + "lg.dat", console, files, catalogue);
       return;
     }
     for (const char* name : {"japan.obs", "world.obs"}) {
       const std::string path = prefix + name;
       if (files.open(path)) {
-        readSiteFile(table, path, SiteForm::line, console, files);
+        readSiteFile(table, path, SiteForm::line, console, files, catalogue);
         return;
       }
     }
     useDefaultSite(table);
     return;
   }
-  const std::string path = prefix + settings.dataFile;
-  if (namesListFile(settings.dataFile)) {
+  // -f: a name in the data folder; --file (which a configuration file may hold): a path
+  // as it is.
+  const bool byName = !settings.dataFile.empty();
+  const std::string path = byName ? prefix + settings.dataFile : settings.dataPath;
+  if (namesListFile(byName ? settings.dataFile : settings.dataPath)) {
     auto file = files.open(path);
     if (!file) {
       useDefaultSite(table);
       console.noteForTheEnd(files.openFailure(path) + "; the built-in default site is used");
       return;
     }
-    classifyAndRead(table, std::move(file), path, console, files);
+    classifyAndRead(table, std::move(file), path, console, files, catalogue);
     return;
   }
-  readSiteFile(table, path, SiteForm::line, console, files);
+  readSiteFile(table, path, SiteForm::line, console, files, catalogue);
 }
 
 SiteForm classifySiteFile(std::string_view line) {
@@ -179,14 +209,15 @@ float remainingPercent(std::int64_t bytesConsumed, std::int64_t length) {
   return 100.0f - 100.0f * static_cast<float>(blocks) / static_cast<float>(total + 1);
 }
 
-void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Console& console, FileSystem& files) {
+void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Console& console, FileSystem& files,
+                  const Catalogue& catalogue) {
   // Entries 1 to `filled` may hold sites of an earlier read of the same table.
   std::int16_t filled = table.count;
   table.count = 0;
   console.setCursor(21, 25);
-  console.writeText(sj("観測地点データ読み込み中"));
+  console.writeText(sj(catalogue.tr("観測地点データ読み込み中")));
   console.setCursor(23, 30);
-  console.writeText(sj("残り     % です."));
+  console.writeText(sj(catalogue.tr("残り     % です.")));
   std::unique_ptr<TextFile> file = files.open(path);
   const auto fallBack = [&](const std::string& why) {
     file.reset();
@@ -199,6 +230,8 @@ void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Cons
   };
   if (!file) return fallBack(files.openFailure(path));
   float shown = -1;  // the percentage on the screen: written again only when it changes
+  int lineNumber = 0, rejected = 0;
+  bool utf8 = false, utf8Decided = false;
   while (!file->atEnd()) {
     ++table.count;
     if (const float remaining = remainingPercent(file->bytesConsumed(), file->length()); remaining != shown) {
@@ -207,43 +240,67 @@ void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Cons
       shown = remaining;
     }
     SiteRecord& record = table.sites[static_cast<std::size_t>(table.count)];
-    const bool ok = form == SiteForm::list ? readSiteItems(*file, record) : parseSiteLine(file->readLine(), record);
+    std::string line;
+    bool ok = false;
+    if (form == SiteForm::list) {
+      ok = readSiteItems(*file, record);
+    } else {
+      line = file->readLine();
+      ++lineNumber;
+      if (lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
+        line.erase(0, 3);  // a UTF-8 file that says so
+        utf8 = utf8Decided = true;
+      }
+      ok = parseSiteLine(line, record);
+    }
     if (file->failed()) return fallBack(readFailure(files, path));
     if (!ok) return fallBack({});
+    const std::optional<SiteFault> fault = form == SiteForm::list ? listFormFault(record) : lineFormFault(line);
+    if (fault) {
+      const std::string where =
+          form == SiteForm::list ? ": site " + std::to_string(table.count + rejected) : ":" + std::to_string(lineNumber);
+      console.noteForTheEnd(files.pathOf(path) + where + ": " + fault->english + "; the line is not used");
+      showRejected(console, catalogue, form == SiteForm::list ? table.count + rejected : lineNumber, *fault);
+      record = SiteRecord{};
+      --table.count;
+      ++rejected;
+      continue;
+    }
+    // The first name beyond ASCII tells the file's encoding: UTF-8 when it is valid UTF-8.
+    if (form == SiteForm::line && !utf8Decided && hasHighBytes(line)) {
+      utf8 = isUtf8Text(line);
+      utf8Decided = true;
+    }
+    if (utf8 && hasHighBytes(splitSiteLine(line).field[1])) takeUtf8Name(record, splitSiteLine(line).field[1]);
     if (table.count >= kSiteLimit) break;
   }
   if (file->failed()) return fallBack(readFailure(files, path));
   file.reset();
   for (std::size_t i = static_cast<std::size_t>(table.count) + 1; i <= static_cast<std::size_t>(filled); ++i)
     table.sites[i] = SiteRecord{};
+  if (rejected > 0) {
+    console.showFor(kFailureShown);  // the line that is not used, readable
+    if (table.count == 0) {
+      useDefaultSite(table);
+      console.noteForTheEnd(files.pathOf(path) + ": no line gives a site; the built-in default site is used");
+      return;
+    }
+  }
   table.pageRows = std::min<std::int16_t>(table.count, 20);
+  table.fileRead = files.pathOf(path);
 }
 
 bool parseSiteLine(std::string_view line, SiteRecord& record) {
-  // Field slots 1 to 10 as parts of the line: a field is the bytes between two runs.
-  std::array<std::string_view, kFieldSlots + 1> field{};
-  std::size_t number = 1, i = 0;
-  if (line.size() == kFixedLineBytes) {
-    field[1] = line.substr(0, kNameColumnBytes);
-    number = 2;
-    i = kNameColumnBytes;
-    while (i < line.size() && isSeparator(line[i])) ++i;
-  }
-  while (i < line.size()) {
-    std::size_t end = i;
-    while (end < line.size() && !isSeparator(line[end])) ++end;
-    field[number] = line.substr(i, end - i);
-    i = end;
-    while (i < line.size() && isSeparator(line[i])) ++i;
-    if (i == line.size() || ++number > kFieldSlots) break;
-  }
-
+  const SiteLineFields fields = splitSiteLine(line);
+  const auto& field = fields.field;
   SiteRecord r;
   r.name = std::string(field[1].substr(0, std::min(field[1].size(), kNameBytes)));
   if (!readPosition(field[2], r.lonLetter, r.lonDecimal, r.lonDeg, r.lonMin, r.lonSec)) return false;
   if (!readPosition(field[3], r.latLetter, r.latDecimal, r.latDeg, r.latMin, r.latSec)) return false;
   if (!toInt16(readNumber(field[4]), r.elevation)) return false;
-  if (!readUtOffset(field[5], r.utOffsetMinutes)) return false;
+  // A zone name in place of the offset: the zone gives the offset in force.
+  if (looksLikeZoneName(field[5])) r.zoneName = std::string(field[5]);
+  else if (!readUtOffset(field[5], r.utOffsetMinutes)) return false;
   record = std::move(r);
   return true;
 }
@@ -268,6 +325,13 @@ bool readSiteItems(TextFile& file, SiteRecord& record) {
   r.utOffsetMinutes = hours * 60;
   record = std::move(r);
   return true;
+}
+
+void writeDefaultSiteNotice(Console& console, const Catalogue& catalogue, int colour) {
+  console.setTextColour(colour);
+  console.setCursor(25, 12);
+  console.writeText(sj(catalogue.tr("既定地点(日本)使用中  --site=緯度,経度 で変更")));
+  console.setTextColour(7);
 }
 
 void useDefaultSite(SiteTable& table) {

@@ -95,18 +95,19 @@ void drawSitePage(SiteTable& table, const SitePage& page, Console& console, cons
   writeFormatted(console, "  #### m", {s.elevation});
 }
 
-void selectSite(SiteTable& table, Console& console, const TextColours& colours) {
+void selectSite(SiteTable& table, Console& console, const TextColours& colours, const Catalogue& catalogue) {
+  const auto tr = [&catalogue](std::string_view msgid) { return catalogue.tr(msgid); };
   SitePage page;
   console.clearScreen();
-  writeAt(console, 12, 45, colours[6], sj("地点のデータ"));
-  writeAt(console, 14, 45, colours[2], sj("名称"));
-  writeAt(console, 16, 45, colours[2], sj("経度"));
-  writeAt(console, 18, 45, colours[2], sj("緯度"));
-  writeAt(console, 20, 45, colours[2], sj("標高"));
-  writeAt(console, 2, 45, colours[4], sj("地点を選択してください."));
+  writeAt(console, 12, 45, colours[6], sj(tr("地点のデータ")));
+  writeAt(console, 14, 45, colours[2], sj(tr("名称")));
+  writeAt(console, 16, 45, colours[2], sj(tr("経度")));
+  writeAt(console, 18, 45, colours[2], sj(tr("緯度")));
+  writeAt(console, 20, 45, colours[2], sj(tr("標高")));
+  writeAt(console, 2, 45, colours[4], sj(tr("地点を選択してください.")));
   writeAt(console, 4, 45, 7, sj("[ ROLL/UP ] [ ROLL/DOWN ]"));
-  writeAt(console, 6, 45, 7, sj("[↑] [↓]    で選択"));
-  writeAt(console, 8, 45, 7, sj("[ RETURN ] で確定"));
+  writeAt(console, 6, 45, 7, sj(tr("[↑] [↓]    で選択")));
+  writeAt(console, 8, 45, 7, sj(tr("[ RETURN ] で確定")));
   drawSitePage(table, page, console, colours);
 
   for (;;) {

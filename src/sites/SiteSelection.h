@@ -2,6 +2,7 @@
 // The site selection screen.
 #include <cstdint>
 
+#include "lang/Catalogue.h"
 #include "records/ColourScheme.h"
 #include "records/SiteRecord.h"
 
@@ -16,7 +17,8 @@ struct SitePage {
 };
 
 // Returns when RETURN confirms a site (table.selected); ESC ends the program.
-void selectSite(SiteTable& table, Console& console, const TextColours& colours);
+void selectSite(SiteTable& table, Console& console, const TextColours& colours,
+                const Catalogue& catalogue = japaneseCatalogue());
 // The list rows and the detail panel of the site under the cursor; sets table.selected.
 void drawSitePage(SiteTable& table, const SitePage& page, Console& console, const TextColours& colours);
 // The page after one key (scan code); codes other than the four moving keys leave it.

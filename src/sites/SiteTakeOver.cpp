@@ -5,6 +5,7 @@ namespace kov {
 ActiveSite takeOverSite(const SiteRecord& record, const Settings& settings) {
   ActiveSite s;
   s.name = record.name;
+  s.utf8Name = record.utf8Name;
   s.lonLetter = record.lonLetter;
   s.lonDeg = record.lonDeg;
   s.lonMin = record.lonMin;

@@ -24,7 +24,7 @@ wait_for() {
   done
   return 1
 }
-# Starts kov in a fresh 80x25 pane: start "env assignments" "arguments".
+# Starts kov in a fresh pane of 80 x ${ROWS:-25}: start "env assignments" "arguments".
 start() {
   t kill-server 2>/dev/null
   printf '%s\n' "$1" > "$WORK/env"
@@ -40,7 +40,7 @@ exec sleep 600
 RUN
   chmod +x "$WORK/run.sh"
   rm -f "$WORK/status" "$WORK/stty.after"
-  t -f /dev/null new-session -d -s k -x 80 -y 25 "$WORK/run.sh"
+  t -f /dev/null new-session -d -s k -x 80 -y "${ROWS:-25}" "$WORK/run.sh"
 }
 wait_exit() {
   local i
@@ -93,9 +93,27 @@ if [ -n "$pid" ] && [ $gone -eq 1 ]; then ok "closed terminal ends kov"; else ec
 start "$FAKE" "-n"
 wait_for "MJD" 15
 t resize-window -t k -x 60 -y 20 2>/dev/null || t resize-pane -t k -x 60 -y 20
-if wait_for "80 x 25" 13; then ok "small terminal gets a message"; else bad "small terminal message"; fi
+if wait_for "80 x 24" 13; then ok "small terminal gets a message"; else bad "small terminal message"; fi
 t resize-window -t k -x 80 -y 25 2>/dev/null || t resize-pane -t k -x 80 -y 25
 if wait_for "MJD" 13; then ok "enlarged terminal is redrawn"; else bad "enlarged terminal redraw"; fi
+t send-keys -t k q; wait_exit
+
+# 5b. 80 x 24, the usual default size: the whole screen, the notices of the last row on
+# the row above it (here the --at notice).
+ROWS=24 start "$FAKE" "-s3 --at=2026-12-20T22:00"
+if wait_for "時刻は --at 指定" 15 && screen | sed -n 24p | grep -qF "時刻は --at 指定" && screen | sed -n 1p | grep -qF "福島"; then
+  ok "80 x 24 shows the screen with the notice on row 24"; else bad "80 x 24"; fi
+t send-keys -t k q; wait_exit
+
+# 5c. Night colours inside tmux: the pane holds only black, red and bright red of the 16
+# ANSI colours, which tmux sends as they are to any outer terminal (the reds of 256 colours
+# it would map onto one red, where the labels and the marker vanish on the disc).
+start "$FAKE" "--night -s3"
+wait_for "MJD" 15
+sgr=$(t capture-pane -e -p -t k | grep -o $'\e\[[0-9;]*m' | tr -d '\033[m' | tr ';' '\n' | sort -u | tr '\n' ' ')
+if ! echo " $sgr" | grep -qE ' (38|48|3[2-7]|4[1-7]|9[02-7]|10[0-7]) ' && echo " $sgr" | grep -qE ' 31 ' &&
+   echo " $sgr" | grep -qE ' 91 ' && screen | grep -qF "12"; then
+  ok "night colours inside tmux in black and two reds ($sgr)"; else bad "night colours inside tmux ($sgr)"; fi
 t send-keys -t k q; wait_exit
 
 # 6. The usage screen stays on the normal screen.

@@ -27,6 +27,16 @@ TEST(TerminalCapabilities, ColoursFollowWhatTheTerminalOffers) {
     EXPECT_EQ(colourDepthOf(c.names), c.depth) << c.names.term << " / " << c.names.colorTerm;
 }
 
+// At night inside tmux only the 16 colours, which tmux passes to any outer terminal as
+// they are; elsewhere night colours are as deep as day colours.
+TEST(TerminalCapabilities, NightInsideTmuxTakesSixteenColours) {
+  EXPECT_EQ(colourDepthOf({"tmux-256color", "", true}, true), ColourDepth::colours16);
+  EXPECT_EQ(colourDepthOf({"tmux-256color", "truecolor", true}, true), ColourDepth::colours16);
+  EXPECT_EQ(colourDepthOf({"tmux-256color", "", true}, false), ColourDepth::colours256);
+  EXPECT_EQ(colourDepthOf({"xterm-256color", "", false}, true), ColourDepth::colours256);
+  EXPECT_EQ(colourDepthOf({"xterm-256color", "truecolor", false}, true), ColourDepth::trueColour);
+}
+
 TEST(TerminalCapabilities, OnlyDumbAndLinuxConsolesAreRefused) {
   for (const char* term : {"dumb", "linux", "linux-16color"}) EXPECT_TRUE(cannotShowScreen(term)) << term;
   for (const char* term : {"xterm", "screen", "tmux-256color", "vt340", ""}) EXPECT_FALSE(cannotShowScreen(term)) << term;

@@ -12,7 +12,8 @@ namespace kov {
 
 void PrintTo(const KeyStroke& k, std::ostream* os) {
   *os << "{scan 0x" << std::hex << int(k.scanCode) << " shift 0x" << int(k.shiftState) << std::dec << " typed "
-      << k.typedByte << (k.interrupt ? " interrupt}" : "}");
+      << k.typedByte << (k.interrupt ? " interrupt" : "") << (k.suspend ? " suspend" : "")
+      << (k.toggleNight ? " night}" : "}");
 }
 
 namespace {
@@ -55,6 +56,9 @@ const KeyCase kKeyCases[] = {
     {"InvalidBytesIgnored", std::string("\x80\xFF\xC3q", 4), {key(scan::q, 0, 'q')}},
     {"CtrlCInterrupts", "\x03", {KeyStroke{.interrupt = true}}},
     {"CtrlZSuspends", "\x1a", {KeyStroke{.suspend = true}}},
+    // F9 as xterm, tmux and the Linux console send it, with or without modifiers.
+    {"F9TogglesNight", "\x1b[20~\x1b[20;2~", {KeyStroke{.toggleNight = true}, KeyStroke{.toggleNight = true}}},
+    {"OtherFunctionKeysAreKeys", "\x1b[19~\x1b[21~", {key(0x62 + 7), key(0x62 + 9)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, testing::ValuesIn(kKeyCases),

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -259,15 +260,40 @@ TEST(TerminalPty, SmallTerminalShowsAMessageAndRedrawsWhenEnlarged) {
   ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
   kov.readFor(1.5);  // past the title
   kov.resize(60, 20);
-  ASSERT_TRUE(kov.readUntil("kov needs a terminal of at least 80 x 25 (now 60 x 20)", 5)) << kov.output();
+  ASSERT_TRUE(kov.readUntil("kov needs a terminal of at least 80 x 24 (now 60 x 20)", 5)) << kov.output();
   const std::size_t mark = kov.outputSize();
-  kov.resize(80, 25);
+  kov.resize(80, 24);
   kov.readFor(0.5);
   const std::string after = kov.output().substr(mark);
   EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
   EXPECT_GT(after.size(), 4000u);  // every cell again
   kov.send("q");
   EXPECT_NE(kov.waitExit(10), -1);
+}
+
+// F9 switches to night colours and back, each time with the whole screen drawn again.
+TEST(TerminalPty, F9TogglesNightColours) {
+  KovInPty kov({"-n"});
+  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
+  kov.readFor(1.5);
+  const std::regex nightRed(";5;(52|88|124|160|196)m");
+  EXPECT_FALSE(std::regex_search(kov.output(), nightRed));
+  std::size_t mark = kov.outputSize();
+  kov.send("\x1b[20~");
+  kov.readFor(0.5);
+  const std::string night = kov.output().substr(mark);
+  EXPECT_NE(night.find("\x1b[2J"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(night, nightRed)) << night.substr(0, 200);
+  mark = kov.outputSize();
+  kov.send("\x1b[20~");
+  kov.readFor(0.5);
+  const std::string day = kov.output().substr(mark);
+  EXPECT_NE(day.find("\x1b[2J"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(day, nightRed));
+  kov.send("q");
+  const int status = kov.waitExit(10);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TerminalPty, EscEndsLikeQ) {

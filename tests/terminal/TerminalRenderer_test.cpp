@@ -10,18 +10,14 @@
 #include "machine/ShiftJis.h"
 #include "machine/Tint.h"
 #include "host/terminal/TerminalRenderer.h"
+#include "terminal/TerminalBytes.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {
 namespace {
 
-std::string cup(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
-
-int count(const std::string& haystack, const std::string& needle) {
-  int n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
+using test::count;
+using test::cup;
 
 // The colour title screen on a console of its own.
 struct TitleScreen : testing::Test {
@@ -99,11 +95,12 @@ TEST_F(TitleScreen, TrueColourTerminalsGetTwentyFourBitColours) {
 TEST_F(TitleScreen, SmallTerminalGetsAMessageUntilItIsLargeEnough) {
   TerminalRenderer renderer;
   const std::string message = renderer.render(console, TerminalSize{60, 20});
-  EXPECT_NE(message.find(cup(11, 4) + "kov needs a terminal of at least 80 x 25 (now 60 x 20)"), std::string::npos)
+  EXPECT_NE(message.find(cup(11, 4) + "kov needs a terminal of at least 80 x 24 (now 60 x 20)"), std::string::npos)
       << message;
   EXPECT_EQ(renderer.render(console, TerminalSize{60, 20}), "");
   EXPECT_NE(renderer.render(console, TerminalSize{79, 30}).find("(now 79 x 30)"), std::string::npos);
-  const std::string redraw = renderer.render(console, TerminalSize{80, 25});
+  EXPECT_NE(renderer.render(console, TerminalSize{80, 23}).find("(now 80 x 23)"), std::string::npos);
+  const std::string redraw = renderer.render(console, TerminalSize{80, 24});
   EXPECT_EQ(redraw.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_NE(redraw.find("For  TS - DUZ  Mount"), std::string::npos);
 }
@@ -113,6 +110,47 @@ TEST_F(TitleScreen, InvalidateSendsEverythingAgain) {
   const std::string first = renderer.render(console, size);
   renderer.invalidate();
   EXPECT_EQ(renderer.render(console, size), first);
+}
+
+// In 24 rows the last row's text (the notices) stands on the row above, in the cells it
+// takes; nothing is sent to a 25th row, and the row above is whole again once the notice
+// goes. A sixel picture then ends a row earlier, so that it cannot scroll the terminal.
+TEST(TerminalRendererFolded, TheLastRowsTextStandsOnTheRowAbove) {
+  for (const bool sixel : {false, true}) {
+    Console console;
+    console.requestScreen(3);
+    console.setCursor(24, 51);
+    console.writeText("ABCDEFGHIJ");
+    console.setCursor(25, 52);
+    console.writeText("X");
+    console.setCursor(25, 60);
+    console.writeText("NOTICE");
+    TerminalRenderer renderer(RenderOptions{.sixel = sixel});
+    const std::string first = renderer.render(console, TerminalSize{80, 24});
+    EXPECT_EQ(first.find(";25H"), std::string::npos) << sixel;
+    EXPECT_EQ(first.find(cup(25, 1)), std::string::npos) << sixel;
+    EXPECT_EQ(renderer.sentCell(24, 51).ch, U'A');
+    EXPECT_EQ(renderer.sentCell(24, 52).ch, U'X');
+    EXPECT_EQ(renderer.sentCell(24, 53).ch, U'C');
+    EXPECT_EQ(renderer.sentCell(24, 60).ch, U'N');
+    EXPECT_EQ(renderer.sentCell(24, 61).ch, U'O');
+    if (sixel) {
+      EXPECT_NE(first.find("\"1;1;400;368"), std::string::npos);
+    }
+    console.setCursor(25, 52);
+    console.writeText(" ");
+    console.setCursor(25, 60);
+    console.writeText("      ");
+    const std::string gone = renderer.render(console, TerminalSize{80, 24});
+    EXPECT_NE(gone.find(cup(24, 52) + "\x1b[0;37"), std::string::npos) << gone;
+    EXPECT_EQ(renderer.sentCell(24, 52).ch, U'B');
+    EXPECT_EQ(renderer.sentCell(24, 60).ch, U'J');
+    EXPECT_EQ(renderer.sentCell(24, 61).ch, U' ');
+    // One row more: the screen as it is, 25 rows.
+    const std::string whole = renderer.render(console, TerminalSize{80, 25});
+    EXPECT_NE(whole.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(renderer.sentCell(24, 52).ch, U'B');
+  }
 }
 
 TEST(TerminalRendererGraphics, BlankCellsShowTheDisplayPageAsBraille) {

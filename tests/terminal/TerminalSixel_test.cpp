@@ -5,19 +5,15 @@
 
 #include "host/terminal/Sixel.h"
 #include "host/terminal/TerminalRenderer.h"
+#include "terminal/TerminalBytes.h"
 #include "host/terminal/TerminalReplies.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {
 namespace {
 
-std::string cup(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
-
-int count(const std::string& haystack, const std::string& needle) {
-  int n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
+using test::count;
+using test::cup;
 
 TEST(Sixel, TinyPictureGivesTheExactBytes) {
   // 6 x 7: a band of six rows and a band of one.
@@ -110,6 +106,37 @@ TEST(TerminalRendererSixel, TextOverThePictureIsInThePicture) {
   EXPECT_EQ(renderer.render(console, TerminalSize{}), "");
   // With a row to spare below, the picture covers every row.
   EXPECT_NE(renderer.render(console, TerminalSize{80, 26}).find("\"1;1;400;400"), std::string::npos);
+}
+
+// The row below the picture shows its text on black and no braille of the graphics the
+// picture already holds; text that runs on past the picture's columns (a long site name)
+// stands on black too, never on the terminal's own background.
+TEST(TerminalRendererSixel, CellsInThePicturesColumnsStandOnBlack) {
+  Console console;
+  console.requestScreen(3);
+  console.gfxSelectPages(0, 0);
+  for (int y = 0; y < 400; ++y) console.gfxLine(0, static_cast<float>(y), 639, static_cast<float>(y), 2);  // a filled area
+  console.gfxLine(100, 0, 100, 399, 7);
+  console.setCursor(1, 47);
+  console.writeText("SITENAME");
+  console.setCursor(25, 1);
+  console.writeText("NOTE");
+  TerminalRenderer renderer(kSixel);
+  renderer.render(console, TerminalSize{});
+  const std::uint32_t black = TerminalRenderer::encoded(Rgb{0, 0, 0});
+  for (int column = 1; column <= kSixelColumns; ++column) {
+    const ShownCell& cell = renderer.sentCell(25, column);
+    EXPECT_FALSE(cell.ch >= 0x2800 && cell.ch <= 0x28FF) << column;
+    EXPECT_EQ(cell.bg, black) << column;
+  }
+  EXPECT_EQ(renderer.sentCell(25, 1).ch, U'N');
+  EXPECT_EQ(renderer.sentCell(25, 5).ch, U' ');
+  for (int column = 47; column <= 50; ++column) {
+    EXPECT_EQ(renderer.sentCell(1, column).bg, black) << column;
+    EXPECT_NE(renderer.sentCell(1, column).ch, U'\0') << column;
+  }
+  // Beyond the picture's columns the cells show the graphics as before.
+  EXPECT_NE(renderer.sentCell(25, 51).bg, black);
 }
 
 // Cells of other proportions: one scale for both directions (a square stays square),

@@ -501,6 +501,28 @@ TEST(HeadlessFrontEnd, AnEndSignalEndsTheProgramInOrder) {
   }
 }
 
+// After close() the browser view alone still sleeps through a hold instead of spinning.
+TEST(HeadlessFrontEnd, HoldAfterCloseSleeps) {
+  ServeSettings settings;
+  settings.port = 0;
+  settings.token = kToken;
+  auto view = WebView::start(settings);
+  Console console;
+  auto frontEnd = makeHeadlessFrontEnd(*view);
+  frontEnd->close();
+  auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
+  const double cpuBefore = cpu();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  frontEnd->hold(console, std::chrono::milliseconds(300));
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
+  EXPECT_GE(wall.count(), 0.29);
+  EXPECT_LT(cpu() - cpuBefore, 0.1) << "the hold spun";
+}
+
 // A screen that is only watched: no key can answer the site selection, so a file of
 // several sites needs --site and a file of one site gives that site.
 struct WatchedOnly : test::ScriptedFrontEnd {

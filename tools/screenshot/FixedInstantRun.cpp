@@ -153,7 +153,9 @@ RunResult runAtInstant(const RunRequest& request, Console& console) {
     if (result.dailyComputations == 1 && request.stopAt == StopAt::steps && request.steps <= 0) throw Stop{};
   };
   try {
-    startUp(*program, platform, request.commandTail);
+    LongOptions options = request.options;
+    if (request.language) options.lang = request.language;
+    startUp(*program, platform, request.commandTail, options);
     // The instant is the zone time of the site taken over, shown without the --at notice.
     const TimeRequest at{CivilTime{request.at.year, request.at.month, request.at.day, request.at.hour,
                                    request.at.minute, request.at.second},

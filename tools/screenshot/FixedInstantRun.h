@@ -1,4 +1,5 @@
 #pragma once
+#include "control/LongOptions.h"
 // One run of the whole program at a fixed instant: a clock that starts at that instant
 // and moves on by a set interval at every key read, scripted key taps, and a point at
 // which the run stops with the console as the program left it.
@@ -45,7 +46,9 @@ struct RunRequest {
   double secondsPerStep = 0.5;  // the clock moves on by this at every key read
   std::vector<std::uint8_t> keys;  // tapped one at a time while no key event is pending
   std::string commandTail;         // Shift-JIS, as DOS hands it over
+  LongOptions options;             // the long options among the program's arguments
   bool colourMode3 = true;
+  std::optional<Language> language;  // --lang of the program; without it Japanese
 };
 
 struct RunResult {

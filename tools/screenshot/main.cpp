@@ -1,5 +1,6 @@
 // kov-screenshot: a picture of kov's screen at a fixed instant, the program run whole on
 // an emulated console with a clock set to that instant.
+#include <vector>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -22,7 +23,8 @@ void usage(std::FILE* to) {
                "                  (esc q p return rollup rolldown up down)\n"
                "  --title         take the title screen, before any data file is read\n"
                "  --first-key     take the screen at the first key read (e.g. the site selection)\n"
-               "  --no-palette    a machine without the 4096-colour palette\n");
+               "  --no-palette    a machine without the 4096-colour palette\n"
+               "  --lang ja|en    the language of the screens (default ja)\n");
 }
 
 bool parseNumber(const std::string& text, long low, long high, long& value) {
@@ -64,7 +66,10 @@ int main(int argc, char** argv) {
       request.stopAt = StopAt::firstKey;
     } else if (a == "--no-palette") {
       request.colourMode3 = false;
-    } else if ((a == "--at" || a == "--data" || a == "--steps" || a == "--interval" || a == "--keys") && !hasValue) {
+    } else if (a == "--lang" && hasValue) {
+      request.language = kov::parseLanguageName(argv[++i]);
+      if (!request.language) return fail("not a language (ja or en): ", argv[i]);
+    } else if ((a == "--at" || a == "--lang" || a == "--data" || a == "--steps" || a == "--interval" || a == "--keys") && !hasValue) {
       return fail("missing value after ", a);
     } else if (a == "--at") {
       const auto at = parseInstant(argv[++i]);
@@ -89,10 +94,17 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty()) return fail("no output file", "");
-  // The command tail as DOS would hand it over: the arguments joined with single blanks.
-  for (int first = i; i < argc; ++i) {
-    if (i > first) request.commandTail += ' ';
-    request.commandTail += kov::sjisFromUtf8(argv[i]);
+  // The long options taken out as kov takes them; the command tail as DOS would hand the
+  // rest over: the arguments joined with single blanks.
+  std::vector<std::string> args(argv + i, argv + argc);
+  try {
+    request.options = kov::takeLongOptions(args);
+  } catch (const kov::LongOptionError& e) {
+    return fail(e.what(), "");
+  }
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (k > 0) request.commandTail += ' ';
+    request.commandTail += kov::sjisFromUtf8(args[k]);
   }
 
   kov::Console console;

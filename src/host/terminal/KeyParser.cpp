@@ -16,7 +16,7 @@ constexpr std::size_t kMaxSequence = 64;
 
 namespace pc98 {
 constexpr std::uint8_t bs = 0x0E, tab = 0x0F, space = 0x34, ins = 0x38, del = 0x39;
-constexpr std::uint8_t left = 0x3B, right = 0x3C, home = 0x3E, help = 0x3F, f1 = 0x62;
+constexpr std::uint8_t left = 0x3B, right = 0x3C, home = 0x3E, help = 0x3F, f1 = 0x62, f9 = f1 + 8;
 }  // namespace pc98
 
 struct PrintableKey {
@@ -136,93 +136,125 @@ void KeyParser::plainByte(std::uint8_t b, std::vector<KeyStroke>& out) {
 
 KeyParser::Seq KeyParser::parseEscape(std::string_view s, std::size_t& used, std::vector<KeyStroke>& out) {
   if (s.size() < 2) return Seq::incomplete;
-  const char kind = s[1];
-  if (kind == '[') {
-    if (s.size() >= 3 && s[2] == '[') {  // Linux console F1..F5: ESC [ [ A..E
-      if (s.size() < 4) return Seq::incomplete;
-      if (s[3] >= 'A' && s[3] <= 'E') push(out, static_cast<std::uint8_t>(pc98::f1 + (s[3] - 'A')), 0);
-      used = 4;
-      return Seq::done;
-    }
-    std::size_t i = 2;
-    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
-    const std::size_t paramEnd = i;
-    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
-    if (i >= s.size()) {
-      if (s.size() > kMaxSequence) {
-        used = s.size();
-        return Seq::done;
-      }
-      return Seq::incomplete;
-    }
-    const char final = s[i];
-    if (final < 0x40 || final > 0x7E) {
-      // Broken off by another byte: drop what came so far, keep that byte.
-      used = i;
-      return Seq::done;
-    }
-    used = i + 1;
-    // Parameters: up to two numbers separated by ';'. Private ones (<, =, >, ?) are replies.
-    const std::string_view params = s.substr(2, paramEnd - 2);
-    if (!params.empty() && (params[0] < '0' || params[0] > ';')) return Seq::done;
-    int numbers[2] = {0, 0};
-    int count = 0;
-    bool any = false;
-    for (char c : params) {
-      if (c == ';') {
-        if (++count > 1) break;
-      } else if (c >= '0' && c <= '9') {
-        if (numbers[count] < 1000) numbers[count] = numbers[count] * 10 + (c - '0');
-        any = true;
-      } else {
-        return Seq::done;
-      }
-    }
-    if (paramEnd != i) return Seq::done;  // intermediates: not a key
-    const std::uint8_t shift = shiftOfModifier(numbers[1]);
-    if (final == '~') {
-      push(out, scanOfTildeCode(numbers[0]), shift);
-    } else if (final == 'Z') {
-      push(out, pc98::tab, shiftKey::shift);
-    } else if (!any || numbers[0] == 1) {
-      push(out, scanOfCursorFinal(final), shift);
-    }
+  switch (s[1]) {
+    case '[':
+      if (s.size() >= 3 && s[2] == '[') return parseLinuxFunctionKey(s, used, out);
+      return parseControlSequence(s, used, out);
+    case 'O': return parseSingleShift(s, used, out);
+    case ']': case 'P': case '_': case '^': return skipString(s, used);
+    default: return Seq::notASequence;
+  }
+}
+
+// The Linux console's F1..F5: ESC [ [ A..E.
+KeyParser::Seq KeyParser::parseLinuxFunctionKey(std::string_view s, std::size_t& used, std::vector<KeyStroke>& out) {
+  if (s.size() < 4) return Seq::incomplete;
+  if (s[3] >= 'A' && s[3] <= 'E') push(out, static_cast<std::uint8_t>(pc98::f1 + (s[3] - 'A')), 0);
+  used = 4;
+  return Seq::done;
+}
+
+// ESC [ parameters intermediates final: a cursor key, a tilde key, back-tab, or a reply
+// of the terminal (skipped).
+KeyParser::Seq KeyParser::parseControlSequence(std::string_view s, std::size_t& used, std::vector<KeyStroke>& out) {
+  ControlSequence seq;
+  const Seq found = splitControlSequence(s, used, seq);
+  if (found != Seq::done || !seq.complete) return found;
+  int numbers[2] = {0, 0};
+  bool any = false;
+  if (seq.intermediates || !readParameters(seq.parameters, numbers, any)) return Seq::done;
+  keysOfControlSequence(seq.final, numbers, any, out);
+  return Seq::done;
+}
+
+// Finds where the sequence ends. A sequence broken off by a byte that cannot end it is
+// dropped up to that byte; one that runs on too long is garbage and dropped whole.
+KeyParser::Seq KeyParser::splitControlSequence(std::string_view s, std::size_t& used, ControlSequence& seq) {
+  std::size_t i = 2;
+  while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+  const std::size_t paramEnd = i;
+  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+  if (i >= s.size()) {
+    if (s.size() <= kMaxSequence) return Seq::incomplete;
+    used = s.size();
     return Seq::done;
   }
-  if (kind == 'O') {
-    if (s.size() < 3) return Seq::incomplete;
-    const char f = s[2];
-    used = 3;
-    if (f == 'M') {
-      push(out, scan::ret, 0, 0x0D);
-    } else if (f >= 'p' && f <= 'y') {  // keypad digits in application mode
-      const char digit = static_cast<char>('0' + (f - 'p'));
-      push(out, kPrintable[static_cast<unsigned char>(digit)].scan, 0, digit);
+  if (s[i] < 0x40 || s[i] > 0x7E) {
+    used = i;
+    return Seq::done;
+  }
+  used = i + 1;
+  seq = ControlSequence{s.substr(2, paramEnd - 2), paramEnd != i, s[i], true};
+  return Seq::done;
+}
+
+// Up to two numbers separated by ';'; false for private parameters (<, =, >, ?: replies)
+// or anything else that no key sends.
+bool KeyParser::readParameters(std::string_view params, int (&numbers)[2], bool& any) {
+  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return false;
+  int count = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (++count > 1) break;
+    } else if (c >= '0' && c <= '9') {
+      if (numbers[count] < 1000) numbers[count] = numbers[count] * 10 + (c - '0');
+      any = true;
     } else {
-      push(out, scanOfCursorFinal(f), 0);
+      return false;
     }
-    return Seq::done;
   }
-  if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {
-    // A string (OSC, DCS, ...): skipped up to BEL or ESC backslash.
-    for (std::size_t i = 2; i < s.size(); ++i) {
-      if (s[i] == 0x07) {
-        used = i + 1;
-        return Seq::done;
-      }
-      if (s[i] == kEsc) {
-        if (i + 1 >= s.size()) break;
-        used = s[i + 1] == '\\' ? i + 2 : i;
-        return Seq::done;
-      }
-    }
-    if (s.size() > kMaxSequence * 4) {
-      used = s.size();
+  return true;
+}
+
+// The key of a complete sequence: the first number names a tilde key, the second holds
+// the modifiers. F9 is the front end's own key: night colours on or off.
+void KeyParser::keysOfControlSequence(char final, const int (&numbers)[2], bool any, std::vector<KeyStroke>& out) {
+  const std::uint8_t shift = shiftOfModifier(numbers[1]);
+  if (final == '~') {
+    const std::uint8_t code = scanOfTildeCode(numbers[0]);
+    if (code == pc98::f9)
+      out.push_back(KeyStroke{.toggleNight = true});
+    else
+      push(out, code, shift);
+  } else if (final == 'Z') {
+    push(out, pc98::tab, shiftKey::shift);
+  } else if (!any || numbers[0] == 1) {
+    push(out, scanOfCursorFinal(final), shift);
+  }
+}
+
+// ESC O final: keys in the terminal's application mode.
+KeyParser::Seq KeyParser::parseSingleShift(std::string_view s, std::size_t& used, std::vector<KeyStroke>& out) {
+  if (s.size() < 3) return Seq::incomplete;
+  const char f = s[2];
+  used = 3;
+  if (f == 'M') {
+    push(out, scan::ret, 0, 0x0D);
+  } else if (f >= 'p' && f <= 'y') {  // keypad digits
+    const char digit = static_cast<char>('0' + (f - 'p'));
+    push(out, kPrintable[static_cast<unsigned char>(digit)].scan, 0, digit);
+  } else {
+    push(out, scanOfCursorFinal(f), 0);
+  }
+  return Seq::done;
+}
+
+// A string (OSC, DCS, ...): skipped up to BEL or ESC backslash.
+KeyParser::Seq KeyParser::skipString(std::string_view s, std::size_t& used) {
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    if (s[i] == 0x07) {
+      used = i + 1;
       return Seq::done;
     }
-    return Seq::incomplete;
+    if (s[i] == kEsc) {
+      if (i + 1 >= s.size()) break;
+      used = s[i + 1] == '\\' ? i + 2 : i;
+      return Seq::done;
+    }
   }
-  return Seq::notASequence;
+  if (s.size() <= kMaxSequence * 4) return Seq::incomplete;
+  used = s.size();
+  return Seq::done;
 }
 
 std::vector<KeyStroke> KeyParser::feed(std::string_view bytes) {
@@ -277,7 +309,7 @@ std::vector<KeyStroke> KeyParser::timeout() {
 }
 
 void deliverKeyStroke(const KeyStroke& stroke, Console& console) {
-  if (stroke.interrupt || stroke.suspend) return;
+  if (stroke.interrupt || stroke.suspend || stroke.toggleNight) return;
   console.keyEvent(stroke.scanCode, true);
   console.keyEvent(stroke.scanCode, false);
   if (stroke.typedByte >= 0) console.typed(static_cast<std::uint8_t>(stroke.typedByte));

@@ -16,6 +16,7 @@ struct KeyStroke {
   int typedByte = -1;           // what goes into the type-ahead buffer, or -1
   bool interrupt = false;       // Ctrl+C: end the program as SIGINT does
   bool suspend = false;         // Ctrl+Z: stop as SIGTSTP does
+  bool toggleNight = false;     // F9: night colours on or off (the front end's own key)
   friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
 };
 
@@ -31,8 +32,22 @@ class KeyParser {
 
  private:
   enum class Seq { incomplete, done, notASequence };
-  // Tries to read one escape sequence at the start of s (s[0] is ESC).
+  struct ControlSequence {
+    std::string_view parameters;
+    bool intermediates = false;
+    char final = 0;
+    bool complete = false;  // a well-formed sequence (else it was dropped)
+  };
+  // Tries to read one escape sequence at the start of s (s[0] is ESC); `used` is how
+  // many bytes it took when done.
   Seq parseEscape(std::string_view s, std::size_t& used, std::vector<KeyStroke>& out);
+  static Seq parseLinuxFunctionKey(std::string_view s, std::size_t& used, std::vector<KeyStroke>& out);
+  static Seq parseControlSequence(std::string_view s, std::size_t& used, std::vector<KeyStroke>& out);
+  static Seq splitControlSequence(std::string_view s, std::size_t& used, ControlSequence& seq);
+  static bool readParameters(std::string_view params, int (&numbers)[2], bool& any);
+  static void keysOfControlSequence(char final, const int (&numbers)[2], bool any, std::vector<KeyStroke>& out);
+  static Seq parseSingleShift(std::string_view s, std::size_t& used, std::vector<KeyStroke>& out);
+  static Seq skipString(std::string_view s, std::size_t& used);
   void plainByte(std::uint8_t b, std::vector<KeyStroke>& out);
 
   std::string pending_;

@@ -7,7 +7,8 @@ bool contains(std::string_view s, std::string_view part) { return s.find(part) !
 bool startsWith(std::string_view s, std::string_view part) { return s.substr(0, part.size()) == part; }
 }  // namespace
 
-ColourDepth colourDepthOf(const TerminalNames& names) {
+ColourDepth colourDepthOf(const TerminalNames& names, bool night) {
+  if (night && names.inTmux) return ColourDepth::colours16;
   if (names.colorTerm == "truecolor" || names.colorTerm == "24bit" || contains(names.term, "direct"))
     return ColourDepth::trueColour;
   if (cannotShowScreen(names.term)) return ColourDepth::colours16;

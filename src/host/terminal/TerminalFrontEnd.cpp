@@ -74,8 +74,9 @@ std::string_view environment(const char* name) {
   return v ? std::string_view(v) : std::string_view();
 }
 
-ColourDepth terminalColourDepth() {
-  return colourDepthOf(TerminalNames{environment("TERM"), environment("COLORTERM"), !environment("TMUX").empty()});
+ColourDepth terminalColourDepth(bool night) {
+  return colourDepthOf(TerminalNames{environment("TERM"), environment("COLORTERM"), !environment("TMUX").empty()},
+                       night);
 }
 
 // Holds the noted signals back outside the wait, so that one arriving just before the
@@ -244,7 +245,7 @@ void TerminalFrontEnd::probeTerminal() {
 
 void TerminalFrontEnd::chooseOptions() {
   RenderOptions options;
-  options.colours = terminalColourDepth();
+  options.colours = terminalColourDepth(choices_.night);
   options.night = choices_.night;
   options.wideAmbiguous = replies_.cursorColumn >= 3;
   int cellWidth = replies_.cellWidth, cellHeight = replies_.cellHeight;
@@ -288,6 +289,11 @@ bool TerminalFrontEnd::deliver(const std::vector<KeyStroke>& strokes, Console& c
     if (s.suspend) {
       terminal::suspend(handlers_);
       serveSignalNotes(console);
+      continue;
+    }
+    if (s.toggleNight) {
+      choices_.night = !choices_.night;
+      chooseOptions();  // the next frame is drawn whole in the other colours
       continue;
     }
     deliverKeyStroke(s, console);

@@ -374,10 +374,10 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
       }
       if (same) continue;
       // The line pixels of a cell depend on the pixels next to it: its neighbours too.
-      // Cells under the sixel picture need no cells of their own.
+      // The picture's columns need no graphics cells: the picture shows them.
       for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kTextRows - 1); ++r)
         for (int c = std::max(column - 1, 0); c <= std::min(column + 1, kTextColumns - 1); ++c)
-          recount[r][c] = !(options_.sixel && r < sixelRows_ && c < kSixelColumns);
+          recount[r][c] = !(options_.sixel && c < kSixelColumns);
       countsChanged = true;
     }
     std::memcpy(before, now, bandBytes);
@@ -415,17 +415,21 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
 // --- composing the frame -------------------------------------------------------------------
 
 void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
+  static constexpr GfxCell kPictureMargin{rgbColour(Rgb{0, 0, 0}), rgbColour(Rgb{0, 0, 0}), 0};
   Grid& grid = next_;
   for (int r = 0; r < kTextRows; ++r) {
     if (!rows[r]) continue;
     for (int c = 0; c < kTextColumns; ++c) {
       const TextCell& t = text.cells[r][c];
-      const GfxCell& g = gfxCells_[r][c];
       ShownCell& s = grid[r][c];
       if (options_.sixel && c < kSixelColumns && r < sixelRows_ && !textAsCells_[r][c]) {
         s = ShownCell{0, kAnyColour, kAnyColour, 0};
         continue;
       }
+      // In the picture's columns the cells (text that runs on past them, the row below
+      // the picture) stand on the black of the picture's margin: the picture holds the
+      // graphics, and no cell shows the terminal's own background.
+      const GfxCell& g = options_.sixel && c < kSixelColumns ? kPictureMargin : gfxCells_[r][c];
       if (t.transparent()) {
         s = g.dots == 0 ? ShownCell{' ', kAnyColour, g.bg, 0} : ShownCell{0x2800u + g.dots, dotColour(g), g.bg, 0};
         continue;
@@ -511,16 +515,38 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
   resend_ = {};
 }
 
+// --- the sixel picture ------------------------------------------------------------------
+
 // The sixel picture shows the composed screen (graphics and text, as the window shows it)
 // over the left columns: the rings stay round at one scale for both directions, fitted
 // into the cells it covers and centred there; what the picture leaves free of those
-// cells is painted black, so no cell shows the terminal's own background.
+// cells is painted black, so no cell shows the terminal's own background. Only the part
+// that changed since the last frame is sent, as a patch of whole cells.
 void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out) {
-  const int sourceWidth = kSixelColumns * kCellWidth, sourceHeight = sixelRows_ * kCellHeight;
-  // The text that runs on past the picture's columns stays out of it.
+  const bool leftCells = takeTextOutOfPicture(text);
+  composer_.update(pictureText_, g, true, options_.night ? Tint::night : Tint::day);
+  const bool whole = !sentValid_ || leftCells || sixelPixels_.size() != static_cast<std::size_t>(sixelSourceWidth() * sixelSourceHeight());
+  PixelArea changed;
+  if (!indexChangedPixels(composer_.picture(), whole, changed)) return;
+  const SixelPlacement place = placeSixel();
+  const CellArea cells = whole ? CellArea{0, sixelRows_ - 1, 0, kSixelColumns - 1} : cellsCovering(changed, place);
+  scaleSixelPatch(cells, place);
+  moveTo(out, cells.top + 1, cells.left + 1);
+  appendSixel(out, sixelScaled_.data(), sixelWidth_, sixelHeight_, sixelColours_);
+  resend_ = textAsCells_;
+}
+
+// Text over the picture's rows that runs on past its columns (a long site name) stays out
+// of the picture and is shown as cells, in line with the rest of it; so is the text of the
+// rows below the picture. True when a cell that showed such text is picture again.
+bool TerminalRenderer::takeTextOutOfPicture(const TextSurface& text) {
   CellFlags asCells{};
   bool leftCells = false;
-  for (int r = 0; r < sixelRows_; ++r) {
+  for (int r = 0; r < kTextRows; ++r) {
+    if (r >= sixelRows_) {
+      std::fill(std::begin(pictureText_.cells[r]), std::end(pictureText_.cells[r]), TextCell{});
+      continue;
+    }
     std::memcpy(pictureText_.cells[r], text.cells[r], sizeof text.cells[r]);
     for (int c = kSixelColumns; c > 0 && !text.cells[r][c].transparent() && !text.cells[r][c - 1].transparent(); --c) {
       asCells[r][c - 1] = true;
@@ -529,16 +555,18 @@ void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsSta
     for (int c = 0; c < kSixelColumns; ++c) leftCells = leftCells || (textAsCells_[r][c] && !asCells[r][c]);
   }
   textAsCells_ = asCells;
-  composer_.update(pictureText_, g, true, options_.night ? Tint::night : Tint::day);
-  const std::vector<std::uint8_t>& rgb = composer_.picture();
+  return leftCells;
+}
 
-  // The picture's colours as at most 16 registers, kept from frame to frame: a colour
-  // found first takes a free register, any further one the nearest of those in use.
-  // Cells that showed text are drawn over by the whole picture again.
-  const bool whole = !sentValid_ || leftCells || sixelPixels_.size() != static_cast<std::size_t>(sourceWidth * sourceHeight);
+// The picture's colours as at most 16 registers, kept from frame to frame: a colour found
+// first takes a free register, any further one the nearest of those in use (register 0 is
+// black, the margin's colour). Every pixel that changed gets its register; `changed` is
+// where they are. False when nothing changed.
+bool TerminalRenderer::indexChangedPixels(const std::vector<std::uint8_t>& rgb, bool whole, PixelArea& changed) {
+  const int sourceWidth = sixelSourceWidth(), sourceHeight = sixelSourceHeight();
   if (whole) {
     sixelColours_ = {};
-    sixelUsed_ = 1;  // register 0 is black, the margin's colour
+    sixelUsed_ = 1;
     sixelPixels_.assign(static_cast<std::size_t>(sourceWidth * sourceHeight), 0);
     sixelRgb_.assign(rgb.size(), 0);
   }
@@ -556,12 +584,12 @@ void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsSta
         best = i;
     return best;
   };
-  int changedTop = sourceHeight, changedBottom = -1, changedLeft = sourceWidth, changedRight = -1;
+  changed = PixelArea{sourceHeight, -1, sourceWidth, -1};
   const std::size_t rowBytes = static_cast<std::size_t>(kScreenWidth) * 3;
+  const std::size_t span = static_cast<std::size_t>(sourceWidth) * 3;
   for (int y = 0; y < sourceHeight; ++y) {
     const std::uint8_t* now = &rgb[static_cast<std::size_t>(y) * rowBytes];
     std::uint8_t* was = &sixelRgb_[static_cast<std::size_t>(y) * rowBytes];
-    const std::size_t span = static_cast<std::size_t>(sourceWidth) * 3;
     if (!whole && std::memcmp(now, was, span) == 0) continue;
     int x0 = 0, x1 = sourceWidth - 1;
     if (!whole) {
@@ -580,64 +608,73 @@ void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsSta
       indices[x] = static_cast<std::uint8_t>(lastRegister);
     }
     std::memcpy(was, now, span);
-    changedTop = std::min(changedTop, y);
-    changedBottom = y;
-    changedLeft = std::min(changedLeft, x0);
-    changedRight = std::max(changedRight, x1);
+    changed.top = std::min(changed.top, y);
+    changed.bottom = y;
+    changed.left = std::min(changed.left, x0);
+    changed.right = std::max(changed.right, x1);
   }
-  if (changedBottom < 0) return;
+  return changed.bottom >= 0;
+}
 
-  // Where the picture stands in the cells, in the terminal's pixels.
+// Where the picture stands in its cells, in the terminal's pixels: one scale for both
+// directions, the smaller of the two that fit, centred.
+TerminalRenderer::SixelPlacement TerminalRenderer::placeSixel() const {
   const int cw = options_.cellWidth, ch = options_.cellHeight;
+  const int sourceWidth = sixelSourceWidth(), sourceHeight = sixelSourceHeight();
   const int areaWidth = kSixelColumns * cw, areaHeight = sixelRows_ * ch;
-  // One scale for both directions: the smaller of the two that fit.
   const bool byWidth = static_cast<long>(cw) * kCellHeight <= static_cast<long>(ch) * kCellWidth;
-  const int pictureWidth = byWidth ? areaWidth : sourceWidth * ch / kCellHeight;
-  const int pictureHeight = byWidth ? sourceHeight * cw / kCellWidth : areaHeight;
-  const int offsetX = (areaWidth - pictureWidth) / 2, offsetY = (areaHeight - pictureHeight) / 2;
+  SixelPlacement p;
+  p.width = byWidth ? areaWidth : sourceWidth * ch / kCellHeight;
+  p.height = byWidth ? sourceHeight * cw / kCellWidth : areaHeight;
+  p.offsetX = (areaWidth - p.width) / 2;
+  p.offsetY = (areaHeight - p.height) / 2;
+  return p;
+}
 
-  // The cells that the changed source pixels fall in (one terminal pixel more each side).
-  int top = 0, bottom = sixelRows_ - 1, left = 0, right = kSixelColumns - 1;
-  if (!whole) {
-    const int tx0 = offsetX + changedLeft * pictureWidth / sourceWidth - 1;
-    const int tx1 = offsetX + (changedRight + 1) * pictureWidth / sourceWidth;
-    const int ty0 = offsetY + changedTop * pictureHeight / sourceHeight - 1;
-    const int ty1 = offsetY + (changedBottom + 1) * pictureHeight / sourceHeight;
-    top = std::clamp(ty0 / ch, 0, sixelRows_ - 1);
-    bottom = std::clamp(ty1 / ch, 0, sixelRows_ - 1);
-    left = std::clamp(tx0 / cw, 0, kSixelColumns - 1);
-    right = std::clamp(tx1 / cw, 0, kSixelColumns - 1);
-  }
+// The cells that changed source pixels fall in (one terminal pixel more each side).
+TerminalRenderer::CellArea TerminalRenderer::cellsCovering(const PixelArea& changed, const SixelPlacement& p) const {
+  const int cw = options_.cellWidth, ch = options_.cellHeight;
+  const int sourceWidth = sixelSourceWidth(), sourceHeight = sixelSourceHeight();
+  const int tx0 = p.offsetX + changed.left * p.width / sourceWidth - 1;
+  const int tx1 = p.offsetX + (changed.right + 1) * p.width / sourceWidth;
+  const int ty0 = p.offsetY + changed.top * p.height / sourceHeight - 1;
+  const int ty1 = p.offsetY + (changed.bottom + 1) * p.height / sourceHeight;
+  return CellArea{std::clamp(ty0 / ch, 0, sixelRows_ - 1), std::clamp(ty1 / ch, 0, sixelRows_ - 1),
+                  std::clamp(tx0 / cw, 0, kSixelColumns - 1), std::clamp(tx1 / cw, 0, kSixelColumns - 1)};
+}
 
-  const int width = (right - left + 1) * cw, height = (bottom - top + 1) * ch;
+// The registers of the terminal's pixels of those cells, nearest source pixel first;
+// black outside the picture.
+void TerminalRenderer::scaleSixelPatch(const CellArea& cells, const SixelPlacement& p) {
+  const int cw = options_.cellWidth, ch = options_.cellHeight;
+  const int sourceWidth = sixelSourceWidth(), sourceHeight = sixelSourceHeight();
+  const int width = (cells.right - cells.left + 1) * cw, height = (cells.bottom - cells.top + 1) * ch;
   sixelScaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   std::vector<int> sourceX(static_cast<std::size_t>(width));
   for (int x = 0; x < width; ++x) {
-    const int px = left * cw + x - offsetX;
-    sourceX[static_cast<std::size_t>(x)] = px < 0 || px >= pictureWidth ? -1 : px * sourceWidth / pictureWidth;
+    const int px = cells.left * cw + x - p.offsetX;
+    sourceX[static_cast<std::size_t>(x)] = px < 0 || px >= p.width ? -1 : px * sourceWidth / p.width;
   }
   for (int y = 0; y < height; ++y) {
-    const int py = top * ch + y - offsetY;
+    const int py = cells.top * ch + y - p.offsetY;
     std::uint8_t* to = &sixelScaled_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-    if (py < 0 || py >= pictureHeight) {
+    if (py < 0 || py >= p.height) {
       std::fill(to, to + width, std::uint8_t{0});
       continue;
     }
-    const std::uint8_t* from = &sixelPixels_[static_cast<std::size_t>(py * sourceHeight / pictureHeight * sourceWidth)];
+    const std::uint8_t* from = &sixelPixels_[static_cast<std::size_t>(py * sourceHeight / p.height * sourceWidth)];
     for (int x = 0; x < width; ++x) {
       const int sx = sourceX[static_cast<std::size_t>(x)];
       to[x] = sx < 0 ? 0 : from[sx];
     }
   }
-  moveTo(out, top + 1, left + 1);
-  appendSixel(out, sixelScaled_.data(), width, height, sixelColours_);
   sixelWidth_ = width;
   sixelHeight_ = height;
-  resend_ = textAsCells_;
 }
 
 void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out) const {
-  std::string message = "kov needs a terminal of at least 80 x 25 (now " + std::to_string(size.columns) + " x " +
+  std::string message = "kov needs a terminal of at least " + std::to_string(kTextColumns) + " x " +
+                        std::to_string(kLeastRows) + " (now " + std::to_string(size.columns) + " x " +
                         std::to_string(size.rows) + ")";
   const int width = std::max(size.columns, 1);
   if (static_cast<int>(message.size()) > width) message.resize(static_cast<std::size_t>(width));
@@ -648,9 +685,22 @@ void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out)
   out += message;
 }
 
+// A terminal one row short (80 x 24, the usual default): the last row's text (the
+// notices) stands on the row above it, in the cells it takes, over what is there; the rest
+// of that row shows as usual, and the last row's graphics are left out.
+const TextSurface& TerminalRenderer::foldLastRow(const TextSurface& text) {
+  foldedText_ = text;
+  TextCell(&above)[kTextColumns] = foldedText_.cells[kTextRows - 2];
+  const TextCell(&last)[kTextColumns] = text.cells[kTextRows - 1];
+  for (int c = 0; c < kTextColumns; ++c)
+    if (!last[c].transparent()) above[c] = last[c];
+  for (TextCell& cell : foldedText_.cells[kTextRows - 1]) cell = TextCell{};
+  return foldedText_;
+}
+
 std::string TerminalRenderer::render(const Console& console, TerminalSize size) {
   std::string out;
-  if (size.columns < kTextColumns || size.rows < kTextRows) {
+  if (size.columns < kTextColumns || size.rows < kLeastRows) {
     if (!smallShown_ || !(size == smallSize_)) smallTerminalMessage(size, out);
     smallShown_ = true;
     smallSize_ = size;
@@ -662,9 +712,13 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
     sentValid_ = false;
   }
   const ScreenOrigin origin = screenOrigin(size);
-  // A picture that reaches the terminal's last row would scroll it: then the last row of
-  // the screen is drawn in cells.
-  const int sixelRows = origin.row + kSixelRows < size.rows ? kSixelRows : kSixelRows - 1;
+  const bool folded = size.rows < kTextRows;
+  if (folded != folded_) sentValid_ = false;
+  folded_ = folded;
+  // A picture that reaches the terminal's last row would scroll it: then the last row
+  // shown is drawn in cells.
+  const int rowsShown = folded ? kTextRows - 1 : kTextRows;
+  const int sixelRows = origin.row + rowsShown < size.rows ? rowsShown : rowsShown - 1;
   if (sixelRows != sixelRows_) {
     sentValid_ = false;
     analysedPixels_.clear();
@@ -672,11 +726,11 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
   sixelRows_ = sixelRows;
   if (origin.row != origin_.row || origin.column != origin_.column) sentValid_ = false;
   origin_ = origin;
-  const TextSurface& text = console.text();
   const GraphicsState& g = console.graphics();
-  if (sentValid_ && text.generation == textGeneration_ && g.generation == gfxGeneration_) return out;
+  if (sentValid_ && console.text().generation == textGeneration_ && g.generation == gfxGeneration_) return out;
+  const TextSurface& text = folded ? foldLastRow(console.text()) : console.text();
   if (g.generation != gfxGeneration_ || analysedColourMode_ < 0) analyseGraphics(g);
-  textGeneration_ = text.generation;
+  textGeneration_ = console.text().generation;
   gfxGeneration_ = g.generation;
   // Only rows whose text or graphics changed are looked at again.
   RowFlags rows{};
@@ -685,6 +739,7 @@ std::string TerminalRenderer::render(const Console& console, TerminalSize size) 
               std::memcmp(text.cells[r], composedText_[r].data(), sizeof text.cells[r]) != 0;
     if (rows[r]) std::memcpy(composedText_[r].data(), text.cells[r], sizeof text.cells[r]);
   }
+  if (folded) rows[kTextRows - 1] = false;  // not on the terminal: its text is on the row above
   gfxRowsChanged_ = RowFlags{};
   if (!sentValid_) out += "\x1b[0m\x1b[H\x1b[2J";
   if (options_.sixel) {

@@ -26,6 +26,10 @@ struct RenderOptions {
   int cellWidth = 8, cellHeight = 16;  // a cell of the terminal in pixels, for the sixel picture
 };
 
+// The fewest rows that show the screen: in 24 rows the last row's text stands on the row
+// above it (see TerminalRenderer::render).
+constexpr int kLeastRows = kTextRows - 1;
+
 // Where the 80 x 25 screen stands in a terminal of this size: centred, 0-based offsets.
 struct ScreenOrigin {
   int row = 0, column = 0;
@@ -50,7 +54,9 @@ class TerminalRenderer {
   explicit TerminalRenderer(RenderOptions options = {}) : options_(options) {}
   void setOptions(RenderOptions options);
 
-  // The bytes for this frame: empty when nothing changed since the last one.
+  // The bytes for this frame: empty when nothing changed since the last one. A terminal
+  // smaller than 80 x 24 gets a message instead; in 24 rows the text of the screen's last
+  // row (its notices) is drawn over the row above it, in the cells that text takes.
   std::string render(const Console& console, TerminalSize size);
   // The terminal's contents are unknown (new screen, resize, redraw): the next frame
   // clears it and sends every cell.
@@ -90,8 +96,26 @@ class TerminalRenderer {
   using RowFlags = std::array<bool, kTextRows>;
   void compose(const TextSurface& text, const RowFlags& rows);
   void emitFrame(const RowFlags& rows, std::string& out);
+  // The sixel picture, in named steps (see the .cpp).
+  struct PixelArea {
+    int top = 0, bottom = -1, left = 0, right = -1;  // source pixels, inclusive
+  };
+  struct CellArea {
+    int top = 0, bottom = 0, left = 0, right = 0;  // 0-based cells, inclusive
+  };
+  struct SixelPlacement {
+    int width = 0, height = 0, offsetX = 0, offsetY = 0;  // terminal pixels
+  };
   void sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out);
+  bool takeTextOutOfPicture(const TextSurface& text);
+  bool indexChangedPixels(const std::vector<std::uint8_t>& rgb, bool whole, PixelArea& changed);
+  SixelPlacement placeSixel() const;
+  CellArea cellsCovering(const PixelArea& changed, const SixelPlacement& p) const;
+  void scaleSixelPatch(const CellArea& cells, const SixelPlacement& p);
+  int sixelSourceWidth() const { return kSixelColumns * 8; }
+  int sixelSourceHeight() const { return sixelRows_ * 16; }
   void smallTerminalMessage(TerminalSize size, std::string& out) const;
+  const TextSurface& foldLastRow(const TextSurface& text);
   std::uint32_t shownTextColour(int n) const;
   std::uint32_t dotColour(const GfxCell& cell) const;
   void appendColour(std::string& out, std::uint32_t colour, bool background) const;
@@ -107,6 +131,8 @@ class TerminalRenderer {
   RowFlags gfxRowsChanged_{};
   bool sentValid_ = false;
   bool smallShown_ = false;
+  bool folded_ = false;      // a terminal of 24 rows: the last row's text on the row above
+  TextSurface foldedText_;
   TerminalSize smallSize_{};
   std::uint64_t textGeneration_ = 0, gfxGeneration_ = 0;
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 namespace kov::terminal {
@@ -12,10 +13,12 @@ namespace kov::terminal {
 namespace {
 
 // Signal handlers can only reach file-scope state; this is all of it, and outside the
-// handlers it is written only while no handler is installed.
-volatile sig_atomic_t endSignal = 0;
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
+// handlers it is written only while no handler is installed, or taken by an exchange that
+// reads and clears a note in one step (a signal between a read and a clear would be lost).
+static_assert(std::atomic<int>::is_always_lock_free, "the notes are written by signal handlers");
+std::atomic<int> endSignal{0};
+std::atomic<int> resized{0};
+std::atomic<int> continued{0};
 volatile sig_atomic_t haveSaved = 0;
 termios savedTermios;
 char restoreBytes[64];
@@ -43,7 +46,8 @@ void giveTerminalBack() {
 }
 
 void onEnd(int sig) {
-  if (endSignal == 0) endSignal = sig;
+  int none = 0;
+  endSignal.compare_exchange_strong(none, sig);
 }
 void onResize(int) { resized = 1; }
 void onContinue(int) {
@@ -146,11 +150,9 @@ void removeSignalHandlers(PreviousHandlers& previous) {
 
 SignalNotes takeSignalNotes() {
   SignalNotes notes;
-  notes.endSignal = endSignal;
-  notes.resized = resized != 0;
-  notes.continued = continued != 0;
-  resized = 0;
-  continued = 0;
+  notes.endSignal = endSignal.load();  // kept: the program ends on it
+  notes.continued = continued.exchange(0) != 0;
+  notes.resized = resized.exchange(0) != 0;
   return notes;
 }
 

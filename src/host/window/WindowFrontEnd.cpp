@@ -19,7 +19,9 @@
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
 #include "machine/PictureScaler.h"
+#include "host/window/FullScreen.h"
 #include "host/window/WindowMapping.h"
+#include "host/window/X11Picture.h"
 
 namespace kov {
 namespace {
@@ -69,6 +71,13 @@ class WindowFrontEnd : public FrontEnd {
                                kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw FatalError(std::string("cannot open the window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+    composed_ = false;
+    composer_->invalidate();
+    presentNeeded_ = true;
+    redrawAll_ = true;
+    // On X11 the picture goes straight to the window, without a wait for the server.
+    x11_ = X11Picture::forWindow(window_);
+    if (x11_) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A frame is drawn only when the screen changed, about once a second: the software
     // renderer does that in well under a millisecond, without the worker threads and
@@ -82,9 +91,6 @@ class WindowFrontEnd : public FrontEnd {
     redrawAll_ = true;
     texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!texture_) throw FatalError(std::string("cannot draw in the window: ") + SDL_GetError());
-    composed_ = false;
-    composer_->invalidate();
-    presentNeeded_ = true;
   }
 
   // Shows a changed screen when the pacer allows it and goes on at once (the program's
@@ -128,6 +134,7 @@ class WindowFrontEnd : public FrontEnd {
   void close() override {
     if (closed_) return;
     closed_ = true;
+    x11_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (scaledTexture_) SDL_DestroyTexture(scaledTexture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -177,7 +184,7 @@ class WindowFrontEnd : public FrontEnd {
     if (composer_->update(console.text(), console.graphics(), blinkOn, tint_)) {
       for (int row = 0; row < kTextRows; ++row)
         if (composer_->rowChanged(row)) {
-          upload(texture_, composer_->picture().data(), kScreenWidth, row * 16, 16);
+          if (texture_) upload(texture_, composer_->picture().data(), kScreenWidth, row * 16, 16);
           scaledRows_[static_cast<std::size_t>(row)] = false;
           shownRows_[static_cast<std::size_t>(row)] = false;
         }
@@ -230,6 +237,7 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   void present() {
+    if (x11_) return presentOnX11();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
     const SDL_Rect place = screenPlacement(w, h);
@@ -260,6 +268,44 @@ class WindowFrontEnd : public FrontEnd {
       SDL_RenderCopy(renderer_, picture, nullptr, &place);
     }
     SDL_RenderPresent(renderer_);
+    shownRows_.fill(true);
+    shownPlace_ = place;
+    redrawAll_ = false;
+    presentNeeded_ = false;
+    pacer_.frameShown(Clock::now());
+  }
+
+  // The picture scaled to its place (whole scales repeat its pixels, others are averaged),
+  // the rows that changed put onto the window, the margins painted black when the whole
+  // window is drawn again.
+  void presentOnX11() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect place = screenPlacement(w, h);
+    if (scaler_.width() != place.w || scaler_.height() != place.h) {
+      scaler_.setSize(place.w, place.h);
+      scaledRows_.fill(false);
+    }
+    const bool all = redrawAll_ || place.x != shownPlace_.x || place.y != shownPlace_.y || place.w != shownPlace_.w ||
+                     place.h != shownPlace_.h;
+    const std::vector<std::uint8_t>& scaled = scaler_.picture();
+    for (int row = 0; row < kTextRows; ++row) {
+      if (scaledRows_[static_cast<std::size_t>(row)]) continue;
+      int end = row + 1;
+      while (end < kTextRows && !scaledRows_[static_cast<std::size_t>(end)]) ++end;
+      const PictureScaler::Rows rows = scaler_.update(composer_->picture(), row * 16, end * 16);
+      if (!all) x11_->put(scaled.data(), place.w, place.x, place.y, rows.first, rows.last, rows.left, rows.right);
+      for (int r = row; r < end; ++r) scaledRows_[static_cast<std::size_t>(r)] = true;
+      row = end;
+    }
+    if (all) {
+      x11_->black(0, 0, w, place.y);
+      x11_->black(0, place.y + place.h, w, h - place.y - place.h);
+      x11_->black(0, place.y, place.x, place.h);
+      x11_->black(place.x + place.w, place.y, w - place.x - place.w, place.h);
+      x11_->put(scaled.data(), place.w, place.x, place.y, 0, place.h, 0, place.w);
+    }
+    x11_->send();
     shownRows_.fill(true);
     shownPlace_ = place;
     redrawAll_ = false;
@@ -321,8 +367,7 @@ class WindowFrontEnd : public FrontEnd {
         return;
       case WindowKey::toggleFullScreen:
         if (!key.repeat && window_) {
-          const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          fullScreen_.toggle(window_);
           presentNeeded_ = true;
           redrawAll_ = true;
         }
@@ -355,6 +400,8 @@ class WindowFrontEnd : public FrontEnd {
   PictureScaler scaler_;
   std::array<bool, kTextRows> scaledRows_{};  // text rows the scaled picture holds up to date
   Pacer pacer_;
+  FullScreen fullScreen_;
+  std::unique_ptr<X11Picture> x11_;  // the picture put straight onto an X11 window
   std::vector<std::string> earlyLines_;
   std::vector<std::uint32_t> staging_;
 };

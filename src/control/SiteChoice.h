@@ -1,0 +1,11 @@
+#pragma once
+// Where the run's site comes from: coordinates on the command line, a GPS receiver, or
+// the site files (with --site or the selection screen); and the zone of its clock.
+#include "control/Program.h"
+
+namespace kov {
+
+// Fills program.sites (the chosen entry), program.site and the clock's zone.
+void takeSite(Program& program, Platform& platform);
+
+}  // namespace kov

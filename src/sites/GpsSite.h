@@ -1,0 +1,30 @@
+#pragma once
+// --site=gps: the site where the GPS receiver stands, once it has a three-dimensional fix.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/ColourScheme.h"
+#include "lang/Catalogue.h"
+#include "platform/Position.h"
+#include "records/SiteRecord.h"
+
+namespace kov {
+
+class Console;
+
+struct GpsService {
+  std::string host = "localhost", port = "2947";
+};
+// gps, gps:PORT or gps:HOST:PORT (the letters in any case); empty when the text is not one.
+std::optional<GpsService> gpsService(std::string_view option);
+
+// On the screen: says that it waits for a fix (and why none can come, when gpsd cannot be
+// reached) until the fix is there, however long; Esc or Q ends the program meanwhile.
+SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const TextColours& colours,
+                              const Catalogue& catalogue = japaneseCatalogue());
+// Without a screen: the fix, or after `limit` a FatalError saying why there is none.
+SiteRecord waitForFix(PositionSource& source, std::chrono::milliseconds limit);
+
+}  // namespace kov
