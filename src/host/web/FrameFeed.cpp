@@ -167,10 +167,15 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
           tinted[t].picture = pool_->take();
           tinted[t].picture.assign(picture.begin(), picture.end());
         }
+        // Whether the graphics hold a reticle changes only with them.
+        if (splitGeneration_ != gfxGeneration) {
+          splitGeneration_ = gfxGeneration;
+          split_ = showsReticle(console.graphics());
+        }
         // A frame still waiting for the hand-off is replaced: its changes are folded in
         // by sending the newer frame whole to everyone who missed it.
         lastMade_ = pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_,
-                                                              showsReticle(console.graphics()));
+                                                              split_);
       }
     }
   }

@@ -114,6 +114,8 @@ class FrameFeed {
   std::shared_ptr<PicturePool> pool_ = std::make_shared<PicturePool>();
   std::uint64_t textGeneration_ = ~0ULL, gfxGeneration_ = ~0ULL;
   std::uint64_t made_ = 0;
+  std::uint64_t splitGeneration_ = ~0ULL;
+  bool split_ = false;
   std::shared_ptr<const Frame> pending_;
 
   // Nobody watched at the last publish: the frames made before are dropped.
