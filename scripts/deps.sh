@@ -10,6 +10,10 @@ what="${1:-run}"
 # date library's tz part, the system's tzdata) and the GPS receiver (gpsd's client library).
 run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-dev libmicrohttpd-dev gettext)
 run_packages+=(libhowardhinnant-date-dev tzdata libgps-dev)
+# The alignment mode (--align): FITS frames (cfitsio), JPEG frames (libjpeg), V4L2 and INDI
+# cameras, and at run time the plate solver astrometry.net with its Tycho-2 index files
+# for fields of about 1° to 30° (about 36 MB installed; the solver about 8 MB).
+run_packages+=(libcfitsio-dev libjpeg62-turbo-dev libv4l-dev libindi-dev astrometry.net astrometry-data-tycho2-10-19)
 # Testing adds: GoogleTest, Google Benchmark, clang with its sanitizer and fuzzer
 # run-times (the fuzz preset), a fixed clock (faketime), terminals to drive and watch
 # (tmux, xterm), an X server with its tools (Xvfb, xdotool, xwd, xwininfo), picture
@@ -23,6 +27,8 @@ test_packages+=(gpsd gpsd-clients)
 run_packages+=(libx11-dev)
 # bench/pacing.sh runs tty-clock beside kov.
 test_packages+=(tty-clock)
+# The alignment's tests add an INDI server with its camera simulator.
+test_packages+=(indi-bin)
 case "$what" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;

@@ -24,6 +24,17 @@
 #ifdef KOV_HAVE_WINDOW
 #include "host/window/WindowFrontEnd.h"
 #endif
+#ifdef KOV_HAVE_ALIGN
+#include "control/AlignMode.h"
+#include "host/camera/ImageFiles.h"
+#include "host/solver/AstrometrySolver.h"
+#ifdef KOV_HAVE_V4L2
+#include "host/camera/V4l2Camera.h"
+#endif
+#ifdef KOV_HAVE_INDI
+#include "host/camera/IndiCamera.h"
+#endif
+#endif
 #ifdef KOV_HAVE_WEB
 #include <unistd.h>
 
@@ -100,6 +111,39 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
 #endif
 }
 
+#ifdef KOV_HAVE_ALIGN
+// --align: the frames from the files named, or from --camera.
+std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& align) {
+  if (align.camera.empty()) return kov::makeImageFileSource(align.frames);
+  if (align.camera.rfind("/dev/", 0) == 0) {
+#ifdef KOV_HAVE_V4L2
+    auto camera = kov::openV4l2Camera(align.camera);
+    if (align.exposureSeconds && !camera->setExposure(*align.exposureSeconds))
+      std::fprintf(stderr, "kov: %s does not take an exposure time\n", align.camera.c_str());
+    if (align.gain && !camera->setGain(*align.gain))
+      std::fprintf(stderr, "kov: %s does not take a gain\n", align.camera.c_str());
+    return camera;
+#else
+    throw kov::UsageError("this kov was built without V4L2 cameras (Debian package libv4l-dev)");
+#endif
+  }
+  if (align.camera.rfind("indi", 0) == 0) {
+#ifdef KOV_HAVE_INDI
+    kov::IndiAddress address;
+    if (!kov::parseIndiAddress(align.camera, address))
+      throw kov::UsageError("--camera: '" + align.camera + "' is not indi[:HOST[:PORT]][/DEVICE]");
+    auto camera = kov::openIndiCamera(address, align.exposureSeconds.value_or(2.0));
+    if (align.gain && !camera->setGain(*align.gain))
+      std::fprintf(stderr, "kov: the INDI camera does not take a gain\n");
+    return camera;
+#else
+    throw kov::UsageError("this kov was built without INDI cameras (Debian package libindi-dev)");
+#endif
+  }
+  throw kov::UsageError("--camera: '" + align.camera + "' is neither /dev/videoN nor indi[:HOST[:PORT]][/DEVICE]");
+}
+#endif
+
 // The command tail as DOS would hand it over: the arguments joined with single blanks.
 std::string commandTail(const std::vector<std::string>& args) {
   std::string tail;
@@ -126,8 +170,55 @@ std::optional<int> takeOptions(std::vector<std::string>& args, kov::LongOptions&
   return std::nullopt;
 }
 
+// --align: where its frames come from and what solves them, set up before any screen.
+struct Alignment {
+#ifdef KOV_HAVE_ALIGN
+  std::unique_ptr<kov::FrameSource> frames;
+  std::unique_ptr<kov::PlateSolver> solver;
+#endif
+};
+
+// Returns the exit status when the alignment cannot start.
+std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOptions& options, Alignment& alignment) {
+  if (!options.align.on) return std::nullopt;
+#ifdef KOV_HAVE_ALIGN
+  options.align.frames = kov::takeFrameFiles(args);
+  if (options.align.frames.empty() && options.align.camera.empty()) {
+    std::fprintf(stderr, "kov: --align needs frame files or --camera=SOURCE\n");
+    return 2;
+  }
+  try {
+    alignment.frames = alignFrameSource(options.align);
+  } catch (const kov::UsageError& e) {
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 1;
+  }
+  alignment.solver = kov::makeAstrometrySolver();
+  return std::nullopt;
+#else
+  (void)args, (void)alignment;
+  std::fprintf(stderr, "kov: this kov was built without the alignment mode (needs libcfitsio-dev and libjpeg62-turbo-dev)\n");
+  return 2;
+#endif
+}
+
 // The read-out has no screen at all: the console is never shown.
-int readOut(kov::Platform& platform, const std::vector<std::string>& args, const kov::LongOptions& options) {
+int readOut(kov::Platform& platform, const std::vector<std::string>& args, const kov::LongOptions& options,
+            Alignment& alignment) {
+#ifdef KOV_HAVE_ALIGN
+  if (options.align.on) {
+    const kov::AlignReadOut out =
+        kov::runAlignReadOut(platform, commandTail(args), options, *alignment.frames, *alignment.solver);
+    for (const std::string& line : out.messages) std::fprintf(stderr, "kov: %s\n", line.c_str());
+    std::fputs(out.values.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? out.status : 1;
+  }
+#else
+  (void)alignment;
+#endif
   const kov::ReadOutText out = kov::runReadOut(platform, commandTail(args), options);
   // What the original scanner wrote (a bad option line) goes to standard error.
   for (const std::string& line : out.messages) std::fprintf(stderr, "%s\n", line.c_str());
@@ -156,8 +247,8 @@ int reportFailure(const std::exception& e, const kov::Console& console, int stat
 }
 
 // One run, from the screen up to the end; every end comes out as an exception.
-int run(const std::vector<std::string>& args, const kov::LongOptions& options, kov::Console& console,
-        std::unique_ptr<kov::FrontEnd>& frontEnd, Serving& serving) {
+int run(const std::vector<std::string>& args, const kov::LongOptions& options, Alignment& alignment,
+        kov::Console& console, std::unique_ptr<kov::FrontEnd>& frontEnd, Serving& serving) {
   kov::PosixEnvironment environment;
   if (!options.readOut()) {
     frontEnd = options.serve ? serveFrontEnd(options, environment, serving) : chooseFrontEnd(environment, options);
@@ -167,7 +258,10 @@ int run(const std::vector<std::string>& args, const kov::LongOptions& options, k
   kov::PosixFileSystem files;
   std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment, kov::pagePicturePng);
   kov::Platform platform{console, clock, files, environment, *printer};
-  if (options.readOut()) return readOut(platform, args, options);
+  if (options.readOut()) return readOut(platform, args, options, alignment);
+#ifdef KOV_HAVE_ALIGN
+  if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignment.frames, *alignment.solver);
+#endif
   kov::runProgram(platform, commandTail(args), options);
 }
 
@@ -177,6 +271,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   kov::LongOptions options;
   if (const std::optional<int> status = takeOptions(args, options)) return *status;
+  Alignment alignment;
+  if (const std::optional<int> status = prepareAlignment(args, options, alignment)) return *status;
   kov::Console console;
   std::unique_ptr<kov::FrontEnd> frontEnd;
   Serving serving;
@@ -186,7 +282,7 @@ int main(int argc, char** argv) {
     serving.stop();
   };
   try {
-    return run(args, options, console, frontEnd, serving);
+    return run(args, options, alignment, console, frontEnd, serving);
   } catch (const kov::ProgramEnd& end) {
     giveBack();
     return reportEnd(end, console, serving);

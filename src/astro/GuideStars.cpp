@@ -24,12 +24,18 @@ constexpr double dms(double d, double m, double s) { return d < 0 ? -(-d + m / 6
 //   τ Oct, HIP 115836, and χ Oct, HIP 92824: the Hipparcos stars' places as the Gaia
 //   catalogue gives them, propagated to J2000/ICRS (they agree with Hipparcos to a few
 //   milliarcseconds, far below a pixel of the reticle).
+//   51 Cep and υ Oct: Tycho-2 (Høg et al. 2000) places at J2000/ICRS, as the Tycho-2 index
+//   of Debian's astrometry-data-tycho2 holds them (VT 5.23 and 5.87); their proper motions
+//   are not applied: even 0.2″ a year would move them less than a pixel of the reticle
+//   (about 1′) in a century.
 const GuideStar kNorthern[] = {
     {"delta UMi", "δ", 85822, {hms(17, 32, 12.99671), dms(86, 35, 11.2584), 10.17, 53.97, 18.95, -7.6}},
+    {"51 Cep", "51", 0, {115.1271667, 87.0200881, 0, 0, 0, 0}},
 };
 const GuideStar kSouthern[] = {
     {"tau Oct", "τ", 115836, {hms(23, 28, 3.7855), dms(-87, 28, 55.967), 16.782, 11.957, 6.8009, 31.0}},
     {"chi Oct", "χ", 92824, {hms(18, 54, 47.14062), dms(-87, 36, 21.0359), -36.555, -135.715, 12.5114, 33.6}},
+    {"upsilon Oct", "υ", 0, {337.9063111, -85.9672548, 0, 0, 0, 0}},
 };
 
 // TT of a UTC instant (two-part Julian date); false outside ERFA's leap-second table's reach.

@@ -14,7 +14,7 @@ namespace kov {
 struct GuideStar {
   const char* name;   // ASCII, as the read-outs and the docs name it
   const char* label;  // the reticle's label (UTF-8, converted once)
-  int hip;            // Hipparcos number
+  int hip;            // Hipparcos number; 0 for a Tycho-2 place
   CatalogueStar place;
 };
 // The hemisphere's guide stars (southern: the site is south of the equator).

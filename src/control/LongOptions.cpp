@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdlib>
 #include <tuple>
 
 #include "control/ServeOption.h"
@@ -107,6 +108,50 @@ std::string zoneValue(std::string_view text) {
   return zone;
 }
 
+
+// ---- The alignment mode's options ----
+
+double positiveValue(std::string_view option, std::string_view text, double most) {
+  const std::string t(trimmed(text));
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !(v > 0) || !(v <= most))
+    fail("--" + std::string(option) + ": '" + std::string(text) + "' is not a number above 0 and at most " +
+         std::to_string(static_cast<long long>(most)));
+  return v;
+}
+
+// Takes one of the alignment's options; false when the name is none of them.
+bool alignOption(const std::string& name, std::string_view value, bool hasValue, AlignOptions& align) {
+  auto need = [&]() -> std::string_view {
+    if (value.empty()) fail("--" + name + " needs a value (--" + name + "=...); see kov --help");
+    return value;
+  };
+  if (name == "align") {
+    if (hasValue) fail("--align takes no value");
+    align.on = true;
+  } else if (name == "camera-scale") {
+    align.cameraScaleArcsec = positiveValue(name, need(), 3600);
+  } else if (name == "focal-length") {
+    align.focalLengthMm = positiveValue(name, need(), 100000);
+  } else if (name == "pixel-size") {
+    align.pixelSizeUm = positiveValue(name, need(), 1000);
+  } else if (name == "camera") {
+    align.camera = std::string(need());
+  } else if (name == "exposure") {
+    align.exposureSeconds = positiveValue(name, need(), 3600);
+  } else if (name == "gain") {
+    align.gain = positiveValue(name, need(), 100000);
+  } else if (name == "solve-time") {
+    align.solveSeconds = positiveValue(name, need(), 3600);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// ---- end of the alignment mode's options ----
+
 }  // namespace
 
 std::optional<TimeRequest> parseTimeRequest(std::string_view text) {
@@ -206,13 +251,19 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
       options.file = std::string(needValue());
     } else if (name == "no-config") {
       noValue(options.noConfig);
-    } else {
+    } else if (!alignOption(name, value, hasValue, options.align)) {
       fail("unknown option --" + name + "; see kov --help");
     }
   }
   if (options.at && options.table) fail("--at and --table cannot be used together (the table gives its own times)");
   if (options.at && options.clockLocal) fail("--at and --clock=local cannot be used together");
   if (options.zone && options.clockLocal) fail("--zone and --clock=local cannot be used together");
+  if (options.align.on && options.table) fail("--align and --table cannot be used together");
+  if (!options.align.on && (options.align.scale() > 0 || !options.align.camera.empty()))
+    fail("--camera-scale, --focal-length, --pixel-size and --camera belong to --align");
+  if (options.align.on && (options.align.focalLengthMm > 0) != (options.align.pixelSizeUm > 0) &&
+      options.align.cameraScaleArcsec == 0)
+    fail("--focal-length and --pixel-size go together (or give --camera-scale)");
   if (options.table) options.once = true;
   if (options.json) options.once = true;
   args = std::move(rest);
@@ -288,6 +339,18 @@ Finder:
   --finder-rotation=DEG
                    your finder shows the sky turned by DEG degrees clockwise
   --finder-mirror  your finder shows the sky mirrored (left and right swapped)
+
+Polar alignment with a camera on the mount (see the README):
+  --align          measure where the polar axis points: from the frame files
+                   named on the command line (FITS, PNG, JPEG), or live from
+                   --camera; with --once, print the error and end
+  --camera-scale=ARCSEC_PER_PIXEL
+                   the camera's scale (or --focal-length=MM and --pixel-size=UM)
+  --camera=SOURCE  /dev/videoN (V4L2) or indi[:HOST[:PORT]][/DEVICE]
+  --exposure=SECONDS, --gain=GAIN
+                   for a camera that offers them
+  --solve-time=SECONDS
+                   the plate solver's time limit for one frame (default 20)
 
   --help           this listing and end
   --version        the version and end

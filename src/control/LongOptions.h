@@ -30,6 +30,25 @@ struct TableRequest {
   int stepMinutes = 0;
 };
 
+// The alignment mode: frames from files or a camera, plate-solved, give the polar axis.
+struct AlignOptions {
+  bool on = false;                     // --align
+  double cameraScaleArcsec = 0;        // --camera-scale=ARCSEC_PER_PIXEL
+  double focalLengthMm = 0;            // --focal-length=MM (with --pixel-size)
+  double pixelSizeUm = 0;              // --pixel-size=UM
+  std::string camera;                  // --camera=/dev/videoN or indi[:HOST[:PORT]][/DEVICE]
+  std::optional<double> exposureSeconds;  // --exposure=SECONDS
+  std::optional<double> gain;          // --gain=GAIN
+  double solveSeconds = 20;            // --solve-time=SECONDS: the solver's CPU limit per frame
+  std::vector<std::string> frames;     // the frame files (the arguments that name files)
+  // The scale in arcseconds per pixel, 0 when neither form was given.
+  double scale() const {
+    if (cameraScaleArcsec > 0) return cameraScaleArcsec;
+    if (focalLengthMm > 0 && pixelSizeUm > 0) return 206.264806 * pixelSizeUm / focalLengthMm;
+    return 0;
+  }
+};
+
 struct LongOptions {
   bool help = false, version = false;
   bool clockLocal = false;             // --clock=local: the process's local time is the zone time
@@ -49,6 +68,7 @@ struct LongOptions {
   std::optional<std::string> zone;  // --zone=Area/City|±HH:MM: the zone of the site's clock
   std::optional<std::string> file;  // --file=PATH: the site file, any POSIX path
   bool noConfig = false;            // --no-config: kov.conf is not read
+  AlignOptions align;                  // --align and its camera options
 
   // The finder: its reticle and the calibration of a finder that differs from the drawn one.
   std::string reticle = "original";  // --reticle=original|clock|stars

@@ -17,6 +17,6 @@ inline constexpr float kClockDialRadius = 215;
 inline float clockUnitsPerArcmin(bool southern) { return southern ? 2.0f : 3.7f; }
 // The star pattern's: the guide stars (up to 3.4 degrees from the pole) inside the dial.
 inline constexpr float kStarsDialRadius = 215;
-inline float starsUnitsPerArcmin(bool southern) { return southern ? 1.3f : 0.95f; }
+inline float starsUnitsPerArcmin(bool southern) { return southern ? 0.85f : 0.95f; }
 
 }  // namespace kov

@@ -1,0 +1,84 @@
+#include "align/Alignment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace kov::align {
+
+namespace {
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+std::string arcmin(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f′", std::fabs(v));
+  return buf;
+}
+}  // namespace
+
+std::string altitudeAdvice(double e) { return e > 0 ? "lower " + arcmin(e) : "raise " + arcmin(e); }
+std::string azimuthAdvice(double e, bool southern) {
+  const bool eastOfPole = southern ? e < 0 : e > 0;
+  return eastOfPole ? "move west " + arcmin(e) : "move east " + arcmin(e);
+}
+
+AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole) {
+  double axisAz = 0, axisAlt = 0, poleAz = 0, poleAlt = 0;
+  azAltOf(axis, axisAz, axisAlt);
+  azAltOf(pole, poleAz, poleAlt);
+  double dAz = axisAz - poleAz;
+  dAz -= 360.0 * std::round(dAz / 360.0);
+  AlignmentError e;
+  e.altitudeArcmin = (axisAlt - poleAlt) * 60.0;
+  e.azimuthArcmin = dAz * std::cos(poleAlt / kRadToDeg) * 60.0;
+  const double c = std::clamp(axis[0] * pole[0] + axis[1] * pole[1] + axis[2] * pole[2], -1.0, 1.0);
+  const Vector3 x = {axis[1] * pole[2] - axis[2] * pole[1], axis[2] * pole[0] - axis[0] * pole[2],
+                     axis[0] * pole[1] - axis[1] * pole[0]};
+  e.totalArcmin = std::atan2(std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]), c) * kRadToDeg * 60.0;
+  return e;
+}
+
+void describeAxis(const AlignSite& site, const Vector3& axis, double unixSeconds, bool refraction, Alignment& out) {
+  const Horizon horizon(site, unixSeconds, refraction);
+  out.referenceUnixSeconds = unixSeconds;
+  out.axis = axis;
+  const Vector3 pole = horizon.pole();
+  azAltOf(axis, out.axisAzDeg, out.axisAltDeg);
+  azAltOf(pole, out.poleAzDeg, out.poleAltDeg);
+  raDecOf(horizon.icrsOf(axis), out.axisRaDeg, out.axisDecDeg);
+  out.error = errorAgainstPole(axis, pole);
+}
+
+Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>& frames, bool refraction,
+                           double referenceUnixSeconds) {
+  Alignment out;
+  std::vector<std::vector<Vector3>> grids;
+  double latest = 0;
+  Vector3 towards{};
+  for (const SolvedFrame& f : frames) {
+    if (!f.solved) continue;
+    const Horizon horizon(site, f.unixSeconds, refraction);
+    if (!horizon.valid()) continue;
+    grids.push_back(observedGrid(f, horizon));
+    towards = horizon.pole();
+    latest = std::max(latest, f.unixSeconds);
+  }
+  out.framesUsed = static_cast<int>(grids.size());
+  if (grids.size() < 2) {
+    out.reason = grids.empty() ? "no frame solved" : "only one frame solved; two or more at different RA turns are needed";
+    return out;
+  }
+  const AxisFit fit = fitAxis(grids, towards);
+  out.largestTurnDeg = fit.largestTurnDeg;
+  out.residualArcsec = fit.residualArcsec;
+  if (!fit.found) {
+    out.reason = fit.reason;
+    return out;
+  }
+  describeAxis(site, fit.axis, referenceUnixSeconds != 0 ? referenceUnixSeconds : latest, refraction, out);
+  out.measured = true;
+  return out;
+}
+
+}  // namespace kov::align

@@ -1,0 +1,51 @@
+#pragma once
+// Where the polar axis points against the pole of date, from solved frames.
+#include <string>
+#include <vector>
+
+#include "align/AxisFit.h"
+#include "align/Horizon.h"
+#include "records/PlateSolution.h"
+
+namespace kov::align {
+
+struct AlignmentError {
+  double altitudeArcmin = 0;  // the axis's observed altitude minus the pole's: positive, the axis is too high
+  // The azimuth difference (axis minus pole, azimuth from north through east) times
+  // cos(pole's altitude): positive, the axis is east of the northern pole, or west of the
+  // southern one (whose azimuth grows towards west).
+  double azimuthArcmin = 0;
+  double totalArcmin = 0;     // the angle between the axis and the pole
+};
+
+struct Alignment {
+  bool measured = false;
+  std::string reason;          // why not
+  double referenceUnixSeconds = 0;
+  Vector3 axis{};              // horizon frame
+  double axisRaDeg = 0, axisDecDeg = 0;  // ICRS: the catalogue place seen on the axis at the reference instant
+  double axisAzDeg = 0, axisAltDeg = 0;  // observed
+  double poleAzDeg = 0, poleAltDeg = 0;  // observed place of the CIP
+  AlignmentError error;
+  double largestTurnDeg = 0;
+  double residualArcsec = 0;
+  int framesUsed = 0;
+};
+
+// The error of an axis given in the horizon frame against the observed pole.
+AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole);
+
+// The axis from the solved frames among `frames` (two or more at different RA turns),
+// compared with the pole at the reference instant (the latest frame's when 0).
+Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>& frames, bool refraction = true,
+                           double referenceUnixSeconds = 0);
+
+// Fills in the place and error of an axis known in the horizon frame, at an instant.
+void describeAxis(const AlignSite& site, const Vector3& axis, double unixSeconds, bool refraction, Alignment& out);
+
+// What to turn, in words (UTF-8): "raise 4.2′" or "lower …" for the altitude knob,
+// "move east 1.7′" or "move west …" for the azimuth knob.
+std::string altitudeAdvice(double altitudeErrorArcmin);
+std::string azimuthAdvice(double azimuthErrorArcmin, bool southern);
+
+}  // namespace kov::align

@@ -1,0 +1,42 @@
+#pragma once
+// The polar axis from frames taken at different turns of the RA axis.
+//
+// The camera is fixed to the RA axis, and the RA axis is fixed to the Earth: in the
+// site's horizon frame every turn of the RA axis turns the camera about the polar axis.
+// Each frame's pixels are taken to the horizon frame at the frame's own instant (so the
+// Earth's turn between two exposures plays no part); the same pixel seen in two frames
+// then keeps its component along the polar axis, and the axis is the direction to which
+// all those differences are perpendicular.
+#include <string>
+#include <vector>
+
+#include "align/Horizon.h"
+#include "records/PlateSolution.h"
+
+namespace kov::align {
+
+// The observed directions of a fixed grid of pixels of a frame, at the frame's instant.
+std::vector<Vector3> observedGrid(const SolvedFrame& frame, const Horizon& horizon);
+
+// The camera's orientation in the horizon frame: columns are the directions of the
+// frame's centre, of its +x and of its +y sides made orthonormal.
+struct Orientation {
+  double m[3][3]{};
+};
+Orientation orientationOf(const SolvedFrame& frame, const Horizon& horizon);
+// Turns a direction by the rotation that took the camera from `before` to `after`.
+Vector3 carried(const Vector3& v, const Orientation& before, const Orientation& after);
+
+struct AxisFit {
+  bool found = false;
+  std::string reason;        // why not
+  Vector3 axis{};            // horizon frame, unit vector
+  double largestTurnDeg = 0; // the largest turn about the axis between the first frame and another
+  double residualArcsec = 0; // rms of the differences' components along the axis
+};
+
+// Grids of two or more frames (the same pixels in each). `towards` picks the axis's sign
+// (the visible pole). minTurnDeg: a smaller largest turn gives no axis.
+AxisFit fitAxis(const std::vector<std::vector<Vector3>>& grids, const Vector3& towards, double minTurnDeg = 5.0);
+
+}  // namespace kov::align

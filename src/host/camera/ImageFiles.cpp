@@ -1,0 +1,225 @@
+#include "host/camera/ImageFiles.h"
+
+#include <fitsio.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "records/Calendar.h"
+
+namespace kov {
+
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  std::string e = dot == std::string::npos ? "" : path.substr(dot + 1);
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
+// What the file starts with decides, not its name.
+enum class Kind { fits, png, jpeg, unknown };
+Kind kindOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[8] = {};
+  in.read(head, sizeof head);
+  if (std::memcmp(head, "SIMPLE", 6) == 0) return Kind::fits;
+  if (std::memcmp(head, "\x89PNG", 4) == 0) return Kind::png;
+  if (static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) == 0xD8) return Kind::jpeg;
+  const std::string e = lowerExtension(path);
+  if (e == "fits" || e == "fit" || e == "fts") return Kind::fits;
+  return Kind::unknown;
+}
+
+bool readFits(const std::string& path, FrameImage& frame, std::string& why) {
+  fitsfile* file = nullptr;
+  int status = 0;
+  // "[0]" style suffixes are cfitsio's syntax: open the file exactly as named.
+  if (fits_open_diskfile(&file, path.c_str(), READONLY, &status) != 0) {
+    why = "not a readable FITS file";
+    return false;
+  }
+  int type = 0;
+  fits_get_img_param(file, 3, &type, nullptr, nullptr, &status);
+  int naxis = 0;
+  long axes[3] = {0, 0, 1};
+  fits_get_img_dim(file, &naxis, &status);
+  fits_get_img_size(file, 3, axes, &status);
+  // An image in an extension (a compressed frame, say) when the first unit has none.
+  if (status == 0 && naxis < 2) {
+    int hdutype = 0;
+    if (fits_movabs_hdu(file, 2, &hdutype, &status) == 0) {
+      fits_get_img_dim(file, &naxis, &status);
+      fits_get_img_size(file, 3, axes, &status);
+    }
+  }
+  if (status != 0 || naxis < 2 || axes[0] < 1 || axes[1] < 1) {
+    fits_close_file(file, &status);
+    why = "the FITS file holds no image";
+    return false;
+  }
+  frame.width = static_cast<int>(axes[0]);
+  frame.height = static_cast<int>(axes[1]);
+  frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0.0f);
+  long first[3] = {1, 1, 1};  // of a colour cube, the first plane
+  float nulval = 0;
+  int anynul = 0;
+  fits_read_pix(file, TFLOAT, first, static_cast<LONGLONG>(frame.pixels.size()), &nulval, frame.pixels.data(), &anynul,
+                &status);
+  char date[FLEN_VALUE] = "";
+  int dateStatus = 0;
+  fits_read_key(file, TSTRING, "DATE-OBS", date, nullptr, &dateStatus);
+  if (dateStatus == 0) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, ts = 0;
+    double s = 0;
+    if (fits_str2time(date, &y, &mo, &d, &h, &mi, &s, &ts) == 0) {
+      if (std::strchr(date, 'T') == nullptr) {
+        // The old form: the time of day in TIME-OBS.
+        char time[FLEN_VALUE] = "";
+        int timeStatus = 0, y2, mo2, d2;
+        h = mi = 0;
+        s = 0;
+        if (fits_read_key(file, TSTRING, "TIME-OBS", time, nullptr, &timeStatus) == 0)
+          fits_str2time(time, &y2, &mo2, &d2, &h, &mi, &s, &timeStatus);
+      }
+      frame.unixSeconds = static_cast<double>(daysFromCivil(y, mo, d)) * 86400.0 + h * 3600.0 + mi * 60.0 + s;
+      frame.timeFromHeader = true;
+    }
+  }
+  fits_close_file(file, &status);
+  if (status != 0) {
+    why = "the FITS image cannot be read";
+    return false;
+  }
+  return true;
+}
+
+bool readPng(const std::string& path, FrameImage& frame, std::string& why) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    why = std::string("not a readable PNG file: ") + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_LINEAR_Y;  // 16-bit linear grey
+  std::vector<png_uint_16> grey(PNG_IMAGE_SIZE(image) / 2);
+  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) {
+    why = std::string("the PNG image cannot be read: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  frame.width = static_cast<int>(image.width);
+  frame.height = static_cast<int>(image.height);
+  frame.pixels.resize(grey.size());
+  // Picture rows run from the top: the frame's first row (FITS y = 1) is the lowest.
+  const std::size_t w = image.width;
+  for (std::size_t y = 0; y < image.height; ++y)
+    for (std::size_t x = 0; x < w; ++x) frame.pixels[(image.height - 1 - y) * w + x] = grey[y * w + x];
+  return true;
+}
+
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpegExit(j_common_ptr info) {
+  auto* failure = reinterpret_cast<JpegFailure*>(info->err);
+  (*info->err->format_message)(info, failure->message);
+  std::longjmp(failure->back, 1);
+}
+
+bool readJpeg(const std::string& path, FrameImage& frame, std::string& why) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) {
+    why = std::string("cannot open: ") + std::strerror(errno);
+    return false;
+  }
+  jpeg_decompress_struct info;
+  JpegFailure failure;
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = jpegExit;
+  std::vector<unsigned char> row;
+  // Nothing with a destructor is made between here and the decoding's end.
+  if (setjmp(failure.back)) {
+    jpeg_destroy_decompress(&info);
+    std::fclose(in);
+    why = std::string("the JPEG image cannot be read: ") + failure.message;
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, in);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_GRAYSCALE;
+  jpeg_start_decompress(&info);
+  frame.width = static_cast<int>(info.output_width);
+  frame.height = static_cast<int>(info.output_height);
+  frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0.0f);
+  row.resize(info.output_width);
+  while (info.output_scanline < info.output_height) {
+    unsigned char* rows[1] = {row.data()};
+    const std::size_t y = info.output_scanline;
+    jpeg_read_scanlines(&info, rows, 1);
+    const std::size_t lowest = info.output_height - 1 - y;  // the frame's first row is the picture's lowest
+    for (std::size_t x = 0; x < row.size(); ++x) frame.pixels[lowest * row.size() + x] = row[x];
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(in);
+  return true;
+}
+
+class ImageFileSource final : public FrameSource {
+ public:
+  explicit ImageFileSource(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  std::optional<FrameImage> next(std::string& why) override {
+    why.clear();
+    if (index_ >= paths_.size()) return std::nullopt;
+    const std::string& path = paths_[index_++];
+    auto frame = readFrameFile(path, why);
+    if (!frame) why = path + ": " + why;
+    return frame;
+  }
+  std::string describe() const override { return std::to_string(paths_.size()) + " image files"; }
+
+ private:
+  std::vector<std::string> paths_;
+  std::size_t index_ = 0;
+};
+
+}  // namespace
+
+std::optional<FrameImage> readFrameFile(const std::string& path, std::string& why) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    why = std::string("cannot read: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  FrameImage frame;
+  frame.name = path;
+  bool ok = false;
+  switch (kindOf(path)) {
+    case Kind::fits: ok = readFits(path, frame, why); break;
+    case Kind::png: ok = readPng(path, frame, why); break;
+    case Kind::jpeg: ok = readJpeg(path, frame, why); break;
+    case Kind::unknown: why = "neither FITS, PNG nor JPEG"; break;
+  }
+  if (!ok) return std::nullopt;
+  if (!frame.timeFromHeader)
+    frame.unixSeconds = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec * 1e-9;
+  return frame;
+}
+
+std::unique_ptr<FrameSource> makeImageFileSource(std::vector<std::string> paths) {
+  return std::make_unique<ImageFileSource>(std::move(paths));
+}
+
+}  // namespace kov

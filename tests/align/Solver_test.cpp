@@ -1,0 +1,241 @@
+// The whole chain on synthetic frames: FITS files with DATE-OBS, read back, solved by
+// solve-field, the axis and its error against the planted one; and the frames that do not
+// solve, each with its reason.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "align/AlignSession.h"
+#include "align/Alignment.h"
+#include "host/camera/ImageFiles.h"
+#include "host/solver/AstrometrySolver.h"
+#include "support/SyntheticSky.h"
+
+namespace kov {
+namespace {
+
+namespace fs = std::filesystem;
+using aligntest::Camera;
+using aligntest::Mount;
+
+const align::AlignSite kNorth{140.25778, 37.72, 1580};
+const align::AlignSite kSouth{151.2, -33.87, 40};
+constexpr double kT0 = 1798203600;  // 2026-12-25 13:00 UT
+
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/kov-align-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+SolveHints hintsFor(const align::AlignSite& site, double scale) {
+  SolveHints h;
+  h.scaleArcsecPerPixel = scale;
+  h.decDeg = site.latitudeDeg < 0 ? -90 : 90;
+  h.radiusDeg = 15;
+  h.cpuLimitSeconds = 20;
+  return h;
+}
+
+struct ChainCase {
+  const char* name;
+  align::AlignSite site;
+  double altErr, azErr;  // arcmin
+  double turnDeg;
+  double scale;          // arcsec per pixel
+  double secondsBetween;
+  std::uint32_t seed = 100;  // of the first frame's noise; the second's is the next
+};
+
+class SolvedChain : public ::testing::TestWithParam<ChainCase> {};
+
+// The budget is 0.1'; the frames are made and solved the same way each time, and a careful
+// solution keeps them within half of it.
+TEST_P(SolvedChain, MeasuresThePlantedErrorWithinHalfATenthOfAnArcminute) {
+  const ChainCase& c = GetParam();
+  const Mount mount{c.site, c.altErr, c.azErr};
+  Camera camera;
+  camera.scaleArcsecPerPixel = c.scale;
+  const auto stars = aligntest::loadStars(c.site.latitudeDeg < 0);
+  Scratch scratch;
+  auto solver = makeAstrometrySolver();
+  std::vector<SolvedFrame> frames;
+  const double turns[2] = {0, c.turnDeg};
+  for (int k = 0; k < 2; ++k) {
+    const std::string path = scratch.file("frame-" + std::to_string(k) + ".fits");
+    ASSERT_TRUE(aligntest::writeFits(aligntest::renderFrame(stars, mount, camera, kT0 + c.secondsBetween * k, turns[k], c.seed + k),
+                                     path));
+    std::string why;
+    const auto frame = readFrameFile(path, why);
+    ASSERT_TRUE(frame) << why;
+    ASSERT_TRUE(frame->timeFromHeader);
+    EXPECT_NEAR(frame->unixSeconds, kT0 + c.secondsBetween * k, 0.001);
+    frames.push_back(solver->solve(*frame, hintsFor(c.site, c.scale)));
+    ASSERT_TRUE(frames.back().solved) << frames.back().reason;
+    std::printf("solved %s in %.2f s (%d stars)\n", path.c_str(), frames.back().solveSeconds, frames.back().starsFound);
+  }
+  const align::Alignment a = align::measureAlignment(c.site, frames);
+  ASSERT_TRUE(a.measured) << a.reason;
+  std::printf("planted %+.3f' %+.3f', measured %+.4f' %+.4f' (off by %.2f\" %.2f\")\n", c.altErr, c.azErr,
+              a.error.altitudeArcmin, a.error.azimuthArcmin, (a.error.altitudeArcmin - c.altErr) * 60,
+              (a.error.azimuthArcmin - c.azErr) * 60);
+  EXPECT_NEAR(a.error.altitudeArcmin, c.altErr, 0.05);
+  EXPECT_NEAR(a.error.azimuthArcmin, c.azErr, 0.05);
+  EXPECT_NEAR(a.largestTurnDeg, std::fabs(c.turnDeg), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SolvedChain,
+    ::testing::Values(ChainCase{"north_1arcmin_30deg", kNorth, 1.0, -0.4, 30, 20, 30},
+                      ChainCase{"north_5deg_90deg", kNorth, -180, 240, 90, 20, 60},
+                      ChainCase{"north_wide_field_45deg", kNorth, 25, 14, -45, 45, 20},
+                      ChainCase{"south_2arcmin_60deg", kSouth, -1.5, 2.0, 60, 20, 40},
+                      ChainCase{"south_4deg_75deg", kSouth, 150, -200, 75, 30, 90},
+                      // Solved with the coarsest index alone, this pair was off by 5.8".
+                      ChainCase{"south_small_error_turned_back", {151.20917, -33.86861, 40}, 1.2315755138757736,
+                                0.8211897902731896, -46.19635662768707, 20, 20, 17}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The live steps: two positions give the axis, then a frame after the knobs were turned
+// carries the axis with the mount; both hemispheres.
+TEST(AlignSessionLive, FollowsTheKnobsFromFrameToFrame) {
+  for (const align::AlignSite& site : {kNorth, kSouth}) {
+    Mount mount{site, 40, -25};
+    Camera camera;
+    const auto stars = aligntest::loadStars(site.latitudeDeg < 0);
+    auto solver = makeAstrometrySolver();
+    align::AlignSession session(site, true);
+    auto solve = [&](double t, double turn, std::uint32_t seed) {
+      SolvedFrame f = solver->solve(aligntest::renderFrame(stars, mount, camera, t, turn, seed), hintsFor(site, 20));
+      f.unixSeconds = t;
+      return f;
+    };
+    session.add(solve(kT0, 0, 1));
+    EXPECT_EQ(session.step(), 2);
+    session.add(solve(kT0 + 30, 70, 2));
+    ASSERT_EQ(session.step(), 3) << session.note();
+    EXPECT_NEAR(session.alignment()->error.altitudeArcmin, 40, 0.1);
+    // The knobs turned: 30' down, 20' of azimuth; the RA axis stays where it was.
+    mount.altitudeKnobArcmin = -30;
+    mount.azimuthKnobArcmin = 20;
+    const align::AlignmentError truth =
+        align::errorAgainstPole(aligntest::plantedAxis(mount, kT0 + 60), align::Horizon(site, kT0 + 60).pole());
+    session.add(solve(kT0 + 60, 70, 3));
+    ASSERT_TRUE(session.alignment());
+    std::printf("after the knobs: truth %+.3f' %+.3f', measured %+.4f' %+.4f'\n", truth.altitudeArcmin,
+                truth.azimuthArcmin, session.alignment()->error.altitudeArcmin, session.alignment()->error.azimuthArcmin);
+    EXPECT_NEAR(truth.altitudeArcmin, 10, 0.5);
+    EXPECT_NEAR(truth.azimuthArcmin, -25 + 20 * std::cos(std::fabs(site.latitudeDeg) * M_PI / 180), 0.5);
+    EXPECT_NEAR(session.alignment()->error.altitudeArcmin, truth.altitudeArcmin, 0.1);
+    EXPECT_NEAR(session.alignment()->error.azimuthArcmin, truth.azimuthArcmin, 0.1);
+  }
+}
+
+TEST(SolveFailure, EachFrameThatDoesNotSolveSaysWhy) {
+  Scratch scratch;
+  Camera camera;
+  const Mount mount{kNorth, 10, 10};
+  auto stars = aligntest::loadStars(false);
+  const FrameImage good = aligntest::renderFrame(stars, mount, camera, kT0, 0, 7);
+  // Every solve makes its scratch folder here, to be found removed at the end.
+  AstrometrySettings settings;
+  settings.scratchParent = scratch.path();
+
+  // Clouds: only the brightest few stars come through.
+  std::vector<aligntest::CatalogueStar> bright;
+  for (const auto& s : stars)
+    if (s.mag < 5.0) bright.push_back(s);
+  const FrameImage clouds = aligntest::renderFrame(bright, mount, camera, kT0, 0, 8);
+  const SolvedFrame cloudy = makeAstrometrySolver(settings)->solve(clouds, hintsFor(kNorth, 20));
+  EXPECT_FALSE(cloudy.solved);
+  EXPECT_NE(cloudy.reason.find("too few stars"), std::string::npos) << cloudy.reason;
+
+  // No solver installed: the Debian package is named.
+  AstrometrySettings missing = settings;
+  missing.program = "kov-no-such-solve-field";
+  const SolvedFrame notInstalled = makeAstrometrySolver(missing)->solve(good, hintsFor(kNorth, 20));
+  EXPECT_FALSE(notInstalled.solved);
+  EXPECT_NE(notInstalled.reason.find("Debian package astrometry.net"), std::string::npos) << notInstalled.reason;
+
+  // No index files where the configuration looks.
+  const std::string config = scratch.file("empty.cfg");
+  fs::create_directory(scratch.file("no-index"));
+  std::ofstream(config) << "add_path " << scratch.file("no-index") << "\nautoindex\n";
+  AstrometrySettings noIndex = settings;
+  noIndex.configFile = config;
+  const SolvedFrame unindexed = makeAstrometrySolver(noIndex)->solve(good, hintsFor(kNorth, 20));
+  EXPECT_FALSE(unindexed.solved);
+  EXPECT_NE(unindexed.reason.find("astrometry-data-tycho2-10-19"), std::string::npos) << unindexed.reason;
+
+  // A scale that no installed index serves (a field of 5').
+  const SolvedFrame tiny = makeAstrometrySolver(settings)->solve(good, hintsFor(kNorth, 0.3));
+  EXPECT_FALSE(tiny.solved);
+  EXPECT_NE(tiny.reason.find("no index file for a field"), std::string::npos) << tiny.reason;
+
+  // The scratch folders are gone afterwards.
+  for (const auto& entry : fs::directory_iterator(scratch.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("kov-solve-", 0), std::string::npos) << entry.path();
+}
+
+// kov --align --once --json as a user runs it: status 0 and the error; one frame: status 1.
+TEST(AlignReadOut, PrintsTheErrorAsJsonAndFailsWithTooFewFrames) {
+  Scratch scratch;
+  Camera camera;
+  const Mount mount{kNorth, -7.5, 3.25};
+  const auto stars = aligntest::loadStars(false);
+  for (int k = 0; k < 2; ++k)
+    ASSERT_TRUE(aligntest::writeFits(aligntest::renderFrame(stars, mount, camera, kT0 + 30 * k, 50.0 * k, 40 + k),
+                                     scratch.file("f" + std::to_string(k) + ".fits")));
+  const std::string kov = std::string(KOV_BINARY_DIR) + "/kov";
+  auto run = [&](const std::string& args, std::string& out) {
+    const std::string outFile = scratch.file("out.txt");
+    const int status = std::system((kov + " " + args + " >" + outFile + " 2>" + scratch.file("err.txt")).c_str());
+    std::ifstream in(outFile);
+    std::stringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  ASSERT_EQ(run("--align --once --json --camera-scale=20 " + scratch.file("f0.fits") + " " + scratch.file("f1.fits"), out), 0)
+      << out;
+  auto value = [&](const std::string& key) {
+    const std::size_t at = out.find("\"" + key + "\": ");
+    EXPECT_NE(at, std::string::npos) << key;
+    return at == std::string::npos ? NAN : std::atof(out.c_str() + at + key.size() + 4);
+  };
+  EXPECT_NEAR(value("altitudeErrorArcmin"), -7.5, 0.1);
+  EXPECT_NEAR(value("azimuthErrorArcmin"), 3.25, 0.1);
+  EXPECT_NEAR(value("totalErrorArcmin"), std::hypot(7.5, 3.25), 0.1);
+  // The catalogue place seen on the axis at the reference instant (the latest frame's).
+  double ra = 0, dec = 0;
+  align::raDecOf(align::Horizon(kNorth, kT0 + 30).icrsOf(aligntest::plantedAxis(mount, kT0 + 30)), ra, dec);
+  EXPECT_NEAR(value("axisDecDeg"), dec, 0.1 / 60);
+  EXPECT_NEAR(std::remainder(value("axisRaDeg") - ra, 360.0) * std::cos(dec * M_PI / 180), 0, 0.1 / 60);
+  EXPECT_NE(out.find("\"altitude\": \"raise 7.5′\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"azimuth\": \"move west 3.3′\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"timeFrom\": \"DATE-OBS\""), std::string::npos);
+
+  EXPECT_EQ(run("--align --once --json --camera-scale=20 " + scratch.file("f0.fits"), out), 1);
+  EXPECT_NE(out.find("\"measured\": false"), std::string::npos) << out;
+  EXPECT_NE(out.find("only one frame solved"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace kov
