@@ -4,8 +4,8 @@ time; it starts kov alone (no terminal, no display) on a free loopback port and 
 
   web_attacks.py KOV [SLOW-CLIENTS=1000] [SECONDS=20]
 
-1. Slow clients: SLOW-CLIENTS connections that send one header byte every 2 s, each opened
-   again when kov cuts it, for SECONDS; meanwhile, once a second, a viewer with the token
+1. Slow clients (tests/web/slow_clients.py): SLOW-CLIENTS connections that send one header
+   byte every 2 s, each opened again when kov cuts it, for SECONDS; meanwhile, once a second, a viewer with the token
    asks for the page and opens the stream: the time until the page has come and until the
    stream's first frame has come.
 2. SIGTERM while they are held: the time until kov has ended, and its status.
@@ -13,12 +13,13 @@ time; it starts kov alone (no terminal, no display) on a free loopback port and 
    connections, one 300 MB header line, a million tiny headers; kov's resident memory
    before and after each (VmRSS, and the peak VmHWM).
 Prints one line per figure."""
-import os, random, resource, selectors, signal, socket, subprocess, sys, tempfile, time
+import os, resource, signal, socket, subprocess, sys, tempfile, threading, time
 
 KOV = os.path.abspath(sys.argv[1])
 SLOW = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 20
 TOKEN = "attack-test-token-0123456789"
+SLOW_CLIENTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web", "slow_clients.py")
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, max(soft, SLOW + 256)), hard))
 
@@ -88,55 +89,29 @@ def viewer(port):
 
 
 def slow_clients(port, kov):
-    sel = selectors.DefaultSelector()
-    clients = {}
-    opened = cut = 0
+    """tests/web/slow_clients.py for SECONDS while a viewer tries once a second, then SIGTERM."""
+    slow = subprocess.Popen([sys.executable, SLOW_CLIENTS, str(port), str(SLOW), str(SECONDS + 30)],
+                            stdout=subprocess.PIPE, text=True)
+    report = [""]
 
-    def open_one():
-        nonlocal opened
-        s = socket.socket()
-        s.setblocking(False)
-        s.connect_ex(("127.0.0.1", port))
-        clients[s] = [b"GET / HTTP/1.1\r\nHost: x\r\nX-A: " + b"a" * 100000, 0, time.monotonic() + random.random() * 2]
-        sel.register(s, selectors.EVENT_READ)
-        opened += 1
+    def follow():
+        for line in slow.stdout:
+            report[0] = line.strip()
 
-    for _ in range(SLOW):
-        open_one()
+    threading.Thread(target=follow, daemon=True).start()
     end = time.monotonic() + SECONDS
-    next_viewer = time.monotonic() + 2
+    time.sleep(2)
     pages, frames, failures = [], [], 0
     while time.monotonic() < end:
-        now = time.monotonic()
-        for s, state in list(clients.items()):
-            if state[2] <= now:
-                try:
-                    s.send(state[0][state[1]:state[1] + 1])
-                    state[1] += 1
-                except OSError:
-                    pass
-                state[2] = now + 2
-        for key, _ in sel.select(timeout=0.05):
-            s = key.fileobj
-            try:
-                data = s.recv(4096)
-            except OSError:
-                data = b""
-            if not data:
-                sel.unregister(s)
-                s.close()
-                del clients[s]
-                cut += 1
-                open_one()
-        if now >= next_viewer:
-            next_viewer = now + 1
-            page, frame = viewer(port)
-            if page is None or frame is None:
-                failures += 1
-            else:
-                pages.append(page)
-                frames.append(frame)
-    held = len(clients)
+        t = time.monotonic()
+        page, frame = viewer(port)
+        if page is None or frame is None:
+            failures += 1
+        else:
+            pages.append(page)
+            frames.append(frame)
+        time.sleep(max(0, 1 - (time.monotonic() - t)))
+    held = report[0]
     t0 = time.monotonic()
     kov.send_signal(signal.SIGTERM)
     try:
@@ -146,9 +121,8 @@ def slow_clients(port, kov):
         kov.kill()
         kov.wait()
     ended = time.monotonic() - t0
-    for s in clients:
-        s.close()
-    return pages, frames, failures, opened, cut, held, ended, status
+    slow.wait(timeout=30)
+    return pages, frames, failures, held, ended, status
 
 
 def flood(port, kov, name, connections, make_chunks):
@@ -183,13 +157,13 @@ kov.send_signal(signal.SIGTERM)
 kov.wait()
 
 kov, port = start_kov()
-pages, frames, failures, opened, cut, held, ended, status = slow_clients(port, kov)
+pages, frames, failures, held, ended, status = slow_clients(port, kov)
 pages.sort()
 frames.sort()
-print("%d slow clients for %.0f s: %d connections opened, %d cut by kov, %d held at the end" % (SLOW, SECONDS, opened, cut, held))
+print("%d slow clients for %.0f s: %s (connections opened, cut by kov, held at the end)" % (SLOW, SECONDS, held))
 if pages:
     print("viewer with the token, %d tries, %d failed: page in %.3f s median, %.3f s at most; first frame in %.3f s median, %.3f s at most"
           % (len(pages) + failures, failures, pages[len(pages) // 2], pages[-1], frames[len(frames) // 2], frames[-1]))
 else:
     print("viewer with the token: %d tries, all failed" % failures)
-print("SIGTERM with %d slow clients held: kov ended after %.3f s, status %s" % (held, ended, status))
+print("SIGTERM with the slow clients held: kov ended after %.3f s, status %s" % (ended, status))
