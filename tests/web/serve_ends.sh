@@ -94,7 +94,7 @@ kill -TERM "$KOV_PID"; gone_within 3
 PORT=$(free_port)
 alone --serve="$PORT"
 listening "$PORT"
-python3 "$HERE/slow_clients.py" "$PORT" 300 60 &
+python3 "$HERE/slow_clients.py" "$PORT" 300 60 >/dev/null &
 SLOW_PID=$!
 sleep 4
 if python3 -c "
@@ -118,7 +118,7 @@ tmux new-session -d -s "$SESSION" -x 80 -y 25 \
 listening "$PORT"
 KOV_PID=$(pgrep -f -n -- "--serve=$PORT")
 kill "$SLOW_PID" 2>/dev/null; wait "$SLOW_PID" 2>/dev/null
-python3 "$HERE/slow_clients.py" "$PORT" 300 60 &
+python3 "$HERE/slow_clients.py" "$PORT" 300 60 >/dev/null &
 SLOW_PID=$!
 sleep 4
 tmux send-keys -t "$SESSION" q
