@@ -107,16 +107,26 @@ void MirroredRefreshWithViewers(benchmark::State& state) {
   std::atomic<long> received{0};
   std::vector<std::thread> viewers;
   for (int i = 0; i < kov::web::kMaxViewers; ++i)
-    viewers.emplace_back([&] {
+    viewers.emplace_back([&, i] {
       httplib::Client c("127.0.0.1", view->port());
-      c.Get("/events?token=bench", [&](const char*, std::size_t n) {
+      c.Get("/events?token=bench&stream=v" + std::to_string(i), [&](const char*, std::size_t n) {
         received += static_cast<long>(n);
         return !done.load();
       });
     });
+  // As a page does: every 2 s each viewer says that it still reads.
+  viewers.emplace_back([&] {
+    while (!done) {
+      httplib::Client c("127.0.0.1", view->port());
+      for (int i = 0; i < kov::web::kMaxViewers; ++i) c.Get("/alive?token=bench&stream=v" + std::to_string(i));
+      for (int t = 0; t < 20 && !done; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
   auto sp = std::make_unique<kov::test::ScriptedPlatform>();
   sp->frontEnd.secondsPerRefresh = 1.0 / 60;
-  auto mirrored = kov::web::makeMirroredFrontEnd(std::make_unique<Forward>(sp->frontEnd), *view);
+  // The address notice has ended before the measurement starts.
+  kov::web::AddressNotice notice("", "", std::chrono::steady_clock::now() - std::chrono::hours(1));
+  auto mirrored = kov::web::makeMirroredFrontEnd(std::make_unique<Forward>(sp->frontEnd), *view, std::move(notice));
   Timed timed(*mirrored);
   sp->console.setFrontEnd(&timed);
   for (auto _ : state) {

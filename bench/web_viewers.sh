@@ -8,15 +8,21 @@ N=${2:-16}
 S=${3:-60}
 WORK=$(mktemp -d)
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-export KOV_SERVE_TOKEN=bench
+export KOV_SERVE_TOKEN=bench-bench-bench
 (cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u KOV_SCREEN "$KOV_BIN" "--serve=127.0.0.1:$PORT" </dev/null 2>"$WORK/err") &
 KOV=$!
 sleep 3
 pids=()
 for i in $(seq 1 "$N"); do
-  curl -s -N "http://127.0.0.1:$PORT/events?token=bench" >"$WORK/v$i" &
+  curl -s -N "http://127.0.0.1:$PORT/events?token=$KOV_SERVE_TOKEN&stream=v$i" >"$WORK/v$i" &
   pids+=($!)
 done
+# As a page does: every 2 s each viewer says that it still reads its stream.
+(while :; do
+  for i in $(seq 1 "$N"); do curl -s "http://127.0.0.1:$PORT/alive?token=$KOV_SERVE_TOKEN&stream=v$i" >/dev/null; done
+  sleep 2
+done) &
+pids+=($!)
 sleep 1
 ticks() { awk '{print $14 + $15}' "/proc/$KOV/stat"; }
 t0=$(ticks); b0=$(cat "$WORK"/v* | wc -c); s0=$(date +%s.%N)

@@ -5,11 +5,10 @@
 set -euo pipefail
 what="${1:-run}"
 # Building and running: compiler and build tools, the window (SDL2), the glyphs (GNU
-# Unifont), PNG pictures (libpng), the star place (ERFA), the browser view (cpp-httplib,
-# which brings its TLS and compression libraries along), the translations (gettext's msgfmt),
-# zone names with summer time (the date library's tz part, the system's tzdata) and the
-# GPS receiver (gpsd's client library).
-run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-dev libcpp-httplib-dev gettext)
+# Unifont), PNG pictures (libpng), the star place (ERFA), the browser view's HTTP server
+# (libmicrohttpd), the translations (gettext's msgfmt), zone names with summer time (the
+# date library's tz part, the system's tzdata) and the GPS receiver (gpsd's client library).
+run_packages=(g++ cmake make pkg-config libsdl2-dev unifont libpng-dev liberfa-dev libmicrohttpd-dev gettext)
 run_packages+=(libhowardhinnant-date-dev tzdata libgps-dev)
 # The alignment mode (--align): FITS frames (cfitsio), JPEG frames (libjpeg), V4L2 and INDI
 # cameras, and at run time the plate solver astrometry.net with its Tycho-2 index files
@@ -18,10 +17,11 @@ run_packages+=(libcfitsio-dev libjpeg62-turbo-dev libv4l-dev libindi-dev astrome
 # Testing adds: GoogleTest, Google Benchmark, clang with its sanitizer and fuzzer
 # run-times (the fuzz preset), a fixed clock (faketime), terminals to drive and watch
 # (tmux, xterm), an X server with its tools (Xvfb, xdotool, xwd, xwininfo), picture
-# converters (netpbm) and a browser for the web view (chromium); ERFA for Python
-# (python3-erfa), the yardstick of bench/table_rate.sh.
+# converters (netpbm), a browser for the web view (chromium), an HTTP client library to
+# talk to its server (cpp-httplib) and ERFA for Python (python3-erfa), the yardstick of
+# bench/table_rate.sh.
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime tmux xterm xvfb x11-apps
-               x11-utils xdotool netpbm chromium python3 python3-erfa)
+               x11-utils xdotool netpbm chromium python3 python3-erfa libcpp-httplib-dev)
 # The GPS test feeds gpsd (gpsd) from a recorded log (gpsfake, in gpsd-clients).
 test_packages+=(gpsd gpsd-clients)
 # The window on X11 puts its picture and finds the window manager through Xlib.

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "astro/StarModel.h"
+#include "control/ServeOption.h"
 #include "platform/Zone.h"
 
 // Where the example data is installed (set by the build).
@@ -94,27 +95,11 @@ TableRequest tableValue(std::string_view text) {
 }
 
 void serveValue(std::string_view text, LongOptions& options) {
-  std::string_view address;
-  std::string_view port;
-  if (!text.empty() && text.front() == '[') {
-    const std::size_t close = text.find(']');
-    if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':')
-      fail("--serve: write --serve=ADDRESS:PORT, e.g. 127.0.0.1:8025 or [::1]:8025");
-    address = text.substr(1, close - 1);
-    port = text.substr(close + 2);
-  } else {
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos || text.find(':') != colon)
-      fail("--serve: write --serve=ADDRESS:PORT, e.g. 127.0.0.1:8025 or [::1]:8025");
-    address = text.substr(0, colon);
-    port = text.substr(colon + 1);
-  }
-  int number = 0;
-  const auto [ptr, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
-  if (address.empty() || ec != std::errc() || ptr != port.data() + port.size() || number < 1 || number > 65535)
-    fail("--serve: '" + std::string(text) + "' is not ADDRESS:PORT with a port from 1 to 65535");
-  options.serveAddress = std::string(address);
-  options.servePort = number;
+  std::string error;
+  const ServeTarget target = parseServeValue(text, error);
+  if (!error.empty()) fail(error);
+  options.serveAddress = target.address;
+  options.servePort = target.port;
 }
 
 float rotationValue(std::string_view text) {
@@ -378,7 +363,9 @@ constexpr HelpEntry kModelOptions[] = {
     {"--night", "dim red colours that keep the eyes dark-adapted"},
     {"--force-terminal", "use the terminal, even where a window could be opened or where kov would refuse "
                          "the terminal (TERM=dumb, the Linux console)"},
-    {"--serve[=ADDRESS:PORT]", "show the screen in a web browser (default 127.0.0.1:8025)"},
+    {"--serve[=PORT|=ADDRESS[:PORT]]", "show the screen in a web browser (default 127.0.0.1:8025; a port "
+                                       "alone is on 127.0.0.1, 0.0.0.0 is every interface); F2 shows the "
+                                       "address and token again"},
 };
 
 constexpr HelpEntry kLanguageOptions[] = {

@@ -1,6 +1,7 @@
 #include "machine/Console.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "machine/FrontEnd.h"
 #include "records/ProgramEnd.h"
@@ -120,6 +121,12 @@ void Console::writeLine(std::string_view s) {
   transcript_.push_back(pendingLine_);
   pendingLine_.clear();
   advanceLine();
+}
+
+void Console::swapTextRow(int row, TextCell (&cells)[kTextColumns]) {
+  TextCell(&shown)[kTextColumns] = text_.cells[std::clamp(row, 1, kTextRows) - 1];
+  for (int c = 0; c < kTextColumns; ++c) std::swap(shown[c], cells[c]);
+  ++text_.generation;
 }
 
 TextCell Console::readTextCell(int row, int column) {

@@ -45,6 +45,9 @@ class Console {
   void setTextSize(int columns, int rows);
   void hideFunctionKeyLine();
   TextCell readTextCell(int row, int column);  // 1-based
+  // A host's own line shown over a row for a moment (the browser view's address): the
+  // row's cells and `cells` change places; the second call puts the row back.
+  void swapTextRow(int row, TextCell (&cells)[kTextColumns]);  // 1-based
 
   // --- graphics screen ----------------------------------------------------------
   // Requests the graphics screen (screen mode 0) with a colour mode; throws when the

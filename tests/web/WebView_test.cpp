@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <condition_variable>
 #include <mutex>
 #include <regex>
@@ -16,6 +18,9 @@
 #include "machine/Console.h"
 #include "records/ProgramEnd.h"
 #include "host/web/FrameFeed.h"
+#include "host/web/PageAddress.h"
+#include "host/web/RequestGuard.h"
+#include "host/web/ServerThreads.h"
 #include "host/web/ServeToken.h"
 #include "host/web/WebFrontEnds.h"
 #include "host/web/WebView.h"
@@ -24,7 +29,7 @@
 namespace kov::web {
 namespace {
 
-constexpr const char* kToken = "test-token_1";
+constexpr const char* kToken = "test-token_1.abcd";
 
 class WebViewTest : public ::testing::Test {
  protected:
@@ -76,7 +81,7 @@ struct Access {
 TEST_F(WebViewTest, EveryRequestIsCheckedForTheTokenFirstThenPathThenMethod) {
   const Access cases[] = {
       {"GET", "/", "", 403},          {"GET", "/", "wrong", 403},         {"GET", "/events", "", 403},
-      {"GET", "/events", "test-token_", 403},                              {"GET", "/favicon.ico", "", 403},
+      {"GET", "/events", "test-token_1.abc", 403},                              {"GET", "/favicon.ico", "", 403},
       {"POST", "/", "wrong", 403},    {"DELETE", "/events", "", 403},     {"GET", "/favicon.ico", kToken, 404},
       {"GET", "/events/x", kToken, 404},                                   {"POST", "/", kToken, 405},
       {"PUT", "/events", kToken, 405}, {"DELETE", "/", kToken, 405},      {"GET", "/", kToken, 200},
@@ -93,7 +98,9 @@ TEST_F(WebViewTest, EveryRequestIsCheckedForTheTokenFirstThenPathThenMethod) {
     EXPECT_EQ(res->status, a.status);
     const bool page = res->body.find("<canvas") != std::string::npos;
     EXPECT_EQ(page, a.status == 200);
-    if (a.status != 200) { EXPECT_LT(res->body.size(), 40u); }
+    EXPECT_EQ(res->get_header_value("Connection"), "close");
+    if (a.status == 403) { EXPECT_NE(res->body.find("needs its access token"), std::string::npos) << res->body; }
+    if (a.status != 200 && a.status != 403) { EXPECT_LT(res->body.size(), 40u); }
     if (a.status == 405) { EXPECT_EQ(res->get_header_value("Allow"), "GET"); }
   }
 }
@@ -113,6 +120,109 @@ TEST_F(WebViewTest, OversizedRequestHeadersAreCut) {
   if (res) {
     EXPECT_NE(res->status, 200);
     EXPECT_EQ(res->body.find("<canvas"), std::string::npos);
+  }
+}
+
+// A loopback connection of our own, for requests no well-behaved client sends.
+class Raw {
+ public:
+  explicit Raw(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    timeval wait{10, 0};  // no test waits longer for an answer
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  }
+  ~Raw() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  int fd() const { return fd_; }
+  // False once the server has closed or cut the connection.
+  bool send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+  // Everything until the server closes (or 10 s pass: then `closed` stays false).
+  std::string readToEnd(bool* closed = nullptr) {
+    std::string all;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n > 0) {
+        all.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (closed) *closed = n == 0 || errno == ECONNRESET;
+      return all;
+    }
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+std::string statusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+// Without the token nothing is answered but 403, whatever the request asks for (parts of
+// the page, a go-ahead for a body), and the connection closes after it.
+TEST_F(WebViewTest, WithoutTheTokenNothingButA403AndTheConnectionCloses) {
+  std::string manyParts = "bytes=0-0";
+  for (int i = 1; i < 600; ++i) manyParts += "," + std::to_string(i) + "-" + std::to_string(i);
+  const std::string requests[] = {
+      "GET / HTTP/1.1\r\nHost: x\r\nRange: bytes=zz\r\n\r\n",
+      "GET /?token=wrong HTTP/1.1\r\nHost: x\r\nRange: " + manyParts + "\r\n\r\n",
+      "POST /events HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 100000\r\n\r\n",
+      "GET /favicon.ico HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n",
+      "GET / HTTP/1.0\r\n\r\n",
+  };
+  for (const std::string& request : requests) {
+    SCOPED_TRACE(request.substr(0, 60));
+    Raw raw(view->port());
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(raw.send(request));
+    bool closed = false;
+    const std::string answer = raw.readToEnd(&closed);
+    EXPECT_EQ(statusLine(answer).substr(9, 3), "403") << statusLine(answer);
+    EXPECT_EQ(answer.find("100 Continue"), std::string::npos);
+    EXPECT_LT(answer.size(), 1000u);
+    EXPECT_TRUE(closed) << "the connection stays open after the 403";
+  }
+}
+
+TEST_F(WebViewTest, WithTheTokenThePageComesWholeWhateverRangeIsAsked) {
+  Raw raw(view->port());
+  ASSERT_TRUE(raw.send("GET /?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: x\r\nRange: bytes=0-0,5-9,10-20\r\n\r\n"));
+  const std::string answer = raw.readToEnd();
+  EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
+  EXPECT_EQ(answer.find("multipart"), std::string::npos);
+  EXPECT_NE(answer.find("</html>"), std::string::npos);
+}
+
+// Headers that do not fit in the connection's memory are refused as soon as they overflow
+// it, without reading the rest; a header that comes byte by byte is cut at the deadline of
+// the whole request, however lively it is.
+TEST_F(WebViewTest, RequestHeadersAreBoundedInSizeAndInTime) {
+  {
+    Raw raw(view->port());
+    ASSERT_TRUE(raw.send("GET /?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: x\r\n"));
+    bool refused = false;
+    for (int i = 0; i < 1000 && !refused; ++i) refused = !raw.send("X-Filler: " + std::string(1000, 'a') + "\r\n");
+    const std::string answer = raw.readToEnd();
+    EXPECT_TRUE(refused || answer.rfind("HTTP/1.1 431", 0) == 0) << "1 MB of headers was read: " << statusLine(answer);
+    EXPECT_EQ(answer.find("<canvas"), std::string::npos);
+  }
+  {
+    Raw raw(view->port());
+    const std::string request = "GET /?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(100, 'a');
+    const auto start = std::chrono::steady_clock::now();
+    bool cut = false;
+    for (std::size_t i = 0; i < request.size() && !cut; ++i) {
+      cut = !raw.send(request.substr(i, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      char b;
+      cut = cut || ::recv(raw.fd(), &b, 1, MSG_DONTWAIT) == 0;
+    }
+    EXPECT_TRUE(cut) << "a byte every 0.2 s kept the request open";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   }
 }
 
@@ -193,18 +303,19 @@ TEST_F(WebViewTest, TheSeventeenthViewerIsTurnedAway) {
   for (std::thread& t : viewers) t.join();
 }
 
-TEST_F(WebViewTest, AViewerThatStopsReadingHoldsUpNeitherTheProgramNorOtherViewers) {
-  // A stream asked for and never read: its socket fills and its thread waits, alone.
-  const int stalled = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<std::uint16_t>(view->port()));
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+// Waits at most 15 s for the count of open streams to become `n`.
+bool viewersBecome(const WebView& view, int n) {
+  for (int i = 0; i < 1500 && view.viewers() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return view.viewers() == n;
+}
+
+TEST_F(WebViewTest, AViewerThatStopsReadingHoldsUpNeitherTheProgramNorOtherViewersAndIsCut) {
+  // A stream asked for and never read: its socket fills and the server stops writing to it.
+  Raw stalled(view->port());
   int small = 4096;
-  ::setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  ASSERT_EQ(::connect(stalled, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-  const std::string request = "GET /events?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: x\r\n\r\n";
-  ASSERT_EQ(::write(stalled, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  ::setsockopt(stalled.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_TRUE(stalled.send("GET /events?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+  ASSERT_TRUE(viewersBecome(*view, 1));
 
   // Large changes, so that the unread stream is soon far beyond any socket buffer.
   int handedOver = 0;
@@ -216,21 +327,58 @@ TEST_F(WebViewTest, AViewerThatStopsReadingHoldsUpNeitherTheProgramNorOtherViewe
     handedOver += view->publish(console, false);
   }
   EXPECT_GT(handedOver, 150) << "the program's hand-off is never held up for long";
+  std::thread changer([&] {
+    for (int i = 0; i < 20; ++i) {
+      console.setCursor(1, 1);
+      console.writeText(std::to_string(i % 10));
+      view->publish(console, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
   httplib::Client c = client();
   const std::vector<std::string> events = readEvents(c, path("/events"), 1);
+  changer.join();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_NE(events[0].find("\"whole\":true"), std::string::npos);
-  ::close(stalled);
+  // Nothing taken for 5 s: the stalled stream is cut and its slot free.
+  EXPECT_TRUE(viewersBecome(*view, 0)) << view->viewers() << " streams still open";
 }
 
 TEST_F(WebViewTest, StoppingEndsOpenStreams) {
+  std::atomic<bool> opened{false};
+  int status = 0;
   std::thread viewer([&] {
     httplib::Client c = client();
-    readEvents(c, path("/events"), 1000);
+    auto res = c.Get(path("/events"), [&](const char*, std::size_t) {
+      opened = true;
+      return true;
+    });
+    status = res ? res->status : -1;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(viewersBecome(*view, 1));
+  for (int i = 0; i < 500 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(opened) << "the stream never opened";
   view->stop();
   viewer.join();  // returns: the stream was ended, not left waiting
+  EXPECT_EQ(status, 200);
+}
+
+// A viewer that closes its page gives its slot back at once: with every slot taken, a
+// closed stream and a new one right after it, the new one gets in.
+TEST_F(WebViewTest, AClosedViewersSlotIsFreeAtOnce) {
+  std::vector<std::unique_ptr<Raw>> streams;
+  for (int i = 0; i < kMaxViewers; ++i) {
+    streams.push_back(std::make_unique<Raw>(view->port()));
+    ASSERT_TRUE(streams.back()->send("GET /events?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+  }
+  ASSERT_TRUE(viewersBecome(*view, kMaxViewers));
+  streams.front().reset();
+  Raw next(view->port());
+  ASSERT_TRUE(next.send("GET /events?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+  std::string answer;
+  char b;
+  while (answer.find("\r\n") == std::string::npos && ::recv(next.fd(), &b, 1, 0) == 1) answer += b;
+  EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
 }
 
 TEST_F(WebViewTest, APortInUseIsRefused) {
@@ -307,8 +455,20 @@ TEST(Base64, PadsTheLastGroup) {
 }
 
 TEST(ServeToken, FixedOrRandom) {
-  EXPECT_EQ(serveToken("Bookmark-1_a.b~"), "Bookmark-1_a.b~");
-  for (const char* bad : {"a b", "a&b", "a%20", "x#y", "\xc3\xa9"}) EXPECT_THROW(serveToken(bad), FatalError) << bad;
+  EXPECT_EQ(serveToken("Bookmark-1_a.b~cd"), "Bookmark-1_a.b~cd");
+  EXPECT_EQ(serveToken(std::string(16, 'a')).size(), 16u);
+  EXPECT_EQ(serveToken(std::string(256, 'a')).size(), 256u);
+  const std::vector<std::string> refused = {"a", std::string(15, 'a'), std::string(257, 'a'), std::string(9000, 'a'),
+                                            "bookmark-0123456 b", "bookmark-0123456&b", "bookmark-0123456%20",
+                                            "bookmark-0123456#y", "bookmark-0123456\xc3\xa9"};
+  for (const std::string& bad : refused) {
+    try {
+      serveToken(bad);
+      ADD_FAILURE() << bad.substr(0, 20) << " was taken";
+    } catch (const FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find("KOV_SERVE_TOKEN"), std::string::npos);
+    }
+  }
   const std::string a = serveToken(""), b = serveToken("");
   EXPECT_EQ(a.size(), 32u);
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
@@ -388,6 +548,167 @@ TEST(WatchedOnly, NoSelectionScreenWithoutKeys) {
     EXPECT_EQ(test::runScripted(sp, ""), -1);  // runs until the script stops it
     EXPECT_NE(test::screenText(sp.console).find("Sutherland"), std::string::npos) << test::screenText(sp.console);
   }
+}
+
+
+TEST_F(WebViewTest, AViewerWhosePageSaysItReadsStays) {
+  std::atomic<bool> done{false};
+  std::thread page([&] {
+    httplib::Client c = client();
+    while (!done) {
+      c.Get(path("/alive") + "&stream=page1");
+      for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  Raw stream(view->port());
+  ASSERT_TRUE(stream.send("GET /events?token=" + std::string(kToken) + "&stream=page1 HTTP/1.1\r\nHost: x\r\n\r\n"));
+  ASSERT_TRUE(viewersBecome(*view, 1));
+  std::this_thread::sleep_for(std::chrono::seconds(7));  // past the 5 s a quiet page is given
+  EXPECT_EQ(view->viewers(), 1);
+  done = true;
+  page.join();
+}
+
+// The mask of every thread of the server, as the system has it: the faults open, the
+// signals from outside blocked (they go to the program's thread).
+TEST_F(WebViewTest, ServerThreadsBlockOnlyTheAsynchronousSignals) {
+  const auto blocked = [](const std::string& status) {
+    const std::size_t at = status.find("SigBlk:");
+    return std::stoull(status.substr(at + 7), nullptr, 16);
+  };
+  const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+  const std::string self = "/proc/self/task/" + std::to_string(::gettid()) + "/status";
+  int servers = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const std::string statusPath = task.path().string() + "/status";
+    if (statusPath == self) continue;
+    std::ifstream in(statusPath);
+    const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (status.empty()) continue;
+    const unsigned long long mask = blocked(status);
+    if ((mask & bit(SIGTERM)) == 0) continue;  // a thread of the test itself
+    ++servers;
+    std::ifstream comm(task.path().string() + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) EXPECT_EQ(mask & bit(fault), 0u) << name << " " << fault;
+    for (const int outside : {SIGINT, SIGHUP, SIGPIPE, SIGWINCH, SIGCONT, SIGTSTP, SIGCHLD}) EXPECT_NE(mask & bit(outside), 0u) << outside;
+  }
+  EXPECT_GE(servers, 2) << "the server's thread and the keeper's";
+  const sigset_t set = asynchronousSignals();
+  EXPECT_FALSE(sigismember(&set, SIGSEGV));
+  EXPECT_TRUE(sigismember(&set, SIGTERM));
+}
+
+TEST(FrameFeed, NobodyWatchingCostsNothingAndTheFirstViewerGetsThePictureWhole) {
+  Console console;
+  console.writeText("kov");
+  FrameFeed feed;
+  ASSERT_TRUE(feed.publish(console, true));
+  feed.setWatched(false);
+  console.writeText("!");
+  EXPECT_FALSE(feed.publish(console, true));
+  EXPECT_EQ(feed.latest(), nullptr) << "frames made for nobody are dropped";
+  feed.setWatched(true);
+  ASSERT_TRUE(feed.publish(console, true)) << "a picture for the new viewer, though nothing changed since";
+  EXPECT_EQ(feed.latest()->changed(), (std::vector<Rect>{{0, 0, kScreenWidth, kScreenHeight}}));
+}
+
+TEST(FrameFeed, TheReticleScreenIsToldFromTheOthers) {
+  Console console;
+  console.requestScreen(3);
+  console.gfxSelectPages(0, 0);
+  EXPECT_FALSE(showsReticle(console.graphics()));
+  console.gfxLine(190, 130, 390, 130, 2);  // a box, as a title shows
+  console.gfxLine(190, 170, 390, 170, 2);
+  EXPECT_FALSE(showsReticle(console.graphics()));
+  for (float r = 200; r > 120; r -= 20) console.gfxCircle(200, 200, r, 7);  // rings, as the reticle draws them
+  console.gfxLine(0, 200, 399, 200, 7);
+  console.gfxLine(200, 0, 200, 399, 7);
+  EXPECT_TRUE(showsReticle(console.graphics()));
+}
+
+TEST(RequestGuard, OneDeadlineFromArrivalAndTheOldestMakesRoom) {
+  using namespace std::chrono_literals;
+  const RequestGuard::Clock::time_point t0{};
+  RequestGuard guard(2, 3000ms);
+  const int a = 0, b = 0, c = 0, d = 0;  // four connections, by address
+  EXPECT_TRUE(guard.arrived(&a, 10, t0).empty());
+  EXPECT_TRUE(guard.arrived(&b, 11, t0 + 1000ms).empty());
+  EXPECT_EQ(guard.arrived(&c, 12, t0 + 1500ms), std::vector<int>{10}) << "beyond the limit the oldest goes";
+  guard.forget(&b);  // its request came in
+  EXPECT_EQ(guard.nextDeadline(), t0 + 4500ms);
+  EXPECT_TRUE(guard.overdue(t0 + 4499ms).empty());
+  EXPECT_TRUE(guard.arrived(&d, 13, t0 + 4000ms).empty());
+  EXPECT_EQ(guard.overdue(t0 + 4500ms), std::vector<int>{12});
+  EXPECT_TRUE(guard.overdue(t0 + 4500ms).empty()) << "each told once";
+  EXPECT_EQ(guard.overdue(t0 + 9000ms), std::vector<int>{13});
+  EXPECT_EQ(guard.waiting(), 0u);
+  EXPECT_FALSE(guard.nextDeadline());
+}
+
+TEST(PageAddress, TheWildcardAddressesShowTheMachinesOwn) {
+  const std::vector<InterfaceAddress> interfaces = {
+      {"127.0.0.1", false, true}, {"192.168.1.20", false, false}, {"10.0.0.7", false, false},
+      {"::1", true, true},        {"2001:db8::5", true, false},
+  };
+  ServeSettings s;
+  s.token = "abcdefghijklmnop";
+  s.address = "0.0.0.0";
+  EXPECT_EQ(pageAddresses(s, 8025, interfaces),
+            (std::vector<std::string>{"http://192.168.1.20:8025/?token=abcdefghijklmnop",
+                                      "http://10.0.0.7:8025/?token=abcdefghijklmnop",
+                                      "http://127.0.0.1:8025/?token=abcdefghijklmnop"}));
+  s.address = "::";
+  EXPECT_EQ(pageAddresses(s, 80, interfaces),
+            (std::vector<std::string>{"http://[2001:db8::5]:80/?token=abcdefghijklmnop", "http://[::1]:80/?token=abcdefghijklmnop"}));
+  s.address = "192.168.1.20";
+  EXPECT_EQ(pageAddresses(s, 8025, interfaces), std::vector<std::string>{"http://192.168.1.20:8025/?token=abcdefghijklmnop"});
+  EXPECT_NE(announcement(s, 8025, interfaces).find("warning"), std::string::npos);
+  s.address = "127.0.0.1";
+  EXPECT_EQ(announcement(s, 8025, interfaces), "kov: browser view at http://127.0.0.1:8025/?token=abcdefghijklmnop\n");
+  s.address = "0.0.0.0";
+  EXPECT_EQ(pageAddresses(s, 8025, {}), std::vector<std::string>{"http://127.0.0.1:8025/?token=abcdefghijklmnop"});
+  for (const InterfaceAddress& i : interfaceAddresses()) EXPECT_FALSE(i.address.empty());
+}
+
+// A local front end that keeps what row 25 showed at each refresh.
+struct RowWatcher : FrontEnd {
+  std::vector<std::string> rows;
+  void openScreen(Console&) override {}
+  void refresh(Console& console) override { rows.push_back(test::screenText(console).substr(24 * 81)); }
+  void hold(Console& console, std::chrono::milliseconds) override { refresh(console); }
+  void close() override {}
+};
+
+TEST_F(WebViewTest, TheAddressShowsOnTheLocalScreenAloneForAWhileAndAgainOnF2) {
+  auto watcher = std::make_unique<RowWatcher>();
+  RowWatcher& local = *watcher;
+  const std::string page = "http://127.0.0.1:8025/?token=" + std::string(kToken);
+  const auto start = std::chrono::steady_clock::now();
+  auto mirrored = makeMirroredFrontEnd(std::move(watcher), *view, AddressNotice("browser view", page, start));
+  console.setCursor(25, 1);
+  console.writeText("row 25 of the program");
+  const std::string before = test::screenText(console);
+  mirrored->refresh(console);
+  ASSERT_EQ(local.rows.size(), 1u);
+  EXPECT_NE(local.rows[0].find(page), std::string::npos) << local.rows[0];
+  EXPECT_EQ(test::screenText(console), before) << "the program's row is put back";
+
+  AddressNotice notice("browser view", page, start);
+  KeyboardState keys;
+  EXPECT_TRUE(notice.shows(keys, start + std::chrono::seconds(9)));
+  EXPECT_FALSE(notice.shows(keys, start + std::chrono::seconds(10)));
+  keys.pendingEvents.push_back(kAddressKey);
+  EXPECT_TRUE(notice.shows(keys, start + std::chrono::seconds(60)));
+  keys.pendingEvents.clear();
+  EXPECT_TRUE(notice.shows(keys, start + std::chrono::seconds(69)));
+  EXPECT_FALSE(notice.shows(keys, start + std::chrono::seconds(70)));
+
+  // A token too long for the row leaves the address without it.
+  AddressNotice longOne("browser view", "http://127.0.0.1:8025/?token=" + std::string(200, 'a'), start);
+  EXPECT_EQ(longOne.text().find("aaaa"), std::string::npos);
+  EXPECT_NE(longOne.text().find("token=$KOV_SERVE_TOKEN"), std::string::npos);
 }
 
 }  // namespace

@@ -3,20 +3,8 @@
 # kov-screenshot renders for the same command at the same instant (both hemispheres), and
 # its clock runs on; alone (no terminal, no display) kov ends with status 0 on SIGTERM.
 # Usage: browser.sh KOV KOV-SCREENSHOT XVFB-PICTURE OUT-DIR. Exit 77 when tools are missing.
-set -u
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0"
-. "$(dirname "${BASH_SOURCE[0]}")/../support/faketime.sh"
-KOV_BIN=$(readlink -f "$1")
-SCREENSHOT=$(readlink -f "$2")
-PICTURE=$(readlink -f "$3")
-OUT=$(readlink -f "$4")
 HERE=$(dirname "$(readlink -f "$0")")
-AT="2026-12-20 22:00:00"     # the machine's local time (TZ=Asia/Tokyo) under faketime
-AT_UT="2026-12-20 13:00:00Z"  # the same instant in UT, for kov-screenshot
-for tool in chromium python3 faketime tmux pngtopnm; do
-  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
-done
-WORK=$(mktemp -d)
+. "$HERE/../support/picture_test.sh" "$@" -- chromium python3 faketime tmux pngtopnm
 KOV_PID=""
 SESSION="kovweb$$"
 stop_kov() {
@@ -26,17 +14,11 @@ stop_kov() {
 cleanup() {
   [ -n "$KOV_PID" ] && stop_kov "$KOV_PID"
   tmux kill-session -t "$SESSION" 2>/dev/null
-  rm -rf "$WORK"
 }
-trap cleanup EXIT
-passed=0
-failed=0
-ok() { passed=$((passed + 1)); echo "ok - $1"; }
-bad() { failed=$((failed + 1)); echo "FAILED - $1"; }
 
 # A free loopback port.
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-export KOV_SERVE_TOKEN="t0ken-$$"
+export KOV_SERVE_TOKEN="browser-test-t0ken-$$"
 
 # shot PORT NAME [night]: the page at 1280 x 900 (the picture at scale 2, at (0,50)) in
 # $WORK/NAME.ppm; with "night" the page's night button pressed first.
@@ -58,8 +40,6 @@ shot_match() {
   done
   return 1
 }
-mkdir -p "$WORK/north" "$WORK/south" "$OUT"
-printf 'Sutherland,20.81E,32.38S,1798,+02.00\r\n' >"$WORK/south/south.obs"
 if ! { "$SCREENSHOT" --at "$AT_UT" --data "$WORK/north" "$WORK/north.png" -- -s3 &&
   "$SCREENSHOT" --at "$AT_UT" --data "$WORK/south" --keys return "$WORK/south.png" -- -s3 -fsouth.obs; }; then
   echo "FAILED - kov-screenshot makes the reference pictures"; exit 1
@@ -99,6 +79,20 @@ PY
 }
 if shot "$PORT" web-north-night night && red_only "$WORK/web-north-night.ppm"; then
   ok "the night button turns the page red"; else bad "the night button turns the page red"; fi
+# Phones and tablets, both ways up: the picture inside the page at every device pixel
+# ratio; a phone upright shows the reticle across the width and the panel below it (a
+# tablet upright has too little height left for that and shows the whole picture).
+for size in 412x915x2.625:tall 915x412x2.625:wide 390x844x2:tall 844x390x2:wide 360x800x3:tall 412x869x3.5:tall \
+            768x1024x1.5:wide 1024x768x1:wide 320x480x1:wide; do
+  want=${size#*:}
+  size=${size%:*}
+  IFS=x read -r w h dpr <<<"$size"
+  line=$(SHOT_MOBILE=1 python3 "$HERE/page_shot.py" "http://127.0.0.1:$PORT/?token=$KOV_SERVE_TOKEN" "$OUT/web-$size.png" "$w" "$h" "$dpr")
+  read -r _ layout inside share <<<"$line"
+  if [ "$inside" = inside ] && [ "$layout" = "$want" ] && { [ "$want" = wide ] || awk -v s="$share" 'BEGIN { exit !(s >= 0.97) }'; }; then
+    ok "$size: $layout, inside the page$([ "$layout" = tall ] && echo ", the reticle $share of the width")"
+  else bad "$size: $line"; fi
+done
 stop_kov "$KOV_PID"; KOV_PID=""
 
 # 2. Southern site from a one-site file, in a terminal (tmux) beside the page: RETURN on
@@ -111,6 +105,16 @@ tmux send-keys -t "$SESSION" Enter
 if shot_match "$PORT" web-south "$WORK/south.png" south; then ok "southern site: the page shows the reference picture"; else
   bad "southern site: the page shows the reference picture"; cat "$WORK/kov.err"; fi
 sed 's/^/    /' "$WORK/report"
+# The address with its token on the terminal's row 25, again after F2 (the page, above,
+# never shows it).
+if tmux capture-pane -p -t "$SESSION" | tail -n 1 | grep -q "http://127.0.0.1:$PORT/?token=$KOV_SERVE_TOKEN"; then
+  ok "beside the terminal: the address on its row 25"; else bad "beside the terminal: the address on its row 25"; fi
+sleep 10.5
+if ! tmux capture-pane -p -t "$SESSION" | grep -q "token="; then ok "the address goes after 10 s"; else bad "the address goes after 10 s"; fi
+tmux send-keys -t "$SESSION" F2
+sleep 1.5
+if tmux capture-pane -p -t "$SESSION" | tail -n 1 | grep -q "?token=$KOV_SERVE_TOKEN"; then ok "F2 shows the address again"; else
+  bad "F2 shows the address again"; tmux capture-pane -p -t "$SESSION" | tail -n 2; fi
 tmux kill-session -t "$SESSION" 2>/dev/null
 
 # 3. Alone with --night: the page starts red; SIGTERM ends kov in order with status 0.
@@ -128,5 +132,4 @@ KOV_PID=""
 if [ "$STATUS" = 0 ] && grep -q "browser view at http://127.0.0.1:$PORT/?token=$KOV_SERVE_TOKEN" "$WORK/kov.err"; then
   ok "alone: the address on standard error, SIGTERM ends kov with status 0"; else bad "alone: SIGTERM ends kov (status $STATUS)"; cat "$WORK/kov.err"; fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Opens a page in headless Chromium and saves a screenshot once the page has drawn a
 frame of the browser view: page_shot.py URL OUT.png WIDTH HEIGHT [DEVICE-PIXEL-RATIO [night]]
-With "night" the page's night button is pressed first.
+With "night" the page's night button is pressed first. SHOT_MOBILE=1 emulates a phone
+(the page's viewport as a phone's browser takes it).
 Chromium is driven over its debugging pipe (file descriptors 3 and 4). Exit 0 on success,
 1 when no frame came within 15 seconds."""
 import base64, json, os, subprocess, sys, tempfile, time
@@ -46,7 +47,8 @@ def call(method, session=None, **params):
 try:
     target = call("Target.createTarget", url="about:blank")["targetId"]
     session = call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-    call("Emulation.setDeviceMetricsOverride", session, width=width, height=height, deviceScaleFactor=dpr, mobile=False)
+    call("Emulation.setDeviceMetricsOverride", session, width=width, height=height, deviceScaleFactor=dpr,
+         mobile=os.environ.get("SHOT_MOBILE") == "1")
     call("Page.navigate", session, url=url)
     def drawn(stream):
         """Waits until the page has drawn a frame of its stream number `stream`."""
@@ -68,7 +70,19 @@ try:
     shot = call("Page.captureScreenshot", session, format="png")
     with open(out, "wb") as f:
         f.write(base64.b64decode(shot["data"]))
-    print(call("Runtime.evaluate", session, expression="document.body.getAttribute('data-drawn')")["result"]["value"])
+    # The frame drawn, the layout, whether every shown canvas lies inside the page, and
+    # the reticle's width as a share of the page's.
+    print(call("Runtime.evaluate", session, expression="""(function () {
+      var W = document.documentElement.clientWidth, H = document.documentElement.clientHeight, inside = true, share = 0;
+      document.querySelectorAll("canvas").forEach(function (c) {
+        if (c.style.display === "none") return;
+        var r = c.getBoundingClientRect();
+        if (r.left < -0.5 || r.top < -0.5 || r.right > W + 0.5 || r.bottom > H + 0.5) inside = false;
+        if (c.id === "reticle") share = r.width / W;
+      });
+      return document.body.getAttribute("data-drawn") + " " + document.body.getAttribute("data-layout") + " " +
+             (inside ? "inside" : "outside") + " " + share.toFixed(2);
+    })()""")["result"]["value"])
 finally:
     chrome.kill()
     chrome.wait()

@@ -3,38 +3,15 @@
 # rendering of the same command at the same instant, and the orderly ends of the window.
 # Usage: xvfb.sh KOV KOV-SCREENSHOT XVFB-PICTURE OUT-DIR [XVFB-CLOSE-REQUEST]
 # The captures of the window are left in OUT-DIR. Exit 77 when the X tools are missing.
-set -u
-# A sanitizer build runs under faketime's preload, and the X and GL libraries keep memory
-# until the process ends: neither is the program's fault.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0"
-. "$(dirname "${BASH_SOURCE[0]}")/../support/faketime.sh"
-KOV_BIN=$(readlink -f "$1")
-SCREENSHOT=$(readlink -f "$2")
-PICTURE=$(readlink -f "$3")
-OUT=$(readlink -f "$4")
 CLOSE_REQUEST=${5:-}
-AT="2026-12-20 22:00:00"     # the machine's local time (TZ=Asia/Tokyo) under faketime
-AT_UT="2026-12-20 13:00:00Z"  # the same instant in UT, for kov-screenshot
-
-for tool in Xvfb xwd xwdtopnm pngtopnm pnmtopng pnmcut pnmdepth xdotool xwininfo faketime; do
-  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
-done
-
-WORK=$(mktemp -d)
+. "$(dirname "${BASH_SOURCE[0]}")/../support/picture_test.sh" "$1" "$2" "$3" "$4" -- \
+  Xvfb xwd xwdtopnm pngtopnm pnmtopng pnmcut pnmdepth xdotool xwininfo faketime
 XVFB_PID=""
 KOV_PID=""
 cleanup() {
   [ -n "$KOV_PID" ] && kill "$KOV_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-passed=0
-failed=0
-ok() { passed=$((passed + 1)); echo "ok - $1"; }
-bad() { failed=$((failed + 1)); echo "FAILED - $1"; }
 
 # A display number of our own: from the process id, past any number in use.
 start_xvfb() {
@@ -133,8 +110,6 @@ key() { xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$W
 if ! start_xvfb; then echo "SKIP: Xvfb does not start"; cat "$WORK/xvfb.log"; exit 77; fi
 echo "Xvfb on $DISPLAY, 1280x1024x24"
 
-mkdir -p "$WORK/north" "$WORK/south" "$OUT"
-printf 'Sutherland,20.81E,32.38S,1798,+02.00\r\n' >"$WORK/south/south.obs"
 
 # The reference pictures: the same commands at the same instant, on the emulated console.
 if ! { "$SCREENSHOT" --at "$AT_UT" --data "$WORK/north" "$WORK/north.png" -- -s3 &&
@@ -215,5 +190,4 @@ else
 fi
 
 echo "captures of the window in $OUT: xvfb-north.png xvfb-north-scale2.png xvfb-north-night.png xvfb-north-683x384.png xvfb-north-320x200.png xvfb-selection.png xvfb-south.png"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -81,6 +81,15 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
+bool showsReticle(const GraphicsState& graphics) {
+  const GfxPage& page = graphics.pages[static_cast<std::size_t>(graphics.displayPage & 1)];
+  constexpr int kSide = 400;
+  int drawn = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) drawn += page[static_cast<std::size_t>(y) * kGfxWidth + x] != 0;
+  return drawn * 50 > kSide * kSide;
+}
+
 // Neither side ever waits for the other: a busy pool gives nothing and takes nothing.
 std::vector<std::uint8_t> PicturePool::take() {
   std::unique_lock lock(mutex_, std::try_to_lock);
@@ -101,7 +110,8 @@ Frame::~Frame() {
 }
 
 std::string Frame::message(const std::vector<Rect>& rects, bool whole, Tint tint) const {
-  std::string m = "data: {\"frame\":" + std::to_string(number_) + ",\"whole\":" + (whole ? "true" : "false") + ",\"rects\":[";
+  std::string m = "data: {\"frame\":" + std::to_string(number_) + ",\"whole\":" + (whole ? "true" : "false") +
+                  ",\"split\":" + (split_ ? "true" : "false") + ",\"rects\":[";
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const Rect& r = rects[i];
     if (i > 0) m += ',';
@@ -127,7 +137,14 @@ const std::string& Frame::changeMessage(Tint tint) const {
   return *slot;
 }
 
+void FrameFeed::setWatched(bool watched) { watched_ = watched; }
+
 bool FrameFeed::publish(const Console& console, bool mayWait) {
+  if (!watched_) {
+    if (wasWatched_) forget(mayWait);
+    return false;
+  }
+  wasWatched_ = true;
   const std::uint64_t textGeneration = console.text().generation, gfxGeneration = console.graphics().generation;
   if (textGeneration != textGeneration_ || gfxGeneration != gfxGeneration_) {
     textGeneration_ = textGeneration;
@@ -136,7 +153,7 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
     bool composed = false;
     for (int t = 0; t < 2; ++t)
       composed = composers_[t].update(console.text(), console.graphics(), true, kTints[t]) || composed;
-    if (composed) {
+    if (composed || !lastMade_) {
       TintedPicture tinted[2];
       bool differs = false;
       for (int t = 0; t < 2; ++t) {
@@ -150,9 +167,15 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
           tinted[t].picture = pool_->take();
           tinted[t].picture.assign(picture.begin(), picture.end());
         }
+        // Whether the graphics hold a reticle changes only with them.
+        if (splitGeneration_ != gfxGeneration) {
+          splitGeneration_ = gfxGeneration;
+          split_ = showsReticle(console.graphics());
+        }
         // A frame still waiting for the hand-off is replaced: its changes are folded in
         // by sending the newer frame whole to everyone who missed it.
-        lastMade_ = pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_);
+        lastMade_ = pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_,
+                                                              split_);
       }
     }
   }
@@ -164,8 +187,6 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
     return false;
   latest_ = std::move(pending_);
   pending_.reset();
-  lock.unlock();
-  changed_.notify_all();
   return true;
 }
 
@@ -174,19 +195,30 @@ std::shared_ptr<const Frame> FrameFeed::latest() const {
   return latest_;
 }
 
-std::shared_ptr<const Frame> FrameFeed::waitNewer(std::uint64_t after, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, timeout, [&] { return closed_ || (latest_ && latest_->number() > after); });
+std::shared_ptr<const Frame> FrameFeed::newer(std::uint64_t after) const {
+  std::lock_guard lock(mutex_);
   if (closed_ || !latest_ || latest_->number() <= after) return nullptr;
   return latest_;
 }
 
+// Nobody watches: the frames go, and the next picture is composed afresh and sent whole.
+void FrameFeed::forget(bool mayWait) {
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (mayWait)
+    lock.lock();
+  else if (!lock.try_lock())
+    return;
+  latest_.reset();
+  lock.unlock();
+  lastMade_.reset();
+  pending_.reset();
+  textGeneration_ = gfxGeneration_ = ~0ULL;
+  wasWatched_ = false;
+}
+
 void FrameFeed::close() {
-  {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-  }
-  changed_.notify_all();
+  std::lock_guard lock(mutex_);
+  closed_ = true;
 }
 
 bool FrameFeed::closed() const {

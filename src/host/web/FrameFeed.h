@@ -4,7 +4,7 @@
 // waiting on them. A frame carries the whole picture and the rectangles that changed
 // since the frame before; its messages are encoded on first use, once for all viewers.
 #include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,6 +30,10 @@ std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const st
 
 std::string base64(const std::string& bytes);
 
+// Whether the shown graphics page holds a reticle in the screen's left square (more than a
+// frame or a box: at least 2 % of its dots drawn), so that the panel stands on the right.
+bool showsReticle(const GraphicsState& graphics);
+
 // The picture of the screen in one tint, and the rectangles in which it differs from the
 // frame before.
 struct TintedPicture {
@@ -54,12 +58,16 @@ class Frame {
  public:
   // The day and the night picture, each composed by the screen's own composition (at night
   // text and graphics colours are tinted apart, which a tinted day picture cannot do).
-  Frame(std::uint64_t number, TintedPicture day, TintedPicture night, std::shared_ptr<PicturePool> pool = nullptr)
-      : number_(number), tinted_{std::move(day), std::move(night)}, pool_(std::move(pool)) {}
+  // `split`: the screen is the reticle beside its panel, which a tall page may show one
+  // above the other.
+  Frame(std::uint64_t number, TintedPicture day, TintedPicture night, std::shared_ptr<PicturePool> pool = nullptr,
+        bool split = false)
+      : number_(number), split_(split), tinted_{std::move(day), std::move(night)}, pool_(std::move(pool)) {}
   ~Frame();
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
   std::uint64_t number() const { return number_; }
+  bool split() const { return split_; }
   const std::vector<std::uint8_t>& picture(Tint tint = Tint::day) const { return of(tint).picture; }
   const std::vector<Rect>& changed(Tint tint = Tint::day) const { return of(tint).changed; }
   // One server-sent event: the whole picture, or only what changed since the frame before.
@@ -70,6 +78,7 @@ class Frame {
   const TintedPicture& of(Tint tint) const { return tinted_[tint == Tint::night]; }
   std::string message(const std::vector<Rect>& rects, bool whole, Tint tint) const;
   std::uint64_t number_;
+  bool split_;
   TintedPicture tinted_[2];
   std::shared_ptr<PicturePool> pool_;  // where the pictures go when the frame ends
   mutable std::mutex encoding_;
@@ -84,26 +93,37 @@ class FrameFeed {
   // frame went out.
   bool publish(const Console& console, bool mayWait);
 
-  // Viewers' threads: the newest frame (null before the first), or the first frame newer
-  // than `after`, waiting at most `timeout`; null on timeout or once the feed is closed.
+  // Any thread: whether anybody watches. While nobody does, publish composes nothing and
+  // keeps no frame; the first publish after a viewer came sends the picture whole.
+  void setWatched(bool watched);
+
+  // Viewers' threads: the newest frame (null before the first), or the newest frame if it
+  // is newer than `after` (else null). Neither waits for the program.
   std::shared_ptr<const Frame> latest() const;
-  std::shared_ptr<const Frame> waitNewer(std::uint64_t after, std::chrono::milliseconds timeout) const;
-  // Wakes every waiting viewer for good.
+  std::shared_ptr<const Frame> newer(std::uint64_t after) const;
+  // The feed ends for good: no frame after this.
   void close();
   bool closed() const;
 
  private:
+  void forget(bool mayWait);
+
   // Program thread only: by tint, day and night.
   ScreenComposer composers_[2];
   std::shared_ptr<const Frame> lastMade_;  // its pictures are what the viewers see
   std::shared_ptr<PicturePool> pool_ = std::make_shared<PicturePool>();
   std::uint64_t textGeneration_ = ~0ULL, gfxGeneration_ = ~0ULL;
   std::uint64_t made_ = 0;
+  std::uint64_t splitGeneration_ = ~0ULL;
+  bool split_ = false;
   std::shared_ptr<const Frame> pending_;
 
+  // Nobody watched at the last publish: the frames made before are dropped.
+  bool wasWatched_ = true;
+
   // Shared with the viewers.
+  std::atomic<bool> watched_{true};
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
   std::shared_ptr<const Frame> latest_;
   bool closed_ = false;
 };

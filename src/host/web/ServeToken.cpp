@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "records/ProgramEnd.h"
 
@@ -17,6 +18,10 @@ std::string serveToken(const std::string& fixed) {
                         c == '_' || c == '.' || c == '~';
       if (!safe) throw FatalError("KOV_SERVE_TOKEN may hold only letters, digits and - _ . ~");
     }
+    if (fixed.size() < kMinTokenLength || fixed.size() > kMaxTokenLength)
+      throw FatalError("KOV_SERVE_TOKEN must be " + std::to_string(kMinTokenLength) + " to " +
+                       std::to_string(kMaxTokenLength) + " characters long (it has " + std::to_string(fixed.size()) +
+                       ")");
     return fixed;
   }
   std::uint8_t bytes[16];

@@ -19,23 +19,47 @@ namespace {
 
 class MirroredFrontEnd : public FrontEnd {
  public:
-  MirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view) : local_(std::move(local)), view_(view) {}
+  MirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view, AddressNotice notice)
+      : local_(std::move(local)), view_(view), notice_(std::move(notice)) {}
   void openScreen(Console& console) override { local_->openScreen(console); }
   bool hasColourMode3() const override { return local_->hasColourMode3(); }
   bool takesKeys() const override { return local_->takesKeys(); }
   void refresh(Console& console) override {
     view_.publish(console, false);
-    local_->refresh(console);
+    withNotice(console, [&] { local_->refresh(console); });
   }
   void hold(Console& console, std::chrono::milliseconds duration) override {
     view_.publish(console, false);
-    local_->hold(console, duration);
+    withNotice(console, [&] { local_->hold(console, duration); });
   }
   void close() override { local_->close(); }
 
  private:
+  // The browser view has had the screen as the program drew it; the local screen shows
+  // the address over row 25 while the notice lasts, and the row is put back before the
+  // program goes on.
+  // A press of the key comes in while the local screen waits; the program reads it after
+  // that, so it is looked for then, and the next refresh shows the notice.
+  template <typename Show>
+  void withNotice(Console& console, Show show) {
+    if (!notice_.shows(console.keyboard(), std::chrono::steady_clock::now())) {
+      show();
+    } else {
+      notice_.swap(console);
+      try {
+        show();
+      } catch (...) {
+        notice_.swap(console);
+        throw;
+      }
+      notice_.swap(console);
+    }
+    notice_.shows(console.keyboard(), std::chrono::steady_clock::now());
+  }
+
   std::unique_ptr<FrontEnd> local_;
   WebView& view_;
+  AddressNotice notice_;
 };
 
 using SteadyClock = std::chrono::steady_clock;
@@ -101,8 +125,8 @@ class HeadlessFrontEnd : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeMirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view) {
-  return std::make_unique<MirroredFrontEnd>(std::move(local), view);
+std::unique_ptr<FrontEnd> makeMirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view, AddressNotice notice) {
+  return std::make_unique<MirroredFrontEnd>(std::move(local), view, std::move(notice));
 }
 
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(WebView& view) { return std::make_unique<HeadlessFrontEnd>(view); }

@@ -25,19 +25,16 @@ class WebView {
   virtual ~WebView() = default;
   // The port it listens on.
   virtual int port() const = 0;
-  // The page's address with its token, for the user.
-  virtual std::string pageAddress() const = 0;
-  // Program thread: hands a changed screen to the viewers (see FrameFeed::publish).
+  // Program thread: hands a changed screen to the viewers (see FrameFeed::publish); with
+  // nobody watching it does nothing.
   virtual bool publish(const Console& console, bool mayWait) = 0;
+  // The viewers whose stream is open now.
+  virtual int viewers() const = 0;
   // Ends every stream and the server; safe to call twice.
   virtual void stop() = 0;
 };
 
 // Whether an address to bind reaches only this machine.
 bool isLoopback(const std::string& address);
-
-// The lines to print when serving starts: the page's address and, for an address that
-// other machines reach, the warning that they see the site's coordinates.
-std::string announcement(const WebView& view, const ServeSettings& settings);
 
 }  // namespace kov::web
