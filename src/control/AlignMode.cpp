@@ -18,6 +18,7 @@
 #include "machine/Keyboard.h"
 #include "control/Program.h"
 #include "control/ZoneClock.h"
+#include "control/JsonText.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -53,24 +54,6 @@ std::string num(double v, int decimals) {
 std::string azimuthText(double deg) {
   const std::string text = num(deg, 6);
   return text == num(360.0, 6) ? num(0.0, 6) : text;
-}
-
-std::string jsonString(std::string_view s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 // Takes frames and solves them away from the screen, on two threads: while one frame is

@@ -8,6 +8,7 @@
 #include "astro/TimeScales.h"
 #include "display/Panels.h"
 #include "control/FinderDialValues.h"
+#include "control/JsonText.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -78,24 +79,6 @@ std::string valueText(const ReadOutValue& v) {
   if (const auto* s = std::get_if<std::string>(&v.value)) return *s;
   if (const auto* b = std::get_if<bool>(&v.value)) return *b ? "true" : "false";
   return numberText(std::get<double>(v.value));
-}
-
-std::string jsonString(std::string_view s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 bool needsQuotes(std::string_view text) {

@@ -5,25 +5,7 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../support/faketime.sh"
 KOV_BIN=$(readlink -f "$1")
 SRC=$(readlink -f "$2")
-SOCK="kov-e2e-$$"
-WORK=$(mktemp -d)
-trap 'tmux -L "$SOCK" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
-passed=0
-failed=0
-
-t() { tmux -L "$SOCK" "$@"; }
-ok() { passed=$((passed + 1)); echo "ok - $1"; }
-bad() { failed=$((failed + 1)); echo "FAILED - $1"; t capture-pane -p -t k 2>/dev/null | sed 's/^/    | /'; }
-screen() { t capture-pane -p -t k; }
-# Waits up to $2 seconds (default 5) until the pane shows the text $1.
-wait_for() {
-  local i
-  for i in $(seq 1 $(( ${2:-5} * 10 ))); do
-    screen 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/tmux_test.sh" e2e
 # Starts kov in a fresh pane of 80 x ${ROWS:-25}: start "env assignments" "arguments".
 start() {
   t kill-server 2>/dev/null

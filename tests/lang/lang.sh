@@ -5,24 +5,7 @@
 # Usage: lang.sh path/to/kov
 set -u
 KOV_BIN=$(readlink -f "$1")
-SOCK="kov-lang-$$"
-WORK=$(mktemp -d)
-trap 'tmux -L "$SOCK" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
-passed=0
-failed=0
-
-t() { tmux -L "$SOCK" "$@"; }
-ok() { passed=$((passed + 1)); echo "ok - $1"; }
-bad() { failed=$((failed + 1)); echo "FAILED - $1"; t capture-pane -p -t k 2>/dev/null | sed 's/^/    | /'; }
-screen() { t capture-pane -p -t k; }
-wait_for() {
-  local i
-  for i in $(seq 1 $(( ${2:-5} * 10 ))); do
-    screen 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/tmux_test.sh" lang
 # Starts kov in a fresh 80x25 pane with only the locale variables given (the others unset):
 # start "VAR=value ..." "arguments"
 start() {

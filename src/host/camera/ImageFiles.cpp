@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "records/Calendar.h"
+#include "host/camera/FitsImage.h"
 
 namespace kov {
 
@@ -45,59 +45,7 @@ bool readFits(const std::string& path, FrameImage& frame, std::string& why) {
     why = "not a readable FITS file";
     return false;
   }
-  int type = 0;
-  fits_get_img_param(file, 3, &type, nullptr, nullptr, &status);
-  int naxis = 0;
-  long axes[3] = {0, 0, 1};
-  fits_get_img_dim(file, &naxis, &status);
-  fits_get_img_size(file, 3, axes, &status);
-  // An image in an extension (a compressed frame, say) when the first unit has none.
-  if (status == 0 && naxis < 2) {
-    int hdutype = 0;
-    if (fits_movabs_hdu(file, 2, &hdutype, &status) == 0) {
-      fits_get_img_dim(file, &naxis, &status);
-      fits_get_img_size(file, 3, axes, &status);
-    }
-  }
-  if (status != 0 || naxis < 2 || axes[0] < 1 || axes[1] < 1) {
-    fits_close_file(file, &status);
-    why = "the FITS file holds no image";
-    return false;
-  }
-  frame.width = static_cast<int>(axes[0]);
-  frame.height = static_cast<int>(axes[1]);
-  frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0.0f);
-  long first[3] = {1, 1, 1};  // of a colour cube, the first plane
-  float nulval = 0;
-  int anynul = 0;
-  fits_read_pix(file, TFLOAT, first, static_cast<LONGLONG>(frame.pixels.size()), &nulval, frame.pixels.data(), &anynul,
-                &status);
-  char date[FLEN_VALUE] = "";
-  int dateStatus = 0;
-  fits_read_key(file, TSTRING, "DATE-OBS", date, nullptr, &dateStatus);
-  if (dateStatus == 0) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, ts = 0;
-    double s = 0;
-    if (fits_str2time(date, &y, &mo, &d, &h, &mi, &s, &ts) == 0) {
-      if (std::strchr(date, 'T') == nullptr) {
-        // The old form: the time of day in TIME-OBS.
-        char time[FLEN_VALUE] = "";
-        int timeStatus = 0, y2, mo2, d2;
-        h = mi = 0;
-        s = 0;
-        if (fits_read_key(file, TSTRING, "TIME-OBS", time, nullptr, &timeStatus) == 0)
-          fits_str2time(time, &y2, &mo2, &d2, &h, &mi, &s, &timeStatus);
-      }
-      frame.unixSeconds = static_cast<double>(daysFromCivil(y, mo, d)) * 86400.0 + h * 3600.0 + mi * 60.0 + s;
-      frame.timeFromHeader = true;
-    }
-  }
-  fits_close_file(file, &status);
-  if (status != 0) {
-    why = "the FITS image cannot be read";
-    return false;
-  }
-  return true;
+  return readFitsImage(file, frame, "the FITS file", why);
 }
 
 bool readPng(const std::string& path, FrameImage& frame, std::string& why) {

@@ -1,4 +1,5 @@
 #include "host/camera/IndiCamera.h"
+#include "host/camera/FitsImage.h"
 
 #include <baseclient.h>
 #include <basedevice.h>
@@ -16,7 +17,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "records/Calendar.h"
 
 namespace kov {
 
@@ -33,40 +33,7 @@ bool fitsFromMemory(const void* data, std::size_t size, FrameImage& frame, std::
     why = "the camera's frame is not FITS";
     return false;
   }
-  int naxis = 0;
-  long axes[3] = {0, 0, 1};
-  fits_get_img_dim(file, &naxis, &status);
-  fits_get_img_size(file, 3, axes, &status);
-  if (status != 0 || naxis < 2) {
-    fits_close_file(file, &status);
-    why = "the camera's frame holds no image";
-    return false;
-  }
-  frame.width = static_cast<int>(axes[0]);
-  frame.height = static_cast<int>(axes[1]);
-  frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0.0f);
-  long first[3] = {1, 1, 1};
-  float nulval = 0;
-  int anynul = 0;
-  fits_read_pix(file, TFLOAT, first, static_cast<LONGLONG>(frame.pixels.size()), &nulval, frame.pixels.data(), &anynul,
-                &status);
-  char date[FLEN_VALUE] = "";
-  int dateStatus = 0;
-  if (fits_read_key(file, TSTRING, "DATE-OBS", date, nullptr, &dateStatus) == 0) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-    double s = 0;
-    if (fits_str2time(date, &y, &mo, &d, &h, &mi, &s, &dateStatus) == 0) {
-      frame.unixSeconds = static_cast<double>(daysFromCivil(y, mo, d)) * 86400.0 + h * 3600.0 + mi * 60.0 + s;
-      frame.timeFromHeader = true;
-    }
-  }
-  int closeStatus = 0;
-  fits_close_file(file, &closeStatus);
-  if (status != 0) {
-    why = "the camera's frame cannot be read";
-    return false;
-  }
-  return true;
+  return readFitsImage(file, frame, "the camera's frame", why);
 }
 
 class IndiCamera final : public FrameSource, private INDI::BaseClient {
