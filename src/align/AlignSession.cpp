@@ -1,5 +1,7 @@
 #include "align/AlignSession.h"
 
+#include "lang/Catalogue.h"
+
 namespace kov::align {
 
 AlignSession::AlignSession(const AlignSite& site, bool automatic) : site_(site), automatic_(automatic) {}
@@ -27,7 +29,7 @@ void AlignSession::add(const SolvedFrame& frame) {
 
 void AlignSession::take() {
   if (!latestSolved_) {
-    note_ = "no frame has solved yet";
+    note_ = textId("まだ解析できた画像がありません");
     return;
   }
   if (step_ == 1) {

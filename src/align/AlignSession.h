@@ -26,6 +26,8 @@ class AlignSession {
   int step() const { return step_; }  // 1, 2, 3 (adjusting)
   const std::optional<Alignment>& alignment() const { return alignment_; }
   const std::optional<SolvedFrame>& latest() const { return latest_; }
+  // Why the last step did not go on: a solver's or the fit's reason (English, as the
+  // read-outs give it) or a catalogue msgid of the session's own (look it up to show it).
   const std::string& note() const { return note_; }
   int framesSolved() const { return solved_; }
   int framesTried() const { return tried_; }

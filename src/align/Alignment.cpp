@@ -18,9 +18,9 @@ std::string arcmin(double v) {
 }  // namespace
 
 std::string altitudeAdvice(double e) { return e > 0 ? "lower " + arcmin(e) : "raise " + arcmin(e); }
+bool axisEastOfPole(double e, bool southern) { return southern ? e < 0 : e > 0; }
 std::string azimuthAdvice(double e, bool southern) {
-  const bool eastOfPole = southern ? e < 0 : e > 0;
-  return eastOfPole ? "move west " + arcmin(e) : "move east " + arcmin(e);
+  return axisEastOfPole(e, southern) ? "move west " + arcmin(e) : "move east " + arcmin(e);
 }
 
 AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole) {

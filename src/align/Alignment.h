@@ -43,8 +43,12 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
 // Fills in the place and error of an axis known in the horizon frame, at an instant.
 void describeAxis(const AlignSite& site, const Vector3& axis, double unixSeconds, bool refraction, Alignment& out);
 
-// What to turn, in words (UTF-8): "raise 4.2′" or "lower …" for the altitude knob,
-// "move east 1.7′" or "move west …" for the azimuth knob.
+// Whether an azimuth error puts the axis east of the pole (then it must move west).
+bool axisEastOfPole(double azimuthErrorArcmin, bool southern);
+
+// What to turn, in the read-outs' English words (UTF-8): "raise 4.2′" or "lower …" for
+// the altitude knob, "move east 1.7′" or "move west …" for the azimuth knob. The screen
+// writes its own, in the language of the run.
 std::string altitudeAdvice(double altitudeErrorArcmin);
 std::string azimuthAdvice(double azimuthErrorArcmin, bool southern);
 

@@ -146,14 +146,11 @@ class FrameWorker {
   std::thread capture_, solve_;  // last: they start once everything above is made
 };
 
-std::string frameLine(const SolvedFrame& f) {
-  char buf[96];
-  if (f.solved) {
-    std::snprintf(buf, sizeof buf, "frame %s: solved in %.1f s", f.name.substr(f.name.rfind('/') + 1).c_str(),
-                  f.solveSeconds);
-    return buf;
-  }
-  return "frame " + f.name.substr(f.name.rfind('/') + 1) + ": not solved";
+// The screen's line of the latest frame, in the catalogue's language.
+std::string frameLine(const SolvedFrame& f, const Catalogue& catalogue) {
+  const std::string head = std::string(catalogue.tr("画像　")) + f.name.substr(f.name.rfind('/') + 1) + ": ";
+  if (!f.solved) return head + std::string(catalogue.tr("解析できず"));
+  return head + std::string(catalogue.tr("解析済み、")) + num(f.solveSeconds, 1) + std::string(catalogue.tr("秒"));
 }
 
 }  // namespace
@@ -336,7 +333,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
       changed = true;
     }
     if (ended && endNote.empty()) {
-      endNote = why.empty() ? "no more frames" : why;
+      endNote = why.empty() ? std::string(p.catalogue.tr("画像はこれで終わりです")) : why;
       changed = true;
     }
     if (changed) {
@@ -344,9 +341,11 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
       view.alignment = session.alignment();
       view.framesSolved = session.framesSolved();
       view.framesTried = session.framesTried();
-      view.frameLine = session.latest() ? frameLine(*session.latest()) : "waiting for the first frame";
-      view.noteLine = !session.note().empty() ? session.note() : (ended ? endNote : "");
-      drawAlignScreen(console, view, p.scheme);
+      view.frameLine = session.latest() ? frameLine(*session.latest(), p.catalogue)
+                                        : std::string(p.catalogue.tr("1枚目の画像を待っています"));
+      // The session's own notes are catalogue texts; a solver's reason stays as it came.
+      view.noteLine = !session.note().empty() ? std::string(p.catalogue.tr(session.note())) : (ended ? endNote : "");
+      drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
     }
     // Shows the screen and waits a moment for a key.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "lang/Catalogue.h"
 #include "machine/ShiftJis.h"
 
 namespace kov {
@@ -22,8 +23,28 @@ void at(Console& c, int row, int column, int colour, const std::string& utf8) {
   c.writeText(sj(utf8));
 }
 
-// Words wrapped into lines of at most `width` cells (the texts are ASCII and a few symbols).
-std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+// The length of the first character of a Shift-JIS text at `i`: two bytes (and two cells)
+// for a full-width character, one for the rest.
+std::size_t charLength(const std::string& sjis, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(sjis[i]);
+  return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+}
+
+// The longest head of a Shift-JIS text that takes at most `width` cells, never half of a
+// full-width character.
+std::size_t headWithin(const std::string& sjis, std::size_t width) {
+  std::size_t cut = 0;
+  while (cut < sjis.size()) {
+    const std::size_t n = charLength(sjis, cut);
+    if (cut + n > width) break;
+    cut += n;
+  }
+  return cut;
+}
+
+// A Shift-JIS text wrapped into lines of at most `width` cells: broken at blanks, and a
+// word longer than a line (a Japanese sentence has no blanks) broken between characters.
+std::vector<std::string> wrapped(const std::string& sjis, std::size_t width) {
   std::vector<std::string> lines;
   std::string line, word;
   auto flush = [&] {
@@ -33,19 +54,28 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
       line.clear();
     }
     while (word.size() > width) {
-      lines.push_back(word.substr(0, width));
-      word.erase(0, width);
+      const std::size_t cut = headWithin(word, width);
+      lines.push_back(word.substr(0, cut));
+      word.erase(0, cut);
     }
     line += (line.empty() ? "" : " ") + word;
     word.clear();
   };
-  for (const char ch : text) {
-    if (ch == ' ') flush();
-    else word += ch;
+  for (std::size_t i = 0; i < sjis.size();) {
+    const std::size_t n = charLength(sjis, i);
+    if (n == 1 && sjis[i] == ' ') flush();
+    else word += sjis.substr(i, n);
+    i += n;
   }
   flush();
   if (!line.empty()) lines.push_back(line);
   return lines;
+}
+
+void atSjis(Console& c, int row, int column, int colour, const std::string& sjis) {
+  c.setCursor(row, column);
+  c.setTextColour(colour);
+  c.writeText(sjis);
 }
 
 void arrow(Console& c, float x1, float y1, float x2, float y2, int colour) {
@@ -57,10 +87,19 @@ void arrow(Console& c, float x1, float y1, float x2, float y2, int colour) {
   c.gfxLine(x2, y2, x2 - head * (ux - 0.5f * uy), y2 - head * (uy + 0.5f * ux), colour);
 }
 
+// A ring's size: whole degrees or minutes, and a half ring of 5′ or 5° as 2.5.
 std::string amount(double arcmin) {
+  const bool degrees = arcmin >= 60;
+  const double v = degrees ? arcmin / 60 : arcmin;
   char buf[32];
-  if (arcmin >= 60) std::snprintf(buf, sizeof buf, "%.0f°", arcmin / 60);
-  else std::snprintf(buf, sizeof buf, "%.0f′", arcmin);
+  std::snprintf(buf, sizeof buf, v == std::floor(v) ? "%.0f%s" : "%.1f%s", v, degrees ? "°" : "′");
+  return buf;
+}
+
+// An amount of arc minutes in a fixed field, so that the knobs' figures stand in one column.
+std::string arcminField(double arcmin) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%6.1f′", std::fabs(arcmin));
   return buf;
 }
 
@@ -73,55 +112,47 @@ double ringArcmin(double total) {
   return kSteps[std::size(kSteps) - 1];
 }
 
-void drawAlignScreen(Console& c, const AlignView& v, const ColourScheme& scheme) {
+void drawAlignScreen(Console& c, const AlignView& v, const ColourScheme& scheme, const Catalogue& catalogue) {
   c.gfxSelectPages(0, 0);
   c.clearScreen();
   c.hideCursor();
   c.gfxSetViewport(0, 0, 399, 399);
   c.gfxSetWindow(-100, -100, 100, 100);
+  auto tr = [&catalogue](const char* msgid) { return std::string(catalogue.tr(msgid)); };
 
-  at(c, 1, kColumn, kCyan, "POLAR ALIGNMENT");
-  c.setCursor(2, kColumn);
-  c.setTextColour(kWhite);
-  // At most kWidth cells, never half of a full-width character.
-  std::size_t cut = 0;
-  while (cut < v.siteName.size()) {
-    const auto lead = static_cast<unsigned char>(v.siteName[cut]);
-    const std::size_t n = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
-    if (cut + n > static_cast<std::size_t>(kWidth)) break;
-    cut += n;
-  }
-  c.writeText(v.siteName.substr(0, cut));
+  at(c, 1, kColumn, kCyan, tr("極軸合わせ"));
+  atSjis(c, 2, kColumn, kWhite, v.siteName.substr(0, headWithin(v.siteName, kWidth)));
 
-  const char* steps[] = {"1 camera near the pole", "2 turn RA by 30° to 90°", "3 knobs: axis to the pole"};
-  for (int i = 0; i < 3; ++i) at(c, 4 + i, kColumn, i + 1 == v.step ? kYellow : kWhite, steps[i]);
+  static constexpr const char* kSteps[] = {textId("1 カメラを極へ向ける"), textId("2 赤経軸を30°から90°回す"),
+                                           textId("3 高度・方位ねじで軸を極へ")};
+  for (int i = 0; i < 3; ++i) at(c, 4 + i, kColumn, i + 1 == v.step ? kYellow : kWhite, tr(kSteps[i]));
   std::string what;
-  if (v.step == 1) what = v.automatic ? "waiting for the first frame" : "Return: take this position";
-  else if (v.step == 2) what = v.automatic ? "waiting for the second frame" : "Return: take turned position";
-  else what = "new frames update the arrows";
+  if (v.step == 1) what = v.automatic ? tr("1枚目の画像を待っています") : tr("リターンキー: この位置を記録");
+  else if (v.step == 2) what = v.automatic ? tr("2枚目の画像を待っています") : tr("リターンキー: 回した位置を記録");
+  else what = tr("新しい画像ごとに矢印を更新する");
   at(c, 8, kColumn, kGreen, what);
 
   int row = 10;
-  for (const std::string& line : wrapped(v.frameLine, kWidth)) {
+  for (const std::string& line : wrapped(sj(v.frameLine), kWidth)) {
     if (row > 13) break;
-    at(c, row++, kColumn, kWhite, line);
+    atSjis(c, row++, kColumn, kWhite, line);
   }
   row = std::max(row, 12);
-  for (const std::string& line : wrapped(v.noteLine, kWidth)) {
+  for (const std::string& line : wrapped(sj(v.noteLine), kWidth)) {
     if (row > 15) break;
-    at(c, row++, kColumn, kRed, line);
+    atSjis(c, row++, kColumn, kRed, line);
   }
-  char count[64];
-  std::snprintf(count, sizeof count, "frames solved %d of %d", v.framesSolved, v.framesTried);
-  at(c, 16, kColumn, kWhite, count);
+  at(c, 16, kColumn, kWhite,
+     tr("解析済み画像:") + " " + std::to_string(v.framesSolved) + " / " + std::to_string(v.framesTried));
 
   // The pole: a cross at the centre.
   // Colours 5 and 6 (cyan, yellow) of the colour set-up; the monochrome set-up shows 7 only.
   const int ringColour = scheme.colourMode == 0 ? 7 : 5, axisColour = scheme.colourMode == 0 ? 7 : 6;
   c.gfxLine(-6, 0, 6, 0, ringColour);
   c.gfxLine(0, -6, 0, 6, ringColour);
+  const std::string keys = tr("RET:記録  R:やり直し  ESC:終了");
   if (!v.alignment) {
-    at(c, 24, kColumn, kWhite, "Ret: take  R: again  Esc: end");
+    at(c, 24, kColumn, kWhite, keys);
     return;
   }
   const align::Alignment& a = *v.alignment;
@@ -135,18 +166,23 @@ void drawAlignScreen(Console& c, const AlignView& v, const ColourScheme& scheme)
   // The arrows: from the axis's place the way each knob must move it.
   arrow(c, ax, ay, ax, 0, axisColour);
   arrow(c, ax, 0, 0, 0, axisColour);
-  at(c, 1, 2, kWhite, "ring " + amount(ring) + ", half ring " + amount(ring / 2));
-  at(c, 25 - 1, 2, kWhite, v.southern ? "facing south: east is left" : "facing north: east is right");
+  at(c, 1, 2, kWhite, tr("外円") + " " + amount(ring) + tr("、内円") + " " + amount(ring / 2));
+  at(c, 25 - 1, 2, kWhite, v.southern ? tr("南の極を向いて見ると、東は左") : tr("北の極を向いて見ると、東は右"));
 
-  at(c, 18, kColumn, kYellow, "altitude: " + align::altitudeAdvice(a.error.altitudeArcmin));
-  at(c, 19, kColumn, kYellow, "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin, v.southern));
-  char total[64];
-  std::snprintf(total, sizeof total, "total: %.1f′", a.error.totalArcmin);
-  at(c, 20, kColumn, kWhite, total);
-  char axis[64];
-  std::snprintf(axis, sizeof axis, "axis RA %.3f Dec %+.3f", a.axisRaDeg, a.axisDecDeg);
-  at(c, 21, kColumn, kWhite, axis);
-  at(c, 24, kColumn, kWhite, "Ret: take  R: again  Esc: end");
+  // The knobs' words, and their figures in one column right of the longest.
+  constexpr int kFigures = kColumn + 20;
+  at(c, 18, kColumn, kYellow, a.error.altitudeArcmin > 0 ? tr("高度ねじ: 下げる") : tr("高度ねじ: 上げる"));
+  at(c, 18, kFigures, kYellow, arcminField(a.error.altitudeArcmin));
+  at(c, 19, kColumn, kYellow,
+     align::axisEastOfPole(a.error.azimuthArcmin, v.southern) ? tr("方位ねじ: 西へ動かす") : tr("方位ねじ: 東へ動かす"));
+  at(c, 19, kFigures, kYellow, arcminField(a.error.azimuthArcmin));
+  at(c, 20, kColumn, kWhite, tr("極軸のずれ"));
+  at(c, 20, kFigures, kWhite, arcminField(a.error.totalArcmin));
+  char ra[32], dec[32];
+  std::snprintf(ra, sizeof ra, "%.3f", a.axisRaDeg);
+  std::snprintf(dec, sizeof dec, "%+.3f", a.axisDecDeg);
+  at(c, 21, kColumn, kWhite, tr("軸 赤経") + " " + ra + " " + tr("赤緯") + " " + dec);
+  at(c, 24, kColumn, kWhite, keys);
 }
 
 }  // namespace kov

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "align/Alignment.h"
+#include "lang/Catalogue.h"
 #include "machine/Console.h"
 #include "records/ColourScheme.h"
 
@@ -25,6 +26,7 @@ struct AlignView {
 // The ring scale for an error: the smallest of 1', 2', 5', 10', 20', 30', 1°, 2°, 5°, 10°, 20° above it.
 double ringArcmin(double totalArcmin);
 
-void drawAlignScreen(Console& console, const AlignView& view, const ColourScheme& scheme);
+// The texts in the catalogue's language; the frame and note lines are drawn as given.
+void drawAlignScreen(Console& console, const AlignView& view, const ColourScheme& scheme, const Catalogue& catalogue);
 
 }  // namespace kov

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "display/AlignPanel.h"
+#include "lang/Catalogue.h"
 #include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
@@ -30,6 +31,7 @@ int litIn(const Console& console, bool right, bool top) {
 }
 
 TEST(AlignPanel, ShowsTheKnobsAndMarksTheAxisWhereItStands) {
+  const Catalogue english = Catalogue::of(Language::english);
   Console console;
   console.requestScreen(3);
   AlignView view;
@@ -38,11 +40,11 @@ TEST(AlignPanel, ShowsTheKnobsAndMarksTheAxisWhereItStands) {
   view.frameLine = "frame f2.fits: solved in 1.0 s";
   view.alignment = alignmentWith(4.24, -1.7);  // too high, west of the northern pole
   const ColourScheme scheme;
-  drawAlignScreen(console, view, scheme);
+  drawAlignScreen(console, view, scheme, english);
   const std::string screen = test::screenText(console);
-  EXPECT_NE(screen.find("altitude: lower 4.2′"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("azimuth: move east 1.7′"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("ring 5′"), std::string::npos) << screen;
+  EXPECT_EQ(test::textAt(console, 18, 51, 28), "altitude: lower        4.2′") << screen;
+  EXPECT_EQ(test::textAt(console, 19, 51, 28), "azimuth: move east     1.7′") << screen;
+  EXPECT_NE(screen.find("ring 5′, half 2.5′"), std::string::npos) << screen;
   EXPECT_NE(screen.find("浄土平"), std::string::npos);
   // Above the pole and to its left: the mark and the arrows stand in the upper left.
   EXPECT_GT(litIn(console, false, true), litIn(console, true, true) + 5);
@@ -50,12 +52,39 @@ TEST(AlignPanel, ShowsTheKnobsAndMarksTheAxisWhereItStands) {
   // South: a positive azimuth error is west of the pole, to the right facing south.
   view.southern = true;
   view.alignment = alignmentWith(-30, 20);
-  drawAlignScreen(console, view, scheme);
+  drawAlignScreen(console, view, scheme, english);
   const std::string south = test::screenText(console);
-  EXPECT_NE(south.find("altitude: raise 30.0′"), std::string::npos) << south;
-  EXPECT_NE(south.find("azimuth: move east 20.0′"), std::string::npos) << south;
+  EXPECT_EQ(test::textAt(console, 18, 51, 28), "altitude: raise       30.0′") << south;
+  EXPECT_EQ(test::textAt(console, 19, 51, 28), "azimuth: move east    20.0′") << south;
   EXPECT_NE(south.find("facing south"), std::string::npos);
   EXPECT_GT(litIn(console, true, false), litIn(console, false, false) + 5);
+}
+
+// Japanese, the screen's own language: the same places, the knobs' figures in the same
+// column as in English, and a Japanese note wrapped between characters.
+TEST(AlignPanel, JapaneseTextsStandWhereTheEnglishDo) {
+  AlignView view;
+  view.siteName = sj("浄土平");
+  view.step = 3;
+  view.frameLine = "画像　f2.fits: 解析済み、1.0秒";
+  view.noteLine = "まだ解析できた画像がありません。まだ解析できた画像がありません";
+  view.alignment = alignmentWith(4.24, -1.7);
+  const ColourScheme scheme;
+  Console japanese, english;
+  for (Console* c : {&japanese, &english}) c->requestScreen(3);
+  drawAlignScreen(japanese, view, scheme, japaneseCatalogue());
+  drawAlignScreen(english, view, scheme, Catalogue::of(Language::english));
+  const std::string screen = test::screenText(japanese);
+  for (const char* text : {"極軸合わせ", "高度ねじ: 下げる", "方位ねじ: 東へ動かす", "外円 5′、内円 2.5′",
+                           "北の極を向いて見ると、東は右", "画像　f2.fits: 解析済み、1.0秒"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  EXPECT_EQ(screen.find("altitude"), std::string::npos) << screen;
+  // The knobs' figures stand in one column in both languages.
+  for (int row : {18, 19, 20}) EXPECT_EQ(test::textAt(japanese, row, 71, 8), test::textAt(english, row, 71, 8)) << row;
+  EXPECT_EQ(test::textAt(japanese, 18, 71, 8), "   4.2′");
+  // The note broke between characters, never inside one.
+  EXPECT_EQ(test::textAt(japanese, 12, 51, 30), "まだ解析できた画像がありません");
+  EXPECT_EQ(test::textAt(japanese, 13, 51, 4), "。ま");
 }
 
 TEST(AlignPanel, RingScaleFitsTheError) {
