@@ -23,7 +23,7 @@ RUN
 }
 wait_exit() {
   local i
-  for i in $(seq 1 50); do [ -f "$WORK/status" ] && return 0; sleep 0.1; done
+  for i in $(seq 1 150); do [ -f "$WORK/status" ] && return 0; sleep 0.1; done
   return 1
 }
 # Ends a running kov with Esc and waits for the banner.
@@ -47,6 +47,15 @@ done
 labels() { sed 's/[0-9 ]//g' | grep -v '^$'; }
 # A whole screen: the values follow the labels within a refresh.
 settled() { wait_for "$1" 10 && sleep 0.5; }
+# Waits up to 5 seconds (a loaded machine draws late) until the labels read as $1.
+labels_become() {
+  local i
+  for i in $(seq 1 50); do
+    [ "$(screen | labels)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 start "" "-n"
 settled "観測地点名"
 reference=$(screen | labels)
@@ -54,7 +63,7 @@ end_kov
 for vars in "LANG=ja_JP.UTF-8" "LANG=C" "LC_ALL=POSIX LANG=en_GB.UTF-8" "LANG=C.UTF-8" "LANG=en_GB.UTF-8 --lang=ja"; do
   case "$vars" in *--lang=ja) env="${vars% --lang=ja}"; args="-n --lang=ja" ;; *) env="$vars"; args="-n" ;; esac
   start "$env" "$args"
-  if settled "観測地点名" && [ "$(screen | labels)" = "$reference" ]; then
+  if settled "観測地点名" && labels_become "$reference"; then
     ok "Japanese numbers-only panel with $vars, as with no locale at all"
   else
     bad "Japanese numbers-only panel with $vars"
