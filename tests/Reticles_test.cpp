@@ -262,7 +262,7 @@ TEST(Reticles, EnglishDialTextsTakeTheSameCells) {
   runSteps(sp, "-s3", o);
   runSteps(quito, "-s3", o, kQuito);
   EXPECT_EQ(textAt(sp.console, 1, 1, 30), "Clock at  5:21  (160.3ﾟ)      ");
-  EXPECT_EQ(textAt(sp.console, 24, 1, 49), "Upper at 20:37 left22:37 Lower at 08:39 left10:39");
+  EXPECT_EQ(textAt(sp.console, 24, 1, 49), "Upper at 20:37  in 22:37 Lower at 08:39  in 10:39");
   EXPECT_EQ(textAt(quito.console, 25, 13, 30), "Below the horizon: not in view");
 }
 
