@@ -10,5 +10,5 @@ ctest --preset release -j"$(nproc)"
 "$here/build.sh" sanitize
 ctest --preset sanitize -j"$(nproc)"
 # The fuzz targets, each for a bounded time (clang's libFuzzer).
-"$here/build.sh" fuzz
+"$here/build.sh" fuzz --target kov_fuzzers
 ctest --preset fuzz -j"$(nproc)"
