@@ -2,6 +2,8 @@
 // solve-field, the axis and its error against the planted one; and the frames that do not
 // solve, each with its reason.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <unistd.h>
 
 #include <cmath>
@@ -62,6 +64,8 @@ struct ChainCase {
   double secondsBetween;
   std::uint32_t seed = 100;  // of the first frame's noise; the second's is the next
 };
+// The case by its name in test listings (not its bytes).
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 class SolvedChain : public ::testing::TestWithParam<ChainCase> {};
 
