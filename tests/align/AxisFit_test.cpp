@@ -4,6 +4,8 @@
 // between the exposures.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct AxisCase {
   std::vector<double> turns;     // degrees, one frame each
   double secondsBetween;         // between the exposures
 };
+// The case by its name in test listings (not its bytes).
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.name; }
 
 const align::AlignSite kNorth{140.25778, 37.72, 1580};
 const align::AlignSite kSouth{151.2, -33.87, 40};
