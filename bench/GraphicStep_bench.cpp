@@ -67,6 +67,16 @@ void ReticleBothPages(benchmark::State& state) {
 }
 BENCHMARK(ReticleBothPages)->Unit(benchmark::kMicrosecond);
 
+// Whole graphic cycle steps on alternate pages.
+void runWholeGraphicSteps(benchmark::State& state, kov::Program& program, kov::test::ScriptedPlatform& sp) {
+  int page = 0;
+  for (auto _ : state) {
+    sp.console.gfxSelectPages(page, 1 - page);
+    benchmark::DoNotOptimize(kov::graphicCycleStep(program, sp.platform));
+    page = 1 - page;
+  }
+}
+
 // A whole step of the graphic cycle on the scripted platform, the clock running at
 // a hundredth of a second per step: times, finder, marker, panel values, keys.
 void WholeGraphicStep(benchmark::State& state) {
@@ -77,12 +87,7 @@ void WholeGraphicStep(benchmark::State& state) {
   auto program = std::make_unique<kov::Program>();
   kov::startUp(*program, sp.platform, "-s5");
   kov::dailyComputation(*program, sp.platform);
-  int page = 0;
-  for (auto _ : state) {
-    sp.console.gfxSelectPages(page, 1 - page);
-    benchmark::DoNotOptimize(kov::graphicCycleStep(*program, sp.platform));
-    page = 1 - page;
-  }
+  runWholeGraphicSteps(state, *program, sp);
 }
 BENCHMARK(WholeGraphicStep);
 
@@ -100,12 +105,7 @@ void WholeGraphicStepReticle(benchmark::State& state) {
   auto program = std::make_unique<kov::Program>();
   kov::startUp(*program, sp.platform, "-s5", options);
   kov::dailyComputation(*program, sp.platform);
-  int page = 0;
-  for (auto _ : state) {
-    sp.console.gfxSelectPages(page, 1 - page);
-    benchmark::DoNotOptimize(kov::graphicCycleStep(*program, sp.platform));
-    page = 1 - page;
-  }
+  runWholeGraphicSteps(state, *program, sp);
 }
 BENCHMARK(WholeGraphicStepReticle)->ArgName("reticle")->Arg(0)->Arg(1)->Arg(2);
 

@@ -50,10 +50,8 @@ void countBytes(benchmark::State& state, std::size_t bytes) {
   state.counters["bytes/s@60"] = benchmark::Counter(perFrame * 60);
 }
 
-// The graphic layout, ten minutes of clock per step so that the marker moves every frame;
-// braille cells (argument 0) or sixel (argument 1).
-void TerminalFrameGraphicMarkerMoved(benchmark::State& state) {
-  FrameRig rig("", 600, state.range(0) != 0 ? kSixel : kov::RenderOptions{});
+// Graphic cycle steps on alternate pages, each frame's time and bytes counted.
+void runGraphicSteps(benchmark::State& state, FrameRig& rig) {
   int page = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -65,6 +63,13 @@ void TerminalFrameGraphicMarkerMoved(benchmark::State& state) {
   }
   countBytes(state, bytes);
 }
+
+// The graphic layout, ten minutes of clock per step so that the marker moves every frame;
+// braille cells (argument 0) or sixel (argument 1).
+void TerminalFrameGraphicMarkerMoved(benchmark::State& state) {
+  FrameRig rig("", 600, state.range(0) != 0 ? kSixel : kov::RenderOptions{});
+  runGraphicSteps(state, rig);
+}
 BENCHMARK(TerminalFrameGraphicMarkerMoved)->ArgName("sixel")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same with the star-pattern reticle (--reticle=stars): the reference star with its
@@ -74,16 +79,7 @@ void TerminalFrameStarsReticleMarkerMoved(benchmark::State& state) {
   options.reticle = "stars";
   options.reticleGiven = true;
   FrameRig rig("-s3", 600, state.range(0) != 0 ? kSixel : kov::RenderOptions{}, options);
-  int page = 0;
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    rig.sp.console.gfxSelectPages(page, 1 - page);
-    page = 1 - page;
-    kov::graphicCycleStep(*rig.program, rig.sp.platform);
-    state.SetIterationTime(rig.lastSeconds);
-    bytes += rig.lastBytes;
-  }
-  countBytes(state, bytes);
+  runGraphicSteps(state, rig);
 }
 BENCHMARK(TerminalFrameStarsReticleMarkerMoved)->ArgName("sixel")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
