@@ -12,7 +12,8 @@ namespace {
 // least nine tenths of the size that fits (else the picture is scaled smoothly). A wide
 // page shows the whole picture. A tall one, on the reticle screen, shows the reticle's
 // square across the width and the panel's columns below it, as large as the rest of the
-// height allows, both copied from the screen canvas after each frame.
+// height allows, and below them the notices' row across the width (its texts run under both
+// parts of the screen), all three copied from the screen canvas after each frame.
 //
 // While the page is open it keeps the screen awake (where the browser can), and it tells
 // kov every 2 s that it still reads its stream; a stream whose page goes quiet is cut.
@@ -34,6 +35,7 @@ body.night #lost{background:#300;color:#c00}
 <canvas id="screen" width="640" height="400"></canvas>
 <canvas id="reticle" width="400" height="400"></canvas>
 <canvas id="panel" width="280" height="400"></canvas>
+<canvas id="notes" width="640" height="16"></canvas>
 <div id="lost">connection lost &#8212; reconnecting&#8230;</div>
 <div id="buttons"><button id="full" type="button">full screen</button><button id="night" type="button">night</button></div>
 <script>
@@ -45,6 +47,7 @@ body.night #lost{background:#300;color:#c00}
   for (var i = 0; i < 16; ++i) name += "0123456789abcdef".charAt(Math.floor(Math.random() * 16));
   var screen = document.getElementById("screen"), ctx = screen.getContext("2d");
   var reticle = document.getElementById("reticle"), panel = document.getElementById("panel");
+  var notes = document.getElementById("notes");
   var lost = document.getElementById("lost"), button = document.getElementById("night");
   var full = document.getElementById("full");
   var source = null, stream = 0, drawing = Promise.resolve(), retry = null, split = false, tall = false;
@@ -70,31 +73,37 @@ body.night #lost{background:#300;color:#c00}
     // Tall: the reticle across the width, the panel in the height left below it, where
     // that shows the panel larger than the whole picture would.
     var room = H - BAR, wide = Math.min(W / 640, H / 400);
-    var r = {s: W / 400, sharp: false}, p = sharpen(Math.min(W / 280, (room - 400 * r.s) / 400));
+    var r = {s: W / 400, sharp: false}, n = {s: W / 640, sharp: false};
+    var p = sharpen(Math.min(W / 280, (room - 400 * r.s - 16 * n.s) / 400));
     tall = split && H > W && p.s > wide;
-    screen.style.display = reticle.style.display = panel.style.display = "none";
+    screen.style.display = reticle.style.display = panel.style.display = notes.style.display = "none";
     if (!tall) {
       var f = sharpen(wide);
       place(screen, f, 640, 400, (W - 640 * f.s) / 2, (H - 400 * f.s) / 2);
     } else {
-      var top = (room - 400 * r.s - 400 * p.s) / 2;
+      var top = (room - 400 * r.s - 400 * p.s - 16 * n.s) / 2;
       place(reticle, r, 400, 400, (W - 400 * r.s) / 2, top);
       place(panel, p, 280, 400, (W - 280 * p.s) / 2, top + 400 * r.s);
+      place(notes, n, 640, 16, 0, top + 400 * r.s + 400 * p.s);
       copy();
     }
     document.body.setAttribute("data-layout", tall ? "tall" : "wide");
   }
 
-  // The reticle's square without the start of the site's name, and the panel's columns
-  // without the reticle's edge beside them (their first five below the site's name).
+  // The reticle's square without the start of the site's name, the panel's columns
+  // without the reticle's edge beside them (their first five below the site's name), both
+  // without the notices' row, which has a strip of its own.
   function copy() {
     if (!tall) return;
-    var rc = reticle.getContext("2d"), pc = panel.getContext("2d");
+    var rc = reticle.getContext("2d"), pc = panel.getContext("2d"), nc = notes.getContext("2d");
     rc.drawImage(screen, 0, 0, 400, 400, 0, 0, 400, 400);
     rc.fillStyle = pc.fillStyle = "#000";
     rc.fillRect(360, 0, 40, 16);
+    rc.fillRect(0, 384, 400, 16);
     pc.drawImage(screen, 360, 0, 280, 400, 0, 0, 280, 400);
     pc.fillRect(0, 16, 40, 384);
+    pc.fillRect(0, 384, 280, 16);
+    nc.drawImage(screen, 0, 384, 640, 16, 0, 0, 640, 16);
   }
 
   function bytes(b64) {
