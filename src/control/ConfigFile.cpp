@@ -38,7 +38,7 @@ std::vector<std::string> configArguments(std::string_view text, const std::strin
     ++number;
     if (line.empty() || line.front() == '#') continue;
     const std::string where = path + ":" + std::to_string(number) + ": ";
-    if (line.rfind("--", 0) == 0 || line.front() == '-')
+    if (line.front() == '-')
       throw LongOptionError(where + "write the option without its dashes ('" + std::string(line.substr(0, 40)) + "')");
     if (line.find('=') == 0) throw LongOptionError(where + "a line must start with an option's name");
     std::vector<std::string> one{"--" + std::string(line)};

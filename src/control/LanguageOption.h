@@ -8,7 +8,6 @@
 
 namespace kov {
 
-LocaleVariables localeVariables(const Environment& environment);
 Catalogue catalogueInForce(std::optional<Language> option, const Environment& environment);
 
 }  // namespace kov

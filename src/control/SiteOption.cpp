@@ -31,8 +31,9 @@ std::string whereFrom(const SiteTable& table) {
   if (table.usingDefault == 1) return "no site file was read, only the built-in default site is there";
   return "the sites are those of " + table.fileRead;
 }
-}  // namespace
 
+// A name as names are matched loosely: ASCII letters in lower case, underscores as
+// blanks, runs of blanks as one, none at either end.
 std::string looseName(std::string_view utf8) {
   std::string out;
   bool blank = false;
@@ -47,6 +48,7 @@ std::string looseName(std::string_view utf8) {
   }
   return out;
 }
+}  // namespace
 
 std::int16_t siteFromOption(const SiteTable& table, std::string_view option) {
   // The default site stands alone as site 1.

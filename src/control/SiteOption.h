@@ -14,8 +14,5 @@ namespace kov {
 // UsageError when there is none (naming the file read, or saying that only the built-in
 // site is there) or when several match alike (listing them).
 std::int16_t siteFromOption(const SiteTable& table, std::string_view option);
-// A name as names are matched loosely: ASCII letters in lower case, underscores as
-// blanks, runs of blanks as one, none at either end.
-std::string looseName(std::string_view utf8);
 
 }  // namespace kov

@@ -257,10 +257,10 @@ void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Cons
     if (!ok) return fallBack({});
     const std::optional<SiteFault> fault = form == SiteForm::list ? listFormFault(record) : lineFormFault(line);
     if (fault) {
-      const std::string where =
-          form == SiteForm::list ? ": site " + std::to_string(table.count + rejected) : ":" + std::to_string(lineNumber);
+      const int at = form == SiteForm::list ? table.count + rejected : lineNumber;
+      const std::string where = (form == SiteForm::list ? ": site " : ":") + std::to_string(at);
       console.noteForTheEnd(files.pathOf(path) + where + ": " + fault->english + "; the line is not used");
-      showRejected(console, catalogue, form == SiteForm::list ? table.count + rejected : lineNumber, *fault);
+      showRejected(console, catalogue, at, *fault);
       record = SiteRecord{};
       --table.count;
       ++rejected;
@@ -271,7 +271,10 @@ void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Cons
       utf8 = isUtf8Text(line);
       utf8Decided = true;
     }
-    if (utf8 && hasHighBytes(splitSiteLine(line).field[1])) takeUtf8Name(record, splitSiteLine(line).field[1]);
+    if (utf8) {
+      const std::string_view name = splitSiteLine(line).field[1];
+      if (hasHighBytes(name)) takeUtf8Name(record, name);
+    }
     if (table.count >= kSiteLimit) break;
   }
   if (file->failed()) return fallBack(readFailure(files, path));
