@@ -33,7 +33,6 @@ AddressNotice::AddressNotice(std::string_view label, const std::string& page, Cl
   }
   text_ = head + address + (cells(head + address + tail) <= room ? tail : "");
   std::string sjis = sjisFromUtf8(text_);
-  sjis.resize(std::min(sjis.size(), room), ' ');
   sjis.resize(room, ' ');
   rowOf(sjis, row_);
 }

@@ -149,35 +149,7 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
   if (textGeneration != textGeneration_ || gfxGeneration != gfxGeneration_) {
     textGeneration_ = textGeneration;
     gfxGeneration_ = gfxGeneration;
-    // No screen of the program blinks; the view shows blinking cells steadily.
-    bool composed = false;
-    for (int t = 0; t < 2; ++t)
-      composed = composers_[t].update(console.text(), console.graphics(), true, kTints[t]) || composed;
-    if (composed || !lastMade_) {
-      TintedPicture tinted[2];
-      bool differs = false;
-      for (int t = 0; t < 2; ++t) {
-        tinted[t].changed = !lastMade_ ? std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}}
-                                       : changedRects(lastMade_->picture(kTints[t]), composers_[t].picture());
-        differs = differs || !tinted[t].changed.empty();
-      }
-      if (differs) {
-        for (int t = 0; t < 2; ++t) {
-          const std::vector<std::uint8_t>& picture = composers_[t].picture();
-          tinted[t].picture = pool_->take();
-          tinted[t].picture.assign(picture.begin(), picture.end());
-        }
-        // Whether the graphics hold a reticle changes only with them.
-        if (splitGeneration_ != gfxGeneration) {
-          splitGeneration_ = gfxGeneration;
-          split_ = showsReticle(console.graphics());
-        }
-        // A frame still waiting for the hand-off is replaced: its changes are folded in
-        // by sending the newer frame whole to everyone who missed it.
-        lastMade_ = pending_ = std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_,
-                                                              split_);
-      }
-    }
+    makeFrame(console);
   }
   if (!pending_) return false;
   std::unique_lock lock(mutex_, std::defer_lock);
@@ -188,6 +160,38 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
   latest_ = std::move(pending_);
   pending_.reset();
   return true;
+}
+
+// Composes the screen in both tints; when it looks different from the last frame, a new
+// frame waits for the hand-off.
+void FrameFeed::makeFrame(const Console& console) {
+  // No screen of the program blinks; the view shows blinking cells steadily.
+  bool composed = false;
+  for (int t = 0; t < 2; ++t)
+    composed = composers_[t].update(console.text(), console.graphics(), true, kTints[t]) || composed;
+  if (!composed && lastMade_) return;
+  TintedPicture tinted[2];
+  bool differs = false;
+  for (int t = 0; t < 2; ++t) {
+    tinted[t].changed = !lastMade_ ? std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}}
+                                   : changedRects(lastMade_->picture(kTints[t]), composers_[t].picture());
+    differs = differs || !tinted[t].changed.empty();
+  }
+  if (!differs) return;
+  for (int t = 0; t < 2; ++t) {
+    const std::vector<std::uint8_t>& picture = composers_[t].picture();
+    tinted[t].picture = pool_->take();
+    tinted[t].picture.assign(picture.begin(), picture.end());
+  }
+  // Whether the graphics hold a reticle changes only with them.
+  if (splitGeneration_ != console.graphics().generation) {
+    splitGeneration_ = console.graphics().generation;
+    split_ = showsReticle(console.graphics());
+  }
+  // A frame still waiting for the hand-off is replaced: its changes are folded in by
+  // sending the newer frame whole to everyone who missed it.
+  lastMade_ = pending_ =
+      std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_, split_);
 }
 
 std::shared_ptr<const Frame> FrameFeed::latest() const {

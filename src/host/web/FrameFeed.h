@@ -107,6 +107,7 @@ class FrameFeed {
 
  private:
   void forget(bool mayWait);
+  void makeFrame(const Console& console);
 
   // Program thread only: by tint, day and night.
   ScreenComposer composers_[2];

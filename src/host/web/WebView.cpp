@@ -295,8 +295,9 @@ class MhdWebView : public WebView {
   MHD_Result alive(MHD_Connection* connection, const std::string& id) {
     {
       std::lock_guard lock(mutex_);
-      for (auto& [c, viewer] : viewers_)
-        if (!id.empty() && viewer->id == id) viewer->lastAlive = Clock::now();
+      if (!id.empty())
+        for (auto& [c, viewer] : viewers_)
+          if (viewer->id == id) viewer->lastAlive = Clock::now();
     }
     return queue(connection, 204, MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT), {});
   }

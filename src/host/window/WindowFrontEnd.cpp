@@ -197,6 +197,33 @@ class WindowFrontEnd : public FrontEnd {
     composedTint_ = tint_;
   }
 
+  // Scales again each run of text rows not yet scaled, and hands each run's scaled area on.
+  template <typename Scaled>
+  void scaleChangedRows(Scaled scaled) {
+    for (int row = 0; row < kTextRows; ++row) {
+      if (scaledRows_[static_cast<std::size_t>(row)]) continue;
+      int end = row + 1;
+      while (end < kTextRows && !scaledRows_[static_cast<std::size_t>(end)]) ++end;
+      scaled(scaler_.update(composer_->picture(), row * 16, end * 16));
+      for (int r = row; r < end; ++r) scaledRows_[static_cast<std::size_t>(r)] = true;
+      row = end;
+    }
+  }
+
+  // Whether the screen goes where the last frame put it.
+  bool placedAsShown(const SDL_Rect& place) const {
+    return place.x == shownPlace_.x && place.y == shownPlace_.y && place.w == shownPlace_.w && place.h == shownPlace_.h;
+  }
+
+  // A frame of the whole picture went out at `place`.
+  void shown(const SDL_Rect& place) {
+    shownRows_.fill(true);
+    shownPlace_ = place;
+    redrawAll_ = false;
+    presentNeeded_ = false;
+    pacer_.frameShown(Clock::now());
+  }
+
   // Brings the scaled picture up to date for a placement that is not a whole scale.
   SDL_Texture* scaledPicture(const SDL_Rect& place) {
     if (!scaledTexture_ || scaler_.width() != place.w || scaler_.height() != place.h) {
@@ -206,15 +233,9 @@ class WindowFrontEnd : public FrontEnd {
       scaler_.setSize(place.w, place.h);
       scaledRows_.fill(false);
     }
-    for (int row = 0; row < kTextRows; ++row) {
-      if (scaledRows_[static_cast<std::size_t>(row)]) continue;
-      int end = row + 1;
-      while (end < kTextRows && !scaledRows_[static_cast<std::size_t>(end)]) ++end;
-      const PictureScaler::Rows rows = scaler_.update(composer_->picture(), row * 16, end * 16);
+    scaleChangedRows([&](const PictureScaler::Rows& rows) {
       upload(scaledTexture_, scaler_.picture().data(), place.w, rows.first, rows.last - rows.first, rows.left, rows.right);
-      for (int r = row; r < end; ++r) scaledRows_[static_cast<std::size_t>(r)] = true;
-      row = end;
-    }
+    });
     return scaledTexture_;
   }
 
@@ -247,8 +268,7 @@ class WindowFrontEnd : public FrontEnd {
     if (!picture) picture = texture_;
     // The software renderer draws straight into the window's own pixels, which stay as
     // they were: only the text rows that changed are drawn again there.
-    const bool partial = keepsPixels_ && !redrawAll_ && place.x == shownPlace_.x && place.y == shownPlace_.y &&
-                         place.w == shownPlace_.w && place.h == shownPlace_.h;
+    const bool partial = keepsPixels_ && !redrawAll_ && placedAsShown(place);
     if (partial) {
       for (int row = 0; row < kTextRows; ++row) {
         if (shownRows_[static_cast<std::size_t>(row)]) continue;
@@ -268,11 +288,7 @@ class WindowFrontEnd : public FrontEnd {
       SDL_RenderCopy(renderer_, picture, nullptr, &place);
     }
     SDL_RenderPresent(renderer_);
-    shownRows_.fill(true);
-    shownPlace_ = place;
-    redrawAll_ = false;
-    presentNeeded_ = false;
-    pacer_.frameShown(Clock::now());
+    shown(place);
   }
 
   // The picture scaled to its place (whole scales repeat its pixels, others are averaged),
@@ -286,18 +302,11 @@ class WindowFrontEnd : public FrontEnd {
       scaler_.setSize(place.w, place.h);
       scaledRows_.fill(false);
     }
-    const bool all = redrawAll_ || place.x != shownPlace_.x || place.y != shownPlace_.y || place.w != shownPlace_.w ||
-                     place.h != shownPlace_.h;
+    const bool all = redrawAll_ || !placedAsShown(place);
     const std::vector<std::uint8_t>& scaled = scaler_.picture();
-    for (int row = 0; row < kTextRows; ++row) {
-      if (scaledRows_[static_cast<std::size_t>(row)]) continue;
-      int end = row + 1;
-      while (end < kTextRows && !scaledRows_[static_cast<std::size_t>(end)]) ++end;
-      const PictureScaler::Rows rows = scaler_.update(composer_->picture(), row * 16, end * 16);
+    scaleChangedRows([&](const PictureScaler::Rows& rows) {
       if (!all) x11_->put(scaled.data(), place.w, place.x, place.y, rows.first, rows.last, rows.left, rows.right);
-      for (int r = row; r < end; ++r) scaledRows_[static_cast<std::size_t>(r)] = true;
-      row = end;
-    }
+    });
     if (all) {
       x11_->black(0, 0, w, place.y);
       x11_->black(0, place.y + place.h, w, h - place.y - place.h);
@@ -306,11 +315,7 @@ class WindowFrontEnd : public FrontEnd {
       x11_->put(scaled.data(), place.w, place.x, place.y, 0, place.h, 0, place.w);
     }
     x11_->send();
-    shownRows_.fill(true);
-    shownPlace_ = place;
-    redrawAll_ = false;
-    presentNeeded_ = false;
-    pacer_.frameShown(Clock::now());
+    shown(place);
   }
 
   // Sleeps until the deadline; with stopAtEvent, the first event ends the sleep (all
