@@ -44,10 +44,6 @@ ClockPosition clockPositionOf(double f, bool southern, const FinderCalibration& 
   return p;
 }
 
-}  // namespace kov
-
-namespace kov {
-
 DialReading readDial(double f, bool southern, const FinderCalibration& calibration, double degreesPerMinute,
                      std::int64_t zoneSeconds) {
   DialReading r;

@@ -7,6 +7,8 @@
 // dial are that angle / 30, in [0, 12).
 #include <cstdint>
 
+#include "astro/Transit.h"
+
 namespace kov {
 
 // A finder that differs from the drawn one. The sky seen through it (every star) is
@@ -36,12 +38,6 @@ struct ClockPosition {
   std::int16_t h = 0, mm = 0;
 };
 ClockPosition clockPositionOf(double finderHourAngleHours, bool southern, const FinderCalibration& calibration);
-
-}  // namespace kov
-
-#include "astro/Transit.h"
-
-namespace kov {
 
 // What a clock-dial finder's user reads at one instant: the clock position and the next
 // transits, with the zone time they count from.

@@ -34,13 +34,10 @@ std::string isoTime(double unixSeconds) {
     ++s;
     millis = 0;
   }
-  const std::int64_t days = floorDiv(s, 86400);
-  const std::int64_t rest = s - days * 86400;
-  int y = 0, m = 0, d = 0;
-  civilFromDays(days, y, m, d);
+  const ZoneTime t = zoneTimeOf(s, 0, 0);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", y, m, d, static_cast<int>(rest / 3600),
-                static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60), millis);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.year, t.month, t.day, t.hour, t.minute,
+                t.second, millis);
   return buf;
 }
 

@@ -47,9 +47,7 @@ void writeFinderDial(Program& p, Console& console) {
                     p.dialTexts, p.catalogue);
   writeHorizonNotice(console, p.finder, p.scheme, p.horizonNoticeShown, p.catalogue);
 }
-}  // namespace
 
-namespace {
 // The model in force serves the date of the reading (the zone date, as the user writes
 // it), or the run ends with a message that says what to do (a clock past the 1992
 // model's last year, say).

@@ -11,13 +11,9 @@ namespace kov {
 namespace {
 
 std::string zoneTimeText(std::int64_t seconds) {
-  const std::int64_t days = floorDiv(seconds, 86400);
-  const std::int64_t s = seconds - days * 86400;
-  int y = 0, m = 0, d = 0;
-  civilFromDays(days, y, m, d);
+  const ZoneTime t = zoneTimeOf(seconds, 0, 0);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, static_cast<int>(s / 3600),
-                static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return buf;
 }
 

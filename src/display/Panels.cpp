@@ -65,6 +65,18 @@ std::string firstBytes(const std::string& s, std::size_t limit) {
   return s.substr(0, i);
 }
 
+// The labels of the finder's values, in the one order both layouts write them.
+struct FinderLabelRows {
+  int column, localSidereal, polarDistance, finderHourAngle, azimuth, altitude;
+};
+void writeFinderLabels(Console& console, const Catalogue& catalogue, const FinderLabelRows& at) {
+  textAt(console, at.localSidereal, at.column, sj(catalogue.tr("地方恒星時")));
+  lineAt(console, at.polarDistance, at.column, sj(catalogue.tr("離角")));
+  textAt(console, at.finderHourAngle, at.column, sj(catalogue.tr("極望内時角")));
+  textAt(console, at.azimuth, at.column, sj(catalogue.tr("方位角(N0ﾟE90ﾟ)")));
+  textAt(console, at.altitude, at.column, sj(catalogue.tr("高度(仰角)")));
+}
+
 }  // namespace
 
 std::string polarDistanceText(float arcmin) {
@@ -110,11 +122,7 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   }
   console.setTextColour(label);
   textAt(console, 18, 10, sj(tr("視恒星時 ( UT 00h )")));
-  textAt(console, 10, 40, sj(tr("地方恒星時")));
-  lineAt(console, 15, 40, sj(tr("離角")));
-  textAt(console, 13, 40, sj(tr("極望内時角")));
-  textAt(console, 17, 40, sj(tr("方位角(N0ﾟE90ﾟ)")));
-  textAt(console, 19, 40, sj(tr("高度(仰角)")));
+  writeFinderLabels(console, in.catalogue, {40, 10, 15, 13, 17, 19});
 
   console.setTextColour(7);
   formattedAt(console, 10, 15, t.elevation, {site.elevation});
@@ -160,11 +168,7 @@ void writeGraphicPanel(Console& console, const PanelInputs& in) {
   textAt(console, 1, 47, firstBytes(site.name, 30));
   console.setTextColour(in.colours[2]);
   textAt(console, 5, 56, sj(tr("準ユリウス日 ( MJD ) ")));
-  textAt(console, 8, 56, sj(tr("地方恒星時")));
-  lineAt(console, 19, 56, sj(tr("離角")));
-  textAt(console, 21, 56, sj(tr("極望内時角")));
-  textAt(console, 11, 56, sj(tr("方位角(N0ﾟE90ﾟ)")));
-  textAt(console, 14, 56, sj(tr("高度(仰角)")));
+  writeFinderLabels(console, in.catalogue, {56, 8, 19, 21, 11, 14});
   if (in.settings.refraction == 1) {
     console.setTextColour(in.scheme.labelColour);
     textAt(console, 25, 1, sj(tr("大気差補正")));
