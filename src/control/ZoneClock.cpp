@@ -36,8 +36,10 @@ std::int64_t ZoneClock::zoneSeconds(const SystemTime& system, std::int32_t offse
 }
 
 ZoneTime ZoneClock::read(const SystemTime& system, std::int32_t offsetMinutes) const {
-  const std::int32_t offset = local_ ? offsetMinutes : offsetAt(system.seconds + shiftSeconds_, offsetMinutes);
-  const std::int64_t zone = zoneSeconds(system, offsetMinutes);
+  // The zone is asked once a reading: its offset gives both the zone time and the UT date.
+  const std::int64_t ut = system.seconds + shiftSeconds_;
+  const std::int32_t offset = local_ ? offsetMinutes : offsetAt(ut, offsetMinutes);
+  const std::int64_t zone = local_ ? system.seconds + system.localOffsetSeconds : ut + std::int64_t{offset} * 60;
   ZoneTime t = zoneTimeOf(zone, system.nanoseconds, floorDiv(zone - std::int64_t{offset} * 60, 86400));
   t.utOffsetMinutes = offset;
   return t;
