@@ -83,6 +83,13 @@ struct Serving {
     if (view) view->stop();
 #endif
   }
+  // Where the screens say which keys the page may send.
+  kov::KeyOffers* keyOffers() {
+#ifdef KOV_HAVE_WEB
+    if (view) return &view->keyOffers();
+#endif
+    return nullptr;
+  }
   // After the end the address stays on the normal screen (the server has stopped by then).
   void announceAfterTheEnd() const {
 #ifdef KOV_HAVE_WEB
@@ -96,6 +103,10 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
   serving.settings.address = options.serveAddress;
   serving.settings.port = options.servePort;
   serving.settings.night = options.night;
+  serving.settings.control = options.serveControl == "none"  ? kov::web::ServeControl::none
+                             : options.serveControl == "all" ? kov::web::ServeControl::all
+                                                             : kov::web::ServeControl::keys;
+  serving.settings.catalogue = kov::catalogueInForce(options.lang, env);
   serving.settings.token = kov::web::serveToken(env.get("KOV_SERVE_TOKEN"));
   serving.view = kov::web::WebView::start(serving.settings);
   const std::vector<kov::web::InterfaceAddress> interfaces = kov::web::interfaceAddresses();
@@ -104,9 +115,9 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
   serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !hasDisplay(env);
   if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
   const std::string page = kov::web::pageAddresses(serving.settings, serving.view->port(), interfaces).front();
-  const kov::Catalogue catalogue = kov::catalogueInForce(options.lang, env);
+  const kov::Catalogue& catalogue = serving.settings.catalogue;
   kov::web::AddressNotice notice(catalogue.tr("ブラウザ表示"), page, std::chrono::steady_clock::now());
-  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view, std::move(notice));
+  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view, std::move(notice), catalogue);
 #else
   (void)options, (void)env, (void)serving;
   throw kov::UsageError("this kov was built without the browser view (--serve)");
@@ -267,6 +278,7 @@ int run(const std::vector<std::string>& args, const kov::LongOptions& options, A
   kov::PosixFileSystem files;
   std::unique_ptr<kov::Printer> printer = kov::makePrinter(environment, kov::pagePicturePng);
   kov::Platform platform{console, clock, files, environment, *printer};
+  platform.keyOffers = serving.keyOffers();
   if (options.readOut()) return readOut(platform, args, options, alignment);
 #ifdef KOV_HAVE_ALIGN
   if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignment.frames, *alignment.solver);

@@ -1,4 +1,5 @@
 #include "control/AlignMode.h"
+#include "control/ScreenKeyOffers.h"
 
 #include <sys/stat.h>
 
@@ -322,6 +323,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   view.automatic = automatic;
   bool changed = true;
   std::string endNote;
+  offerKeys(platform, alignScreenKeys(p.catalogue));
   for (;;) {
     bool ended = false;
     std::string why;

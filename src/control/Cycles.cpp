@@ -7,6 +7,7 @@
 #include "control/FinderDialValues.h"
 #include "display/DialFields.h"
 #include "hardcopy/Hardcopy.h"
+#include "control/ScreenKeyOffers.h"
 #include "machine/Keyboard.h"
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
@@ -172,6 +173,7 @@ void runCycles(Program& p, Platform& platform) {
   Console& console = platform.console;
   for (;;) {
     dailyComputation(p, platform);
+    offerKeys(platform, clockScreenKeys(p.catalogue));
     if (p.settings.numbersOnly == 1) {
       while (numbersOnlyCycleStep(p, platform)) {
       }

@@ -263,6 +263,11 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
     else if (name == "serve") {
       options.serve = true;
       if (hasValue) serveValue(value, options);
+    } else if (name == "serve-control") {
+      const std::string_view v = needValue();
+      if (v != "keys" && v != "none" && v != "all")
+        fail("--serve-control: '" + std::string(v) + "' is none of keys, none, all");
+      options.serveControl = std::string(v);
     } else if (name == "reticle") {
       const std::string_view v = needValue();
       if (v != "original" && v != "clock" && v != "stars")
@@ -366,6 +371,9 @@ constexpr HelpEntry kModelOptions[] = {
     {"--serve[=PORT|=ADDRESS[:PORT]]", "show the screen in a web browser (default 127.0.0.1:8025; a port "
                                        "alone is on 127.0.0.1, 0.0.0.0 is every interface); F2 shows the "
                                        "address and token again"},
+    {"--serve-control=keys|none|all", "what the page's buttons may do: keys (default) sends the keys of the "
+                                      "screen that do not end kov (Return, R, F9, Ctrl+P), none shows no "
+                                      "buttons, all also Esc, Q and the screen's other keys"},
 };
 
 constexpr HelpEntry kLanguageOptions[] = {

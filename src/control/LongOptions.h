@@ -62,6 +62,7 @@ struct LongOptions {
   bool serve = false;                  // --serve[=ADDR:PORT]
   std::string serveAddress = "127.0.0.1";
   int servePort = 8025;
+  std::string serveControl = "keys";   // --serve-control=keys|none|all: what the page's keys may do
   // The language of the screens.
   std::optional<Language> lang;        // --lang=ja|en; without it the locale variables decide
   // Sites, zones and the options file.

@@ -1,4 +1,5 @@
 #include "control/SiteChoice.h"
+#include "control/ScreenKeyOffers.h"
 
 #include <chrono>
 
@@ -59,8 +60,10 @@ class FileSource : public SiteSource {
       p.sites.selected = 0;
     else if (p.options.readOut() || !console.takesKeys())
       p.sites.selected = onlySite(p.sites);
-    else
+    else {
+      offerKeys(platform_, siteScreenKeys(catalogue));
       selectSite(p.sites, console, colours, catalogue);
+    }
     return p.sites.sites.at(static_cast<std::size_t>(p.sites.selected));
   }
 

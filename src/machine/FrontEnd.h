@@ -28,6 +28,9 @@ class FrontEnd {
     (void)duration;
     refresh(console);
   }
+  // Night colours on or off, as the front end's own night key does (F9), for a press of
+  // it that came from elsewhere (the browser view's page). The default has no night colours.
+  virtual void toggleNight() {}
   // Gives the display back (normal screen, window closed). Safe to call twice.
   virtual void close() = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Printer.h"
+#include "platform/ScreenKeys.h"
 
 namespace kov {
 
@@ -14,6 +15,9 @@ struct Platform {
   FileSystem& files;
   Environment& environment;
   Printer& printer;
+  // Told which keys the screen in use reads (the browser view's page offers them); none
+  // where nothing offers keys.
+  KeyOffers* keyOffers = nullptr;
 };
 
 }  // namespace kov

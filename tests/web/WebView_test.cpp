@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "machine/Console.h"
 #include "records/ProgramEnd.h"
 #include "host/web/FrameFeed.h"
+#include "host/web/PageControl.h"
 #include "host/web/PageAddress.h"
 #include "host/web/RequestGuard.h"
 #include "host/web/ServerThreads.h"
@@ -33,8 +35,10 @@ constexpr const char* kToken = "test-token_1.abcd";
 
 class WebViewTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ServeSettings settings;
+  void SetUp() override { serve(ServeSettings{}); }
+  // The server with these settings (its port any free one, the test's token).
+  void serve(ServeSettings settings) {
+    if (view) view->stop();
     settings.port = 0;
     settings.token = kToken;
     view = WebView::start(settings);
@@ -52,6 +56,30 @@ class WebViewTest : public ::testing::Test {
 
   Console console;
   std::unique_ptr<WebView> view;
+};
+
+// The program's thread as the tests play it: it changes one cell of row 1 and hands the
+// screen over every `pause` until it is stopped (or has made `count` changes).
+class ScreenChanger {
+ public:
+  ScreenChanger(Console& console, WebView& view, std::chrono::milliseconds pause, int count = -1)
+      : thread_([this, &console, &view, pause, count] {
+          for (int i = 0; !done_ && i != count; ++i) {
+            console.setCursor(1, 12);
+            console.writeText(std::to_string(i % 10));
+            view.publish(console, false);
+            std::this_thread::sleep_for(pause);
+          }
+        }) {}
+  ~ScreenChanger() { stop(); }
+  void stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
 };
 
 // Reads server-sent events of one stream until `wanted` have come.
@@ -112,14 +140,41 @@ TEST_F(WebViewTest, TheTokenMayNotHideInAnotherParameterOrHeader) {
   EXPECT_EQ(res->status, 403);
 }
 
-TEST_F(WebViewTest, OversizedRequestHeadersAreCut) {
-  httplib::Client c = client();
-  httplib::Headers headers;
-  for (int i = 0; i < 4; ++i) headers.emplace("X-Filler-" + std::to_string(i), std::string(3000, 'a'));
-  auto res = c.Get(path("/"), headers);
-  if (res) {
-    EXPECT_NE(res->status, 200);
-    EXPECT_EQ(res->body.find("<canvas"), std::string::npos);
+// Browsers send the cookies of every program on the address (cookies are shared by all
+// its ports) and pages long queries: up to 8 KB of headers are served; far beyond, refused.
+TEST_F(WebViewTest, RequestHeadersUpTo8KBAreServed) {
+  std::string fortyCookies, manyArguments;
+  for (int i = 0; i < 40; ++i) fortyCookies += (i ? "; c" : "c") + std::to_string(i) + "=" + std::string(45, 'v');
+  for (int i = 0; i < 150; ++i) manyArguments += "&a" + std::to_string(i) + "=" + std::to_string(i);
+  httplib::Headers eightKB;
+  for (int i = 0; i < 80; ++i) eightKB.emplace("X-Filler-" + std::to_string(i), std::string(85, 'z'));
+  httplib::Headers twentyKB;
+  for (int i = 0; i < 5; ++i) twentyKB.emplace("X-Filler-" + std::to_string(i), std::string(4000, 'a'));
+  const struct {
+    const char* what;
+    std::string query;
+    httplib::Headers headers;
+    bool served;
+  } cases[] = {
+      {"one cookie of 3750 bytes", "", {{"Cookie", "a=" + std::string(3750, 'b')}}, true},
+      {"40 cookies of 50 bytes", "", {{"Cookie", fortyCookies}}, true},
+      {"150 query arguments", manyArguments, {}, true},
+      {"8 KB of headers", "", eightKB, true},
+      {"20 KB of headers", "", twentyKB, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    httplib::Client http = client();
+    const auto start = std::chrono::steady_clock::now();
+    auto res = http.Get(path("/") + c.query, c.headers);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "no answer until a deadline";
+    if (c.served) {
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->status, 200);
+      EXPECT_NE(res->body.find("</html>"), std::string::npos);
+    } else if (res) {
+      EXPECT_EQ(res->status, 431);
+    }
   }
 }
 
@@ -227,20 +282,11 @@ TEST_F(WebViewTest, RequestHeadersAreBoundedInSizeAndInTime) {
 }
 
 TEST_F(WebViewTest, TheStreamStartsWholeAndThenCarriesOnlyWhatChanged) {
-  std::atomic<bool> done{false};
-  std::thread changer([&] {
-    // Changes until the reader has its events; the reader joins at any frame.
-    for (int i = 0; !done; ++i) {
-      console.setCursor(1, 12);
-      console.writeText(std::to_string(i % 10));
-      view->publish(console, false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
+  // Changes until the reader has its events; the reader joins at any frame.
+  ScreenChanger changer(console, *view, std::chrono::milliseconds(20));
   httplib::Client c = client();
   const std::vector<std::string> events = readEvents(c, path("/events"), 3);
-  done = true;
-  changer.join();
+  changer.stop();
   ASSERT_EQ(events.size(), 3u);
   EXPECT_NE(events[0].find("\"whole\":true"), std::string::npos);
   EXPECT_NE(events[0].find("[0,0,640,400,"), std::string::npos);
@@ -327,17 +373,10 @@ TEST_F(WebViewTest, AViewerThatStopsReadingHoldsUpNeitherTheProgramNorOtherViewe
     handedOver += view->publish(console, false);
   }
   EXPECT_GT(handedOver, 150) << "the program's hand-off is never held up for long";
-  std::thread changer([&] {
-    for (int i = 0; i < 20; ++i) {
-      console.setCursor(1, 1);
-      console.writeText(std::to_string(i % 10));
-      view->publish(console, false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  });
+  ScreenChanger changer(console, *view, std::chrono::milliseconds(50), 20);
   httplib::Client c = client();
   const std::vector<std::string> events = readEvents(c, path("/events"), 1);
-  changer.join();
+  changer.stop();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_NE(events[0].find("\"whole\":true"), std::string::npos);
   // Nothing taken for 5 s: the stalled stream is cut and its slot free.
@@ -551,19 +590,28 @@ TEST(WatchedOnly, NoSelectionScreenWithoutKeys) {
 }
 
 
+// Two streams; the page of one says every 100 ms that it reads, the other's page is
+// silent: once the silent one has been cut, the limit has passed and the other stands.
 TEST_F(WebViewTest, AViewerWhosePageSaysItReadsStays) {
+  ServeSettings settings;
+  settings.limits.silentPage = std::chrono::milliseconds(600);
+  serve(settings);
   std::atomic<bool> done{false};
   std::thread page([&] {
     httplib::Client c = client();
     while (!done) {
       c.Get(path("/alive") + "&stream=page1");
-      for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   });
-  Raw stream(view->port());
+  Raw stream(view->port()), silent(view->port());
   ASSERT_TRUE(stream.send("GET /events?token=" + std::string(kToken) + "&stream=page1 HTTP/1.1\r\nHost: x\r\n\r\n"));
-  ASSERT_TRUE(viewersBecome(*view, 1));
-  std::this_thread::sleep_for(std::chrono::seconds(7));  // past the 5 s a quiet page is given
+  ASSERT_TRUE(silent.send("GET /events?token=" + std::string(kToken) + "&stream=page2 HTTP/1.1\r\nHost: x\r\n\r\n"));
+  ASSERT_TRUE(viewersBecome(*view, 2));
+  EXPECT_TRUE(viewersBecome(*view, 1)) << "the silent page's stream was never cut";
+  bool closed = false;
+  silent.readToEnd(&closed);
+  EXPECT_TRUE(closed);
   EXPECT_EQ(view->viewers(), 1);
   done = true;
   page.join();
@@ -631,20 +679,41 @@ TEST(FrameFeed, TheReticleScreenIsToldFromTheOthers) {
 TEST(RequestGuard, OneDeadlineFromArrivalAndTheOldestMakesRoom) {
   using namespace std::chrono_literals;
   const RequestGuard::Clock::time_point t0{};
-  RequestGuard guard(2, 3000ms);
-  const int a = 0, b = 0, c = 0, d = 0;  // four connections, by address
-  EXPECT_TRUE(guard.arrived(&a, 10, t0).empty());
-  EXPECT_TRUE(guard.arrived(&b, 11, t0 + 1000ms).empty());
-  EXPECT_EQ(guard.arrived(&c, 12, t0 + 1500ms), std::vector<int>{10}) << "beyond the limit the oldest goes";
-  guard.forget(&b);  // its request came in
+  RequestGuard guard(2, 2, 3000ms);
+  // Four connections by socket, from three addresses.
+  EXPECT_TRUE(guard.arrived(10, "a", t0).empty());
+  EXPECT_TRUE(guard.arrived(11, "b", t0 + 1000ms).empty());
+  EXPECT_EQ(guard.arrived(12, "c", t0 + 1500ms), std::vector<int>{10}) << "beyond the limit the oldest goes";
+  guard.forget(11);  // its request came in
   EXPECT_EQ(guard.nextDeadline(), t0 + 4500ms);
   EXPECT_TRUE(guard.overdue(t0 + 4499ms).empty());
-  EXPECT_TRUE(guard.arrived(&d, 13, t0 + 4000ms).empty());
+  EXPECT_TRUE(guard.arrived(13, "a", t0 + 4000ms).empty());
   EXPECT_EQ(guard.overdue(t0 + 4500ms), std::vector<int>{12});
   EXPECT_TRUE(guard.overdue(t0 + 4500ms).empty()) << "each told once";
   EXPECT_EQ(guard.overdue(t0 + 9000ms), std::vector<int>{13});
   EXPECT_EQ(guard.waiting(), 0u);
   EXPECT_FALSE(guard.nextDeadline());
+}
+
+// One address has its share waiting: the next from it is turned away, any other comes
+// in; a share comes free when a request is in, is overdue or is pushed out.
+TEST(RequestGuard, OneAddressCannotTakeTheRoomOfTheOthers) {
+  using namespace std::chrono_literals;
+  const RequestGuard::Clock::time_point t0{};
+  RequestGuard guard(3, 2, 3000ms);
+  ASSERT_TRUE(guard.admits("slow"));
+  guard.arrived(1, "slow", t0);
+  guard.arrived(2, "slow", t0 + 1ms);
+  EXPECT_FALSE(guard.admits("slow"));
+  EXPECT_TRUE(guard.admits("phone"));
+  guard.forget(1);
+  EXPECT_TRUE(guard.admits("slow"));
+  guard.arrived(3, "slow", t0 + 2ms);
+  guard.arrived(4, "phone", t0 + 3ms);
+  EXPECT_EQ(guard.arrived(5, "other", t0 + 4ms), std::vector<int>{2});
+  EXPECT_TRUE(guard.admits("slow")) << "the one pushed out no longer counts";
+  EXPECT_EQ(guard.overdue(t0 + 3003ms), (std::vector<int>{3, 4}));
+  EXPECT_TRUE(guard.admits("phone"));
 }
 
 TEST(PageAddress, TheWildcardAddressesShowTheMachinesOwn) {
@@ -709,6 +778,174 @@ TEST_F(WebViewTest, TheAddressShowsOnTheLocalScreenAloneForAWhileAndAgainOnF2) {
   AddressNotice longOne("browser view", "http://127.0.0.1:8025/?token=" + std::string(200, 'a'), start);
   EXPECT_EQ(longOne.text().find("aaaa"), std::string::npos);
   EXPECT_NE(longOne.text().find("token=$KOV_SERVE_TOKEN"), std::string::npos);
+}
+
+// ---- the page's keys and its phone's clock ----
+
+ScreenKeys alignKeys() {
+  return {"align", {{"return", "Take position"}, {"r", "Restart"}, {"f9", "Night"}, {"esc", "Quit"}, {"q", "Quit"}}};
+}
+
+// What each control gives the page, and what it takes from it: the key list and the
+// answer to each key; a taken key reaches the program, once, in order.
+TEST_F(WebViewTest, ThePageSendsOnlyTheKeysTheScreenOffersAndTheControlAllows) {
+  const struct {
+    ServeControl control;
+    const char* keysJson;
+    std::vector<std::pair<std::string, int>> posts;  // body, status
+    std::vector<std::string> taken;
+  } cases[] = {
+      {ServeControl::keys,
+       R"({"control":"keys","screen":"align","keys":[{"key":"return","label":"Take position"},{"key":"r","label":"Restart"},{"key":"f9","label":"Night"}]})",
+       {{"key=return", 204}, {"key=esc", 403}, {"key=q", 403}, {"key=ctrl-p", 403}, {"key=r", 204}, {"key=", 400},
+        {"other=1", 400}, {"key=" + std::string(100, 'r'), 400}},
+       {"return", "r"}},
+      {ServeControl::none, R"({"control":"none","screen":"align","keys":[]})", {{"key=return", 403}}, {}},
+      {ServeControl::all,
+       R"({"control":"all","screen":"align","keys":[{"key":"return","label":"Take position"},{"key":"r","label":"Restart"},{"key":"f9","label":"Night"},{"key":"esc","label":"Quit"},{"key":"q","label":"Quit"}]})",
+       {{"key=esc", 204}, {"key=up", 403}}, {"esc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keysJson);
+    ServeSettings settings;
+    settings.control = c.control;
+    serve(settings);
+    view->keyOffers().offer(alignKeys());
+    httplib::Client http = client();
+    auto list = http.Get(path("/keys"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->status, 200);
+    EXPECT_EQ(list->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(list->body, c.keysJson);
+    for (const auto& [body, status] : c.posts) {
+      auto res = http.Post(path("/key"), body, "application/x-www-form-urlencoded");
+      ASSERT_TRUE(res) << body;
+      EXPECT_EQ(res->status, status) << body << ": " << res->body;
+    }
+    EXPECT_EQ(view->takeKeys(), c.taken);
+    EXPECT_TRUE(view->takeKeys().empty());
+  }
+  httplib::Client http = client();
+  auto res = http.Post("/key?token=wrong", "key=return", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 403);
+  res = http.Post(path("/key"), "{\"key\":\"return\"}", "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400) << "not a form";
+  res = http.Get(path("/key"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 405);
+  EXPECT_EQ(res->get_header_value("Allow"), "POST");
+}
+
+// When the screen's keys change, every open stream is told with an event named `keys`.
+TEST_F(WebViewTest, AStreamIsToldWhenTheKeysChange) {
+  httplib::Client c = client();
+  std::string seen;
+  std::atomic<bool> opened{false};
+  std::thread offerer([&] {
+    for (int i = 0; i < 500 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    view->keyOffers().offer(alignKeys());
+  });
+  c.Get(path("/events"), [&](const char* data, std::size_t n) {
+    opened = true;
+    seen.append(data, n);
+    return seen.find("event: keys\ndata: {\"control\":\"keys\",\"screen\":\"align\"") == std::string::npos;
+  });
+  offerer.join();
+  EXPECT_NE(seen.find("event: keys\n"), std::string::npos) << seen.substr(0, 200);
+}
+
+// A new stream wakes the program for its first picture at once; a key from a page too.
+TEST_F(WebViewTest, ANewViewerOrAKeyWakesTheProgram) {
+  const auto woken = [&] {
+    pollfd p{view->wakeDescriptor(), POLLIN, 0};
+    const bool readable = ::poll(&p, 1, 5000) == 1;
+    std::uint64_t count;
+    if (readable) EXPECT_EQ(::read(view->wakeDescriptor(), &count, sizeof count), 8);
+    return readable;
+  };
+  Raw stream(view->port());
+  ASSERT_TRUE(stream.send("GET /events?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_TRUE(woken());
+  view->keyOffers().offer(alignKeys());
+  httplib::Client c = client();
+  ASSERT_TRUE(c.Post(path("/key"), "key=return", "application/x-www-form-urlencoded"));
+  EXPECT_TRUE(woken());
+}
+
+TEST_F(WebViewTest, ThePhonesClockIsComparedNeverTaken) {
+  ServeSettings settings;
+  settings.catalogue = Catalogue::of(Language::english);
+  serve(settings);
+  httplib::Client c = client();
+  const auto nowMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  // The phone 192 s ahead of the board: the board is behind.
+  auto res = c.Post(path("/clock"), "phoneMs=" + std::to_string(nowMs() + 192000) + "&rttMs=40",
+                    "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  const std::regex answer(R"re(\{"behindMs":(-?[0-9]+),"notice":"([^"]*)"\})re");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(res->body, m, answer)) << res->body;
+  EXPECT_NEAR(std::stoll(m[1]), -192000, 2000);
+  EXPECT_EQ(m[2], "this computer's clock is 3 min 12 s behind your phone's");
+  ASSERT_TRUE(view->clockReport());
+  EXPECT_EQ(view->clockReport()->notice, m[2].str());
+  for (const char* bad : {"phoneMs=", "phoneMs=12x", "rttMs=5", "phoneMs=1&rttMs=-4", "phoneMs=99999999999999999999"}) {
+    res = c.Post(path("/clock"), bad, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << bad;
+  }
+}
+
+TEST(PageControl, TheClocksNoticeInBothLanguages) {
+  const Catalogue english = Catalogue::of(Language::english), japanese;
+  const struct {
+    std::int64_t board, phone, rtt;
+    std::int64_t behind;
+    const char *en, *ja;
+  } cases[] = {
+      {1'000'000, 1'000'000, 0, 0, "", ""},
+      {1'000'000, 998'000, 0, 2000, "", ""},  // within 2 s: nothing said
+      {1'003'000, 1'000'000, 4000, 1000, "", ""},  // the phone read its clock half a round trip ago
+      {1'000'000, 1'192'000, 0, -192'000, "this computer's clock is 3 min 12 s behind your phone's",
+       "この計算機（ボード）の時計は 3 分 12秒 遅れています（電話の時計と比べて）"},
+      {1'000'000, 955'000, 0, 45'000, "this computer's clock is 45 s ahead of your phone's",
+       "この計算機（ボード）の時計は 45秒 進んでいます（電話の時計と比べて）"},
+      {10'000'000, 9'880'000, 0, 120'000, "this computer's clock is 2 min ahead of your phone's",
+       "この計算機（ボード）の時計は 2 分 進んでいます（電話の時計と比べて）"},
+  };
+  for (const auto& c : cases) {
+    const ClockReport en = compareClocks(c.board, c.phone, c.rtt, english);
+    EXPECT_EQ(en.behindMs, c.behind);
+    EXPECT_EQ(en.notice, c.en);
+    EXPECT_EQ(compareClocks(c.board, c.phone, c.rtt, japanese).notice, c.ja);
+  }
+  EXPECT_EQ(clockJson(ClockReport{-5, "a \"b\"", {}}), R"({"behindMs":-5,"notice":"a \"b\""})");
+}
+
+// The keys a page sends reach the program as the keyboard's do, and each is shown on the
+// local screen for a moment.
+TEST_F(WebViewTest, APagesKeyReachesTheProgramAndShowsOnTheLocalScreen) {
+  auto watcher = std::make_unique<RowWatcher>();
+  RowWatcher& local = *watcher;
+  auto mirrored = makeMirroredFrontEnd(std::move(watcher), *view,
+                                       AddressNotice("", "", std::chrono::steady_clock::now() - std::chrono::hours(1)),
+                                       Catalogue::of(Language::english));
+  console.setFrontEnd(mirrored.get());
+  view->keyOffers().offer(alignKeys());
+  httplib::Client c = client();
+  ASSERT_EQ(c.Post(path("/key"), "key=return", "application/x-www-form-urlencoded")->status, 204);
+  ASSERT_EQ(c.Post(path("/key"), "key=r", "application/x-www-form-urlencoded")->status, 204);
+  EXPECT_EQ(console.latestKeyCode(), scan::ret);
+  ASSERT_FALSE(local.rows.empty());
+  EXPECT_NE(local.rows.back().find("key from the page: R"), std::string::npos) << local.rows.back();
+  EXPECT_EQ(console.takeTypeAhead(), 0x0D);
+  EXPECT_EQ(console.takeTypeAhead(), 'r');
+  console.setFrontEnd(nullptr);
 }
 
 }  // namespace

@@ -128,6 +128,10 @@ class TerminalFrontEnd : public FrontEnd {
   void refresh(Console& console) override;
   void hold(Console& console, std::chrono::milliseconds duration) override;
   void close() override;
+  void toggleNight() override {
+    choices_.night = !choices_.night;
+    chooseOptions();  // the next frame is drawn whole in the other colours
+  }
 
  private:
   void checkTerminal() const;

@@ -12,18 +12,29 @@ namespace {
 constexpr std::size_t kRowBytes = static_cast<std::size_t>(kScreenWidth) * 3;
 constexpr Tint kTints[2] = {Tint::day, Tint::night};  // the order of the composers
 
-std::vector<std::uint8_t> rectPixels(const std::vector<std::uint8_t>& picture, const Rect& r) {
+const std::uint8_t* dotRow(const PictureRows& rows, int y) {
+  return rows[static_cast<std::size_t>(y / kRowDots)]->data() + static_cast<std::size_t>(y % kRowDots) * kRowBytes;
+}
+
+std::vector<std::uint8_t> rectPixels(const PictureRows& rows, const Rect& r) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(r.w) * r.h * 3);
   for (int y = 0; y < r.h; ++y)
-    std::memcpy(out.data() + static_cast<std::size_t>(y) * r.w * 3,
-                picture.data() + static_cast<std::size_t>(r.y + y) * kRowBytes + static_cast<std::size_t>(r.x) * 3,
+    std::memcpy(out.data() + static_cast<std::size_t>(y) * r.w * 3, dotRow(rows, r.y + y) + static_cast<std::size_t>(r.x) * 3,
                 static_cast<std::size_t>(r.w) * 3);
   return out;
 }
 
+PictureRows rowsOf(const std::vector<std::uint8_t>& picture) {
+  PictureRows rows;
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    rows[r] = std::make_shared<const std::vector<std::uint8_t>>(picture.begin() + static_cast<std::ptrdiff_t>(r * kPictureRowBytes),
+                                                                picture.begin() + static_cast<std::ptrdiff_t>((r + 1) * kPictureRowBytes));
+  return rows;
+}
+
 }  // namespace
 
-std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+std::vector<Rect> changedRects(const PictureRows& before, const PictureRows& after) {
   std::vector<Rect> rects;
   Rect run;
   bool inRun = false;
@@ -34,8 +45,14 @@ std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const st
     inRun = false;
   };
   for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* a = before.data() + static_cast<std::size_t>(y) * kRowBytes;
-    const std::uint8_t* b = after.data() + static_cast<std::size_t>(y) * kRowBytes;
+    const std::size_t textRow = static_cast<std::size_t>(y / kRowDots);
+    if (before[textRow] == after[textRow]) {  // held in common: the same dots
+      finish(y);
+      y = static_cast<int>(textRow + 1) * kRowDots - 1;
+      continue;
+    }
+    const std::uint8_t* a = dotRow(before, y);
+    const std::uint8_t* b = dotRow(after, y);
     if (std::memcmp(a, b, kRowBytes) == 0) {
       finish(y);
       continue;
@@ -55,6 +72,10 @@ std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const st
   }
   finish(kScreenHeight);
   return rects;
+}
+
+std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+  return changedRects(rowsOf(before), rowsOf(after));
 }
 
 std::string base64(const std::string& bytes) {
@@ -90,23 +111,11 @@ bool showsReticle(const GraphicsState& graphics) {
   return drawn * 50 > kSide * kSide;
 }
 
-// Neither side ever waits for the other: a busy pool gives nothing and takes nothing.
-std::vector<std::uint8_t> PicturePool::take() {
-  std::unique_lock lock(mutex_, std::try_to_lock);
-  if (!lock || free_.empty()) return {};
-  std::vector<std::uint8_t> buffer = std::move(free_.back());
-  free_.pop_back();
-  return buffer;
-}
-
-void PicturePool::give(std::vector<std::uint8_t> buffer) {
-  std::unique_lock lock(mutex_, std::try_to_lock);
-  if (lock && free_.size() < 4) free_.push_back(std::move(buffer));
-}
-
-Frame::~Frame() {
-  if (!pool_) return;
-  for (TintedPicture& t : tinted_) pool_->give(std::move(t.picture));
+std::vector<std::uint8_t> Frame::picture(Tint tint) const {
+  std::vector<std::uint8_t> whole;
+  whole.reserve(kPictureRowBytes * kTextRows);
+  for (const PictureRow& row : of(tint).rows) whole.insert(whole.end(), row->begin(), row->end());
+  return whole;
 }
 
 std::string Frame::message(const std::vector<Rect>& rects, bool whole, Tint tint) const {
@@ -116,7 +125,7 @@ std::string Frame::message(const std::vector<Rect>& rects, bool whole, Tint tint
     const Rect& r = rects[i];
     if (i > 0) m += ',';
     m += '[' + std::to_string(r.x) + ',' + std::to_string(r.y) + ',' + std::to_string(r.w) + ',' + std::to_string(r.h) + ",\"";
-    m += base64(encodePng(r.w, r.h, rectPixels(of(tint).picture, r)));
+    m += base64(encodePng(r.w, r.h, rectPixels(of(tint).rows, r)));
     m += "\"]";
   }
   m += "]}\n\n";
@@ -157,13 +166,14 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
     lock.lock();
   else if (!lock.try_lock())
     return false;
-  latest_ = std::move(pending_);
+  latest_ = handed_ = std::move(pending_);
   pending_.reset();
   return true;
 }
 
 // Composes the screen in both tints; when it looks different from the last frame, a new
-// frame waits for the hand-off.
+// frame waits for the hand-off. Only the text rows that the composers composed again are
+// copied and compared; the others are shared with the frame before.
 void FrameFeed::makeFrame(const Console& console) {
   // No screen of the program blinks; the view shows blinking cells steadily.
   bool composed = false;
@@ -171,27 +181,34 @@ void FrameFeed::makeFrame(const Console& console) {
     composed = composers_[t].update(console.text(), console.graphics(), true, kTints[t]) || composed;
   if (!composed && lastMade_) return;
   TintedPicture tinted[2];
-  bool differs = false;
-  for (int t = 0; t < 2; ++t) {
-    tinted[t].changed = !lastMade_ ? std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}}
-                                   : changedRects(lastMade_->picture(kTints[t]), composers_[t].picture());
-    differs = differs || !tinted[t].changed.empty();
-  }
-  if (!differs) return;
+  bool differs = !lastMade_;
   for (int t = 0; t < 2; ++t) {
     const std::vector<std::uint8_t>& picture = composers_[t].picture();
-    tinted[t].picture = pool_->take();
-    tinted[t].picture.assign(picture.begin(), picture.end());
+    for (int row = 0; row < kTextRows; ++row) {
+      const std::uint8_t* dots = picture.data() + static_cast<std::size_t>(row) * kPictureRowBytes;
+      const PictureRow* before = lastMade_ ? &lastMade_->rows(kTints[t])[static_cast<std::size_t>(row)] : nullptr;
+      PictureRow& now = tinted[t].rows[static_cast<std::size_t>(row)];
+      if (before && (!composers_[t].rowChanged(row) || std::memcmp((*before)->data(), dots, kPictureRowBytes) == 0)) {
+        now = *before;
+      } else {
+        now = std::make_shared<const std::vector<std::uint8_t>>(dots, dots + kPictureRowBytes);
+        differs = true;
+      }
+    }
   }
+  if (!differs) return;
+  for (int t = 0; t < 2; ++t)
+    tinted[t].changed = handed_ ? changedRects(handed_->rows(kTints[t]), tinted[t].rows)
+                                : std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}};
   // Whether the graphics hold a reticle changes only with them.
   if (splitGeneration_ != console.graphics().generation) {
     splitGeneration_ = console.graphics().generation;
     split_ = showsReticle(console.graphics());
   }
-  // A frame still waiting for the hand-off is replaced: its changes are folded in by
-  // sending the newer frame whole to everyone who missed it.
-  lastMade_ = pending_ =
-      std::make_shared<const Frame>(++made_, std::move(tinted[0]), std::move(tinted[1]), pool_, split_);
+  // A frame still waiting for the hand-off is replaced under its own number: the new one
+  // carries its changes too, counted from the frame handed over before it.
+  const std::uint64_t number = pending_ ? pending_->number() : ++made_;
+  lastMade_ = pending_ = std::make_shared<const Frame>(number, std::move(tinted[0]), std::move(tinted[1]), split_);
 }
 
 std::shared_ptr<const Frame> FrameFeed::latest() const {
@@ -215,6 +232,7 @@ void FrameFeed::forget(bool mayWait) {
   latest_.reset();
   lock.unlock();
   lastMade_.reset();
+  handed_.reset();
   pending_.reset();
   textGeneration_ = gfxGeneration_ = ~0ULL;
   wasWatched_ = false;

@@ -2,9 +2,11 @@
 // The screen as the browser view sends it: every change of the composed picture becomes
 // one numbered frame, handed from the program's thread to the viewers' threads without
 // waiting on them. A frame carries the whole picture and the rectangles that changed
-// since the frame before; its messages are encoded on first use, once for all viewers.
-#include <chrono>
+// since the frame before (numbers run on without a gap, so that a viewer that took every
+// frame never needs the picture whole again); its messages are encoded on first use, once for all viewers.
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,8 +26,18 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The picture of the screen by text rows: each holds the 16 dot rows of one text row.
+// A frame shares the rows that did not change with the frame before, so that a change
+// costs the rows it touched, not the whole picture.
+constexpr int kRowDots = 16;
+constexpr std::size_t kPictureRowBytes = static_cast<std::size_t>(kScreenWidth) * kRowDots * 3;
+using PictureRow = std::shared_ptr<const std::vector<std::uint8_t>>;
+using PictureRows = std::array<PictureRow, kTextRows>;
+
 // The rectangles in which two pictures of the screen differ: one for each run of changed
-// dot rows, as wide as the changes in that run.
+// dot rows, as wide as the changes in that run. Rows held in common are not looked at.
+std::vector<Rect> changedRects(const PictureRows& before, const PictureRows& after);
+// The same for two whole pictures.
 std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after);
 
 std::string base64(const std::string& bytes);
@@ -37,21 +49,8 @@ bool showsReticle(const GraphicsState& graphics);
 // The picture of the screen in one tint, and the rectangles in which it differs from the
 // frame before.
 struct TintedPicture {
-  std::vector<std::uint8_t> picture;
+  PictureRows rows;
   std::vector<Rect> changed;
-};
-
-// Picture memory of frames that nobody holds any more, kept for the next frames: fresh
-// memory for every frame costs more in page faults than composing it. Any thread may give
-// back; neither side waits for the other.
-class PicturePool {
- public:
-  std::vector<std::uint8_t> take();
-  void give(std::vector<std::uint8_t> buffer);
-
- private:
-  std::mutex mutex_;
-  std::vector<std::vector<std::uint8_t>> free_;
 };
 
 class Frame {
@@ -60,15 +59,15 @@ class Frame {
   // text and graphics colours are tinted apart, which a tinted day picture cannot do).
   // `split`: the screen is the reticle beside its panel, which a tall page may show one
   // above the other.
-  Frame(std::uint64_t number, TintedPicture day, TintedPicture night, std::shared_ptr<PicturePool> pool = nullptr,
-        bool split = false)
-      : number_(number), split_(split), tinted_{std::move(day), std::move(night)}, pool_(std::move(pool)) {}
-  ~Frame();
+  Frame(std::uint64_t number, TintedPicture day, TintedPicture night, bool split = false)
+      : number_(number), split_(split), tinted_{std::move(day), std::move(night)} {}
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
   std::uint64_t number() const { return number_; }
   bool split() const { return split_; }
-  const std::vector<std::uint8_t>& picture(Tint tint = Tint::day) const { return of(tint).picture; }
+  // The whole picture, row by row.
+  std::vector<std::uint8_t> picture(Tint tint = Tint::day) const;
+  const PictureRows& rows(Tint tint = Tint::day) const { return of(tint).rows; }
   const std::vector<Rect>& changed(Tint tint = Tint::day) const { return of(tint).changed; }
   // One server-sent event: the whole picture, or only what changed since the frame before.
   const std::string& wholeMessage(Tint tint) const;
@@ -80,7 +79,6 @@ class Frame {
   std::uint64_t number_;
   bool split_;
   TintedPicture tinted_[2];
-  std::shared_ptr<PicturePool> pool_;  // where the pictures go when the frame ends
   mutable std::mutex encoding_;
   mutable std::optional<std::string> whole_[2], change_[2];
 };
@@ -111,8 +109,10 @@ class FrameFeed {
 
   // Program thread only: by tint, day and night.
   ScreenComposer composers_[2];
-  std::shared_ptr<const Frame> lastMade_;  // its pictures are what the viewers see
-  std::shared_ptr<PicturePool> pool_ = std::make_shared<PicturePool>();
+  std::shared_ptr<const Frame> lastMade_;  // its pictures are what the composers hold
+  // The last frame handed over: the one that the next frame's changes are counted from,
+  // so that a frame replaced before its hand-off costs no viewer a whole picture.
+  std::shared_ptr<const Frame> handed_;
   std::uint64_t textGeneration_ = ~0ULL, gfxGeneration_ = ~0ULL;
   std::uint64_t made_ = 0;
   std::uint64_t splitGeneration_ = ~0ULL;

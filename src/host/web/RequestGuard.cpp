@@ -2,32 +2,41 @@
 
 namespace kov::web {
 
-std::vector<int> RequestGuard::arrived(const void* key, int socket, Clock::time_point now) {
+bool RequestGuard::admits(const std::string& address) const {
+  const auto it = byAddress_.find(address);
+  return it == byAddress_.end() || it->second < perAddress_;
+}
+
+std::vector<int> RequestGuard::arrived(int socket, const std::string& address, Clock::time_point now) {
   std::vector<int> cut;
-  forget(key);
-  order_.push_back(Entry{key, socket, now});
-  index_[key] = std::prev(order_.end());
+  forget(socket);
+  order_.push_back(Entry{socket, address, now});
+  index_[socket] = std::prev(order_.end());
+  ++byAddress_[address];
   while (order_.size() > limit_) {
     cut.push_back(order_.front().socket);
-    index_.erase(order_.front().key);
-    order_.pop_front();
+    drop(order_.begin());
   }
   return cut;
 }
 
-void RequestGuard::forget(const void* key) {
-  const auto it = index_.find(key);
-  if (it == index_.end()) return;
-  order_.erase(it->second);
-  index_.erase(it);
+void RequestGuard::forget(int socket) {
+  const auto it = index_.find(socket);
+  if (it != index_.end()) drop(it->second);
+}
+
+void RequestGuard::drop(std::list<Entry>::iterator it) {
+  const auto count = byAddress_.find(it->address);
+  if (count != byAddress_.end() && --count->second == 0) byAddress_.erase(count);
+  index_.erase(it->socket);
+  order_.erase(it);
 }
 
 std::vector<int> RequestGuard::overdue(Clock::time_point now) {
   std::vector<int> cut;
   while (!order_.empty() && order_.front().arrived + deadline_ <= now) {
     cut.push_back(order_.front().socket);
-    index_.erase(order_.front().key);
-    order_.pop_front();
+    drop(order_.begin());
   }
   return cut;
 }

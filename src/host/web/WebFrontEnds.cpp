@@ -9,26 +9,63 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "host/web/BoardNotice.h"
+#include "host/web/PageControl.h"
 #include "platform/Pacing.h"
 #include "records/ProgramEnd.h"
 
 namespace kov::web {
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kKeyShownFor{1};
+constexpr std::chrono::seconds kClockShownFor{10};
+
+// A key's name as its keycap reads.
+std::string keycap(const std::string& key) {
+  static const std::pair<const char*, const char*> kCaps[] = {
+      {"return", "Return"}, {"r", "R"}, {"k", "K"}, {"back", "Back"}, {"f9", "F9"}, {"ctrl-p", "Ctrl+P"},
+      {"esc", "Esc"}, {"q", "Q"}, {"up", "Up"}, {"down", "Down"}};
+  for (const auto& [name, cap] : kCaps)
+    if (key == name) return cap;
+  return key;
+}
+
+// Empties the descriptor the view wakes the program with.
+void drain(int descriptor) {
+  std::uint64_t count;
+  [[maybe_unused]] const ssize_t n = ::read(descriptor, &count, sizeof count);
+}
+
+// The keys the pages sent, to the program; true when one came.
+bool deliverKeys(WebView& view, Console& console, const std::function<void(const std::string&)>& shown) {
+  const std::vector<std::string> keys = view.takeKeys();
+  for (const std::string& key : keys) {
+    deliverPageKey(key, console);
+    shown(key);
+  }
+  return !keys.empty();
+}
+
 class MirroredFrontEnd : public FrontEnd {
  public:
-  MirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view, AddressNotice notice)
-      : local_(std::move(local)), view_(view), notice_(std::move(notice)) {}
+  MirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view, AddressNotice notice, const Catalogue& catalogue)
+      : local_(std::move(local)), view_(view), notice_(std::move(notice)), catalogue_(catalogue) {}
   void openScreen(Console& console) override { local_->openScreen(console); }
   bool hasColourMode3() const override { return local_->hasColourMode3(); }
   bool takesKeys() const override { return local_->takesKeys(); }
   void refresh(Console& console) override {
+    fromThePages(console);
     view_.publish(console, false);
     withNotice(console, [&] { local_->refresh(console); });
   }
   void hold(Console& console, std::chrono::milliseconds duration) override {
+    fromThePages(console);
     view_.publish(console, false);
     withNotice(console, [&] { local_->hold(console, duration); });
   }
@@ -40,29 +77,50 @@ class MirroredFrontEnd : public FrontEnd {
   // program goes on.
   // A press of the key comes in while the local screen waits; the program reads it after
   // that, so it is looked for then, and the next refresh shows the notice.
+  // The newest kind of notice wins: a page's key, then the clocks, then the address.
   template <typename Show>
   void withNotice(Console& console, Show show) {
-    if (!notice_.shows(console.keyboard(), std::chrono::steady_clock::now())) {
+    const SteadyClock::time_point now = SteadyClock::now();
+    const bool address = notice_.shows(console.keyboard(), now);
+    const auto swap = keyNotice_.shows(now)     ? std::function<void()>([&] { keyNotice_.swap(console); })
+                      : clockNotice_.shows(now) ? std::function<void()>([&] { clockNotice_.swap(console); })
+                      : address                 ? std::function<void()>([&] { notice_.swap(console); })
+                                                : std::function<void()>();
+    if (!swap) {
       show();
     } else {
-      notice_.swap(console);
+      swap();
       try {
         show();
       } catch (...) {
-        notice_.swap(console);
+        swap();
         throw;
       }
-      notice_.swap(console);
+      swap();
     }
-    notice_.shows(console.keyboard(), std::chrono::steady_clock::now());
+    notice_.shows(console.keyboard(), SteadyClock::now());
+  }
+
+  // The keys the pages sent, each shown for a second; a new report of a phone's clock that
+  // differs from the board's, shown for a while.
+  void fromThePages(Console& console) {
+    deliverKeys(view_, console, [&](const std::string& key) {
+      if (key == "f9") local_->toggleNight();
+      keyNotice_.show(std::string(catalogue_.tr("ページからのキー：")) + " " + keycap(key), SteadyClock::now() + kKeyShownFor);
+    });
+    if (const std::optional<ClockReport> report = view_.clockReport(); report && report->when != lastReport_) {
+      lastReport_ = report->when;
+      if (!report->notice.empty()) clockNotice_.show(report->notice, report->when + kClockShownFor);
+    }
   }
 
   std::unique_ptr<FrontEnd> local_;
   WebView& view_;
   AddressNotice notice_;
+  Catalogue catalogue_;
+  BoardNotice keyNotice_, clockNotice_;
+  SteadyClock::time_point lastReport_{};
 };
-
-using SteadyClock = std::chrono::steady_clock;
 
 class HeadlessFrontEnd : public FrontEnd {
  public:
@@ -85,6 +143,7 @@ class HeadlessFrontEnd : public FrontEnd {
   bool takesKeys() const override { return false; }
 
   void refresh(Console& console) override {
+    deliverKeys(view_, console, [](const std::string&) {});
     const bool changed = view_.publish(console, true);
     if (changed) pacer_.frameShown(SteadyClock::now());
     const PaceTime now = PaceTime::now();
@@ -92,10 +151,16 @@ class HeadlessFrontEnd : public FrontEnd {
   }
 
   void hold(Console& console, std::chrono::milliseconds duration) override {
+    deliverKeys(view_, console, [](const std::string&) {});
     view_.publish(console, true);
     const SteadyClock::time_point end = SteadyClock::now() + duration;
-    for (SteadyClock::time_point now = SteadyClock::now(); now < end; now = SteadyClock::now())
-      sleepFor(std::chrono::duration_cast<std::chrono::microseconds>(end - now));
+    for (SteadyClock::time_point now = SteadyClock::now(); now < end; now = SteadyClock::now()) {
+      // A key from a page ends the wait early, as a key does on a screen.
+      if (sleepFor(std::chrono::duration_cast<std::chrono::microseconds>(end - now)) &&
+          deliverKeys(view_, console, [](const std::string&) {}))
+        break;
+      view_.publish(console, true);
+    }
   }
 
   void close() override {
@@ -106,15 +171,20 @@ class HeadlessFrontEnd : public FrontEnd {
   }
 
  private:
-  // Sleeps, or ends the program when an end signal comes first. After close() there is
-  // no descriptor to watch, but the sleep still lasts.
-  void sleepFor(std::chrono::microseconds wait) {
-    pollfd p{fd_, POLLIN, 0};
+  // Sleeps, or ends the program when an end signal comes first; true when the view woke
+  // it (a viewer waits for its first picture, a key came). After close() there is no
+  // descriptor to watch, but the sleep still lasts.
+  bool sleepFor(std::chrono::microseconds wait) {
+    pollfd p[2] = {{view_.wakeDescriptor(), POLLIN, 0}, {fd_, POLLIN, 0}};
     const int ms = static_cast<int>(std::max<long long>(0, (wait.count() + 999) / 1000));
-    if (::poll(&p, fd_ >= 0 ? 1 : 0, ms) > 0) {
+    if (::poll(p, fd_ >= 0 ? 2 : 0, ms) <= 0) return false;
+    if (p[1].revents) {
       signalfd_siginfo info{};
       if (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) throw ProgramEnd{0, false};
     }
+    if (!p[0].revents) return false;
+    drain(view_.wakeDescriptor());
+    return true;
   }
 
   WebView& view_;
@@ -125,8 +195,9 @@ class HeadlessFrontEnd : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeMirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view, AddressNotice notice) {
-  return std::make_unique<MirroredFrontEnd>(std::move(local), view, std::move(notice));
+std::unique_ptr<FrontEnd> makeMirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view, AddressNotice notice,
+                                               const Catalogue& catalogue) {
+  return std::make_unique<MirroredFrontEnd>(std::move(local), view, std::move(notice), catalogue);
 }
 
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(WebView& view) { return std::make_unique<HeadlessFrontEnd>(view); }

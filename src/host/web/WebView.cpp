@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <microhttpd.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -13,13 +14,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "host/web/FrameFeed.h"
 #include "host/web/Listener.h"
+#include "host/web/PageControl.h"
 #include "host/web/RequestGuard.h"
 #include "host/web/ServeToken.h"
 #include "host/web/ServerThreads.h"
@@ -31,21 +35,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A connection has this long from its arrival to hand in its request's headers, and at
-// most this many wait for that at once (a newcomer pushes out the one that waited longest).
-constexpr std::chrono::milliseconds kHeaderDeadline{3000};
+// At most this many connections wait for their request's headers at once (a newcomer
+// pushes out the one that waited longest), and at most this many are held turned away.
 constexpr std::size_t kMaxWaiting = 1024;
+constexpr std::size_t kMaxTurnedAway = 4096;
 constexpr unsigned kMaxConnections = kMaxWaiting + kMaxViewers + 64;
-// Each connection's memory for its request: the headers end within 8 KB, or the request
-// is refused.
-constexpr std::size_t kConnectionMemory = 8192;
-// A stream that takes no byte for this long is cut.
-constexpr unsigned kStallSeconds = 5;
-// With nothing new, a comment line now and then shows that the stream still stands.
-constexpr std::chrono::milliseconds kKeepAlive{3000};
-// The page says every 2 s that it still reads its stream (a request to /alive); a stream
-// whose page has said nothing for this long is cut, however much its socket still takes.
-constexpr std::chrono::milliseconds kSilentPage{5000};
+// Each connection's memory for its request and the headers of its answer: room for 8 KB
+// of request headers (the cookies a browser sends for the address, long queries) beside
+// the answer's own; beyond that the request is refused with 431.
+constexpr std::size_t kConnectionMemory = 16 * 1024;
+// The body of a POST from the page: a key's name, or two numbers.
+constexpr std::size_t kMaxBody = 256;
 // The bytes kov keeps in flight to one viewer: a whole picture and a little more.
 constexpr int kViewerSendBuffer = 64 * 1024;
 
@@ -66,11 +66,34 @@ bool hungUp(int socket) {
   return ::poll(&p, 1, 0) > 0;
 }
 
+// The client's address of an accepted connection, as the guard counts it.
+std::string clientAddress(const sockaddr_storage& peer) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (peer.ss_family == AF_INET)
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr, text, sizeof text);
+  else if (peer.ss_family == AF_INET6)
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr, text, sizeof text);
+  return text;
+}
+
+std::int64_t boardClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// A whole number of at most 15 digits (a sign allowed), or nothing.
+std::optional<std::int64_t> wholeNumber(const std::string& text) {
+  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  if (text.size() == i || text.size() - i > 15) return std::nullopt;
+  for (std::size_t j = i; j < text.size(); ++j)
+    if (text[j] < '0' || text[j] > '9') return std::nullopt;
+  return std::stoll(text);
+}
+
 // Room for every connection the limits allow, where the system lets us have it.
 void roomForConnections() {
   rlimit files{};
   if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return;
-  const rlim_t wanted = kMaxConnections + 128;
+  const rlim_t wanted = kMaxConnections + kMaxTurnedAway + 128;
   if (files.rlim_cur >= wanted) return;
   files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, files.rlim_max);
   ::setrlimit(RLIMIT_NOFILE, &files);
@@ -85,7 +108,9 @@ struct Viewer {
   int socket = -1;
   Tint tint = Tint::day;
   std::uint64_t sent = 0;                // the number of the last frame sent, 0 before the first
+  std::uint64_t keysSent = 0;            // the generation of the key list last sent
   std::shared_ptr<const Frame> frame;    // holds `message` while it goes out
+  std::string own;                       // a message of this viewer's own (the key list)
   const char* message = kRetry;          // first the browser's delay before it reconnects
   std::size_t length = sizeof kRetry - 1, offset = 0;
   Clock::time_point lastMessage = Clock::now();
@@ -95,30 +120,47 @@ struct Viewer {
   bool gone = false;       // its browser closed the stream
 };
 
-class MhdWebView : public WebView {
+// A POST's body as it comes in, for the answer after its end.
+struct Upload {
+  std::string path;
+  std::string key, phoneMs, rttMs;
+  bool malformed = false;
+  MHD_PostProcessor* form = nullptr;
+  ~Upload() {
+    if (form) MHD_destroy_post_processor(form);
+  }
+};
+
+class MhdWebView : public WebView, public KeyOffers {
  public:
   explicit MhdWebView(const ServeSettings& settings)
-      : settings_(settings), guard_(kMaxWaiting, kHeaderDeadline), listener_(listenOn(settings.address, settings.port)) {
+      : settings_(settings),
+        guard_(kMaxWaiting, kWaitingPerAddress, settings.limits.headerDeadline),
+        listener_(listenOn(settings.address, settings.port)) {
     feed_.setWatched(false);
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_ < 0) {
-      ::close(listener_.socket);
-      throw FatalError(std::string("cannot serve: ") + std::strerror(errno));
+    programWake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ::fcntl(listener_.socket, F_SETFL, ::fcntl(listener_.socket, F_GETFL) | O_NONBLOCK);
+    if (wake_ < 0 || programWake_ < 0) {
+      const std::string why = std::strerror(errno);
+      closeOwn();
+      throw FatalError("cannot serve: " + why);
     }
     roomForConnections();
     AsynchronousSignalsBlocked blocked;  // for the threads started here
+    // The keeper's thread takes the connections from the listening socket and hands the
+    // server those that may wait for their request.
     const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
-                           (listener_.family == AF_INET6 ? MHD_USE_IPv6 : 0);
+                           MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC;
     daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &MhdWebView::onRequest, this,
-                               MHD_OPTION_LISTEN_SOCKET, listener_.socket,
                                MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
-                               MHD_OPTION_CONNECTION_TIMEOUT, kStallSeconds,
+                               MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.limits.stall.count()),
                                MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
                                MHD_OPTION_NOTIFY_CONNECTION, &MhdWebView::onConnection, this,
+                               MHD_OPTION_NOTIFY_COMPLETED, &MhdWebView::onCompleted, this,
                                MHD_OPTION_END);
     if (!daemon_) {
-      ::close(listener_.socket);
-      ::close(wake_);
+      closeOwn();
       throw FatalError("cannot serve on " + settings.address + ": the HTTP server does not start");
     }
     keeper_ = std::thread([this] { keep(); });
@@ -140,6 +182,31 @@ class MhdWebView : public WebView {
     return liveViewers();
   }
 
+  std::vector<std::string> takeKeys() override {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> keys = std::move(keys_);
+    keys_.clear();
+    return keys;
+  }
+
+  KeyOffers& keyOffers() override { return *this; }
+
+  void offer(const ScreenKeys& keys) override {
+    std::lock_guard lock(mutex_);
+    if (keys == offer_) return;
+    offer_ = keys;
+    ++keysGeneration_;
+    keysMessage_ = "event: keys\ndata: " + keysJson(settings_.control, offer_) + "\n\n";
+    poke();
+  }
+
+  std::optional<ClockReport> clockReport() const override {
+    std::lock_guard lock(mutex_);
+    return clock_;
+  }
+
+  int wakeDescriptor() const override { return programWake_; }
+
   void stop() override {
     if (stopped_.exchange(true)) return;
     feed_.close();
@@ -160,16 +227,26 @@ class MhdWebView : public WebView {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // Quiesced first, the listening socket stays ours to close.
-    const MHD_socket listening = MHD_quiesce_daemon(daemon_);
     MHD_stop_daemon(daemon_);
-    if (listening != MHD_INVALID_SOCKET) ::close(listening);
-    ::close(wake_);
+    daemon_ = nullptr;
+    for (const auto& [socket, until] : turnedAway_) ::close(socket);
+    turnedAway_.clear();
+    closeOwn();
     std::lock_guard lock(mutex_);
     viewers_.clear();
   }
 
  private:
+  void closeOwn() {
+    if (listener_.socket >= 0) ::close(listener_.socket);
+    listener_.socket = -1;
+    for (int* fd : {&wake_, &programWake_})
+      if (*fd >= 0) {
+        ::close(*fd);
+        *fd = -1;
+      }
+  }
+
   // ---- the server's thread ----
 
   // One connection of our own at the start, so that the server's thread has been in our
@@ -198,33 +275,30 @@ class MhdWebView : public WebView {
     openFaults();
     auto& view = *static_cast<MhdWebView*>(self);
     view.called_ = true;
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) return;
     std::lock_guard lock(view.mutex_);
-    try {
-      if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-        for (const int socket : view.guard_.arrived(connection, socketOf(connection), Clock::now()))
-          ::shutdown(socket, SHUT_RDWR);
-        view.poke();
-      } else {
-        view.guard_.forget(connection);
-        view.viewers_.erase(connection);
-        view.feed_.setWatched(view.liveViewers() > 0);
-      }
-    } catch (...) {
-      // No room to keep track of a newcomer: it is not served.
-      if (code == MHD_CONNECTION_NOTIFY_STARTED) ::shutdown(socketOf(connection), SHUT_RDWR);
-    }
+    view.guard_.forget(socketOf(connection));
+    view.viewers_.erase(connection);
+    view.feed_.setWatched(view.liveViewers() > 0);
   }
 
+  static void onCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+    if (*context && *context != &answered) delete static_cast<Upload*>(*context);
+    *context = nullptr;
+  }
+
+  static inline int answered;  // the context of a request whose answer is queued
+
   static MHD_Result onRequest(void* self, MHD_Connection* connection, const char* url, const char* method,
-                              const char*, const char*, std::size_t* uploadSize, void** context) {
-    static int answered;
-    if (*context == &answered) {
-      *uploadSize = 0;  // a body after the answer is not read
-      return MHD_YES;
-    }
-    *context = &answered;
+                              const char*, const char* data, std::size_t* uploadSize, void** context) {
+    auto& view = *static_cast<MhdWebView*>(self);
     try {
-      return static_cast<MhdWebView*>(self)->answer(connection, url, method);
+      if (*context == &answered) {
+        *uploadSize = 0;  // a body after the answer is not read
+        return MHD_YES;
+      }
+      if (*context) return view.upload(connection, *static_cast<Upload*>(*context), data, uploadSize, context);
+      return view.answer(connection, url, method, context);
     } catch (...) {
       return MHD_NO;  // the connection is closed; the program goes on
     }
@@ -232,20 +306,95 @@ class MhdWebView : public WebView {
 
   // Every request is checked in this order, so that nothing is told to one without the
   // token: the token, the path, the method.
-  MHD_Result answer(MHD_Connection* connection, const std::string& path, const std::string& method) {
+  MHD_Result answer(MHD_Connection* connection, const std::string& path, const std::string& method, void** context) {
     {
       std::lock_guard lock(mutex_);
-      guard_.forget(connection);
+      guard_.forget(socketOf(connection));
     }
+    *context = &answered;
     const char* token = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "token");
     if (!token || !sameToken(token, settings_.token)) return plain(connection, 403, kForbidden);
-    if (path != "/" && path != "/events" && path != "/alive") return plain(connection, 404, "404 not found\n");
-    if (method != "GET") return plain(connection, 405, "405 method not allowed\n", {{"Allow", "GET"}});
+    const bool get = path == "/" || path == "/events" || path == "/alive" || path == "/keys";
+    const bool post = path == "/key" || path == "/clock";
+    if (!get && !post) return plain(connection, 404, "404 not found\n");
+    if (get && method != "GET") return plain(connection, 405, "405 method not allowed\n", {{"Allow", "GET"}});
+    if (post && method != "POST") return plain(connection, 405, "405 method not allowed\n", {{"Allow", "POST"}});
+    if (post) return startUpload(connection, path, context);
     if (path == "/") return page(connection);
+    if (path == "/keys") return json(connection, 200, currentKeysJson());
     const std::string id = streamId(connection);
     if (path == "/alive") return alive(connection, id);
     const char* tint = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "tint");
     return stream(connection, tint && std::strcmp(tint, "night") == 0 ? Tint::night : Tint::day, id);
+  }
+
+  // ---- the page's POSTs: a small form, read with the library's form reader ----
+
+  MHD_Result startUpload(MHD_Connection* connection, const std::string& path, void** context) {
+    auto made = std::make_unique<Upload>();
+    made->path = path;
+    made->form = MHD_create_post_processor(connection, 1024, &MhdWebView::onField, made.get());
+    if (!made->form) return plain(connection, 400, "400 the body is not a form (application/x-www-form-urlencoded)\n");
+    *context = made.release();
+    return MHD_YES;
+  }
+
+  static MHD_Result onField(void* upload, MHD_ValueKind, const char* name, const char*, const char*, const char*,
+                            const char* data, std::uint64_t offset, std::size_t size) {
+    Upload& u = *static_cast<Upload*>(upload);
+    std::string* field = std::strcmp(name, "key") == 0       ? &u.key
+                         : std::strcmp(name, "phoneMs") == 0 ? &u.phoneMs
+                         : std::strcmp(name, "rttMs") == 0   ? &u.rttMs
+                                                             : nullptr;
+    if (!field) return MHD_YES;  // another field is no harm
+    if (offset + size > 64) {
+      u.malformed = true;
+      return MHD_NO;
+    }
+    field->append(data, size);
+    return MHD_YES;
+  }
+
+  MHD_Result upload(MHD_Connection* connection, Upload& u, const char* data, std::size_t* size, void** context) {
+    if (*size > 0) {
+      if (*size > kMaxBody || MHD_post_process(u.form, data, *size) != MHD_YES) u.malformed = true;
+      *size = 0;
+      return MHD_YES;
+    }
+    // The body has come whole: the answer.
+    const std::unique_ptr<Upload> done(&u);
+    *context = &answered;
+    if (u.malformed) return plain(connection, 400, "400 malformed body\n");
+    return u.path == "/key" ? key(connection, u) : clock(connection, u);
+  }
+
+  MHD_Result key(MHD_Connection* connection, const Upload& u) {
+    if (u.key.empty()) return plain(connection, 400, "400 the body names no key (key=NAME)\n");
+    {
+      std::lock_guard lock(mutex_);
+      if (!keyAllowed(settings_.control, offer_, u.key) || keys_.size() >= 16)
+        return plain(connection, 403, "403 this key is not taken from the page now\n");
+      keys_.push_back(u.key);
+    }
+    wakeProgram();
+    return queue(connection, 204, MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT), {});
+  }
+
+  MHD_Result clock(MHD_Connection* connection, const Upload& u) {
+    const std::optional<std::int64_t> phone = wholeNumber(u.phoneMs), rtt = wholeNumber(u.rttMs.empty() ? "0" : u.rttMs);
+    if (!phone || !rtt || *rtt < 0 || *rtt > 600000)
+      return plain(connection, 400, "400 write phoneMs=<ms since 1970 UTC>&rttMs=<ms>\n");
+    const ClockReport report = compareClocks(boardClockMs(), *phone, *rtt, settings_.catalogue);
+    {
+      std::lock_guard lock(mutex_);
+      clock_ = report;
+    }
+    return json(connection, 200, clockJson(report));
+  }
+
+  std::string currentKeysJson() const {
+    std::lock_guard lock(mutex_);
+    return keysJson(settings_.control, offer_);
   }
 
   using Headers = std::initializer_list<std::pair<const char*, const char*>>;
@@ -269,6 +418,12 @@ class MhdWebView : public WebView {
         MHD_create_response_from_buffer(std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
     if (response) MHD_add_response_header(response, "Content-Type", "text/plain; charset=utf-8");
     return queue(connection, status, response, headers);
+  }
+
+  static MHD_Result json(MHD_Connection* connection, int status, const std::string& text) {
+    MHD_Response* response =
+        MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_MUST_COPY);
+    return queue(connection, status, response, {{"Content-Type", "application/json"}});
   }
 
   MHD_Result page(MHD_Connection* connection) const {
@@ -319,9 +474,12 @@ class MhdWebView : public WebView {
       viewer->socket = socketOf(connection);
       viewer->tint = tint;
       viewer->id = id;
+      viewer->keysSent = keysGeneration_;  // the page has just asked for the list
       viewers_[connection] = std::move(made);
       feed_.setWatched(true);
     }
+    // The program makes the first picture now, not at its next change.
+    wakeProgram();
     ::setsockopt(viewer->socket, SOL_SOCKET, SO_SNDBUF, &kViewerSendBuffer, sizeof kViewerSendBuffer);
     MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, &MhdWebView::onWritable,
                                                                viewer, nullptr);
@@ -340,11 +498,11 @@ class MhdWebView : public WebView {
   // The next bytes of a stream; with nothing to send the stream waits out of the server's
   // loop until the keeper wakes it.
   ssize_t write(Viewer& v, char* buffer, std::size_t room) {
-    if (v.offset >= v.length && !nextMessage(v)) {
+    if (v.offset >= v.length) {
       std::lock_guard lock(mutex_);
       if (v.gone) return MHD_CONTENT_READER_END_WITH_ERROR;
       if (stopping_ || feed_.closed()) return MHD_CONTENT_READER_END_OF_STREAM;
-      // Looked at again under the lock, so that no frame comes between the look and the wait.
+      // Looked at under the lock, so that no frame comes between the look and the wait.
       if (!nextMessage(v)) {
         v.suspended = true;
         MHD_suspend_connection(v.connection);
@@ -357,17 +515,24 @@ class MhdWebView : public WebView {
     return static_cast<ssize_t>(n);
   }
 
-  // A viewer that missed frames (or has none yet) gets the picture whole, once.
-  bool nextMessage(Viewer& v) const {
+  // Under mutex_. A changed key list first; a viewer that missed frames (or has none yet)
+  // gets the picture whole, once.
+  bool nextMessage(Viewer& v) {
     const Clock::time_point now = Clock::now();
-    if (std::shared_ptr<const Frame> frame = v.sent == 0 ? feed_.latest() : feed_.newer(v.sent)) {
+    if (v.keysSent != keysGeneration_) {
+      v.keysSent = keysGeneration_;
+      v.frame.reset();
+      v.own = keysMessage_;
+      v.message = v.own.data();
+      v.length = v.own.size();
+    } else if (std::shared_ptr<const Frame> frame = v.sent == 0 ? feed_.latest() : feed_.newer(v.sent)) {
       const std::string& m = v.sent != 0 && frame->number() == v.sent + 1 ? frame->changeMessage(v.tint)
                                                                           : frame->wholeMessage(v.tint);
       v.frame = std::move(frame);
       v.sent = v.frame->number();
       v.message = m.data();
       v.length = m.size();
-    } else if (now - v.lastMessage >= kKeepAlive) {
+    } else if (now - v.lastMessage >= settings_.limits.keepAlive) {
       v.frame.reset();
       v.message = kStill;
       v.length = sizeof kStill - 1;
@@ -398,7 +563,8 @@ class MhdWebView : public WebView {
 
   void noteHangUps(Clock::time_point now) {
     for (auto& [connection, viewer] : viewers_)
-      if (!viewer->gone && (hungUp(viewer->socket) || viewer->lastAlive + kSilentPage <= now)) cut(*viewer);
+      if (!viewer->gone && (hungUp(viewer->socket) || viewer->lastAlive + settings_.limits.silentPage <= now))
+        cut(*viewer);
     feed_.setWatched(liveViewers() > 0);
   }
 
@@ -417,27 +583,69 @@ class MhdWebView : public WebView {
     [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
   }
 
-  // ---- the keeper's thread: deadlines, and the streams woken for new frames ----
+  void wakeProgram() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(programWake_, &one, sizeof one);
+  }
+
+  // ---- the keeper's thread: newcomers, deadlines, and the streams woken for new frames ----
+
+  // Takes every connection that waits on the listening socket: one whose address has its
+  // share waiting is held, unread, and closed later; the others go to the server.
+  void takeNewcomers(Clock::time_point now) {
+    for (;;) {
+      sockaddr_storage peer{};
+      socklen_t size = sizeof peer;
+      const int s = ::accept4(listener_.socket, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (s < 0) return;  // none left (or no descriptor free: the next round tries again)
+      const std::string address = clientAddress(peer);
+      bool admitted = false;
+      {
+        std::lock_guard lock(mutex_);
+        if (guard_.admits(address)) {
+          admitted = true;
+          for (const int socket : guard_.arrived(s, address, now)) ::shutdown(socket, SHUT_RDWR);
+        }
+      }
+      if (!admitted) {
+        if (turnedAway_.size() >= kMaxTurnedAway) {
+          ::close(s);
+        } else {
+          turnedAway_.emplace_back(s, now + settings_.limits.turnedAway);
+        }
+        continue;
+      }
+      if (MHD_add_connection(daemon_, s, reinterpret_cast<sockaddr*>(&peer), size) != MHD_YES) {
+        std::lock_guard lock(mutex_);  // the server has closed it
+        guard_.forget(s);
+      }
+    }
+  }
 
   void keep() {
     for (;;) {
       int timeout = -1;
+      const Clock::time_point now = Clock::now();
+      while (!turnedAway_.empty() && turnedAway_.front().second <= now) {
+        ::close(turnedAway_.front().first);
+        turnedAway_.pop_front();
+      }
       try {
         std::lock_guard lock(mutex_);
-        const Clock::time_point now = Clock::now();
         for (const int socket : guard_.overdue(now)) ::shutdown(socket, SHUT_RDWR);
         noteHangUps(now);
         std::optional<Clock::time_point> next = guard_.nextDeadline();
         const auto earliest = [&](Clock::time_point t) {
           if (!next || t < *next) next = t;
         };
+        if (!turnedAway_.empty()) earliest(turnedAway_.front().second);
         for (auto& [connection, viewer] : viewers_) {
           Viewer& v = *viewer;
           if (v.gone) continue;
-          earliest(v.lastAlive + kSilentPage);
+          earliest(v.lastAlive + settings_.limits.silentPage);
           if (!v.suspended) continue;
-          const Clock::time_point due = v.lastMessage + kKeepAlive;
-          if (feed_.closed() || due <= now || feed_.newer(v.sent)) {
+          const Clock::time_point due = v.lastMessage + settings_.limits.keepAlive;
+          if (feed_.closed() || due <= now || feed_.newer(v.sent) || v.keysSent != keysGeneration_) {
             v.suspended = false;
             MHD_resume_connection(connection);
           } else {
@@ -451,10 +659,19 @@ class MhdWebView : public WebView {
       } catch (...) {
         timeout = 100;  // no memory for this round: the next one comes soon
       }
-      pollfd p{wake_, POLLIN, 0};
-      if (::poll(&p, 1, timeout) > 0) {
-        std::uint64_t count;
-        [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
+      pollfd p[2] = {{wake_, POLLIN, 0}, {listener_.socket, POLLIN, 0}};
+      if (::poll(p, 2, timeout) > 0) {
+        if (p[0].revents) {
+          std::uint64_t count;
+          [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
+        }
+        if (p[1].revents) {
+          try {
+            takeNewcomers(Clock::now());
+          } catch (...) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // no memory: later
+          }
+        }
       }
     }
   }
@@ -464,9 +681,15 @@ class MhdWebView : public WebView {
   mutable std::mutex mutex_;
   RequestGuard guard_;
   std::unordered_map<MHD_Connection*, std::unique_ptr<Viewer>> viewers_;
+  ScreenKeys offer_;
+  std::uint64_t keysGeneration_ = 0;
+  std::string keysMessage_;
+  std::vector<std::string> keys_;
+  std::optional<ClockReport> clock_;
   bool stopping_ = false;
   Listener listener_;
-  int wake_ = -1;
+  std::deque<std::pair<int, Clock::time_point>> turnedAway_;  // the keeper's alone
+  int wake_ = -1, programWake_ = -1;
   MHD_Daemon* daemon_ = nullptr;
   std::atomic<bool> stopped_{false};
   std::atomic<bool> called_{false};  // the server's thread has been in onConnection

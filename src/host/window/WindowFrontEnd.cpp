@@ -131,6 +131,8 @@ class WindowFrontEnd : public FrontEnd {
     }
   }
 
+  void toggleNight() override { tint_ = tint_ == Tint::day ? Tint::night : Tint::day; }
+
   void close() override {
     if (closed_) return;
     closed_ = true;
