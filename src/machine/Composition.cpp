@@ -22,10 +22,11 @@ ShownColours shownColours(const GraphicsState& graphics, Tint tint) {
   return shown;
 }
 
-// One text row: its 80 cells over dot rows 16 * row .. 16 * row + 15 of the page.
+// One text row, or the cells `first` .. `last` of it, over dot rows 16 * row .. 16 * row + 15
+// of the page.
 void composeRow(const TextCell (&cells)[kTextColumns], const GfxPage& page, const ShownColours& shown, bool blinkOn,
-                int row, std::uint8_t* rgb) {
-  for (int column = 0; column < kTextColumns; ++column) {
+                int row, std::uint8_t* rgb, int first = 0, int last = kTextColumns - 1) {
+  for (int column = first; column <= last; ++column) {
     const TextCell& cell = cells[column];
     const CharacterPattern pattern =
         readCharacterPattern(cell.fullWidth() ? cell.jis() : static_cast<std::uint16_t>(0x8000 | cell.code));
@@ -49,6 +50,29 @@ void composeRow(const TextCell (&cells)[kTextColumns], const GfxPage& page, cons
 }
 
 constexpr std::size_t kRowPixels = static_cast<std::size_t>(kGfxWidth) * 16;
+
+// The cells of a text row whose character or dots below changed: [first, last], empty
+// (first > last) when none did.
+std::pair<int, int> changedCells(const TextCell (&now)[kTextColumns], const TextCell (&before)[kTextColumns],
+                                 const std::uint8_t* dots, const std::uint8_t* dotsBefore) {
+  int first = kTextColumns, last = -1;
+  for (int c = 0; c < kTextColumns; ++c)
+    if (std::memcmp(&now[c], &before[c], sizeof(TextCell)) != 0) {
+      first = std::min(first, c);
+      last = c;
+    }
+  for (int r = 0; r < 16; ++r) {
+    const std::uint8_t* a = dots + static_cast<std::size_t>(r) * kGfxWidth;
+    const std::uint8_t* b = dotsBefore + static_cast<std::size_t>(r) * kGfxWidth;
+    if (std::memcmp(a, b, kGfxWidth) == 0) continue;
+    int x = 0, y = kGfxWidth - 1;
+    while (a[x] == b[x]) ++x;
+    while (a[y] == b[y]) --y;
+    first = std::min(first, x / 8);
+    last = std::max(last, y / 8);
+  }
+  return {first, last};
+}
 
 }  // namespace
 
@@ -79,17 +103,47 @@ bool ScreenComposer::update(const TextSurface& text, const GraphicsState& graphi
   const ShownColours shown = shownColours(graphics, tint);
   bool changed = false;
   rowChanged_.fill(false);
+  cellsChanged_.fill({0, -1});
   for (int row = 0; row < kTextRows; ++row) {
     const std::size_t at = row * kRowPixels;
     bool dirty = all || std::memcmp(text.cells[row], cells_[row], sizeof cells_[row]) != 0 ||
                  std::memcmp(page.data() + at, page_.data() + at, kRowPixels) != 0;
-    if (!dirty && blinkChanged)
-      dirty = std::any_of(std::begin(text.cells[row]), std::end(text.cells[row]), [](const TextCell& c) { return c.blinking(); });
+    // A change of the blink shows or hides every blinking cell of the row.
+    const bool blinks = blinkChanged && std::any_of(std::begin(text.cells[row]), std::end(text.cells[row]),
+                                                    [](const TextCell& c) { return c.blinking(); });
+    const bool whole = all || blinks;
+    dirty = dirty || blinks;
     if (!dirty) continue;
+    // Only the cells that changed are composed again (a clock's seconds, a marker's dots).
+    const auto [first, last] = whole ? std::pair<int, int>{0, kTextColumns - 1}
+                                     : changedCells(text.cells[row], cells_[row], page.data() + at, page_.data() + at);
     std::memcpy(cells_[row], text.cells[row], sizeof cells_[row]);
     std::memcpy(page_.data() + at, page.data() + at, kRowPixels);
-    composeRow(text.cells[row], page, shown, blinkOn, row, rgb_.data());
+    composeRow(text.cells[row], page, shown, blinkOn, row, rgb_.data(), first, last);
     rowChanged_[static_cast<std::size_t>(row)] = true;
+    cellsChanged_[static_cast<std::size_t>(row)] = {first, last};
+    changed = true;
+  }
+  return changed;
+}
+
+bool ScreenComposer::follow(const ScreenComposer& lead, const TextSurface& text, const GraphicsState& graphics,
+                            bool blinkOn, Tint tint) {
+  if (!valid_ || graphics.colourMode != colourMode_ || graphics.palette != palette_ || tint != tint_)
+    return update(text, graphics, blinkOn, tint);
+  const GfxPage& page = graphics.pages[graphics.displayPage & 1];
+  blinkOn_ = blinkOn;
+  const ShownColours shown = shownColours(graphics, tint);
+  rowChanged_ = lead.rowChanged_;
+  cellsChanged_ = lead.cellsChanged_;
+  bool changed = false;
+  for (int row = 0; row < kTextRows; ++row) {
+    if (!rowChanged_[static_cast<std::size_t>(row)]) continue;
+    const std::size_t at = row * kRowPixels;
+    std::memcpy(cells_[row], text.cells[row], sizeof cells_[row]);
+    std::memcpy(page_.data() + at, page.data() + at, kRowPixels);
+    const auto [first, last] = cellsChanged_[static_cast<std::size_t>(row)];
+    composeRow(text.cells[row], page, shown, blinkOn, row, rgb_.data(), first, last);
     changed = true;
   }
   return changed;

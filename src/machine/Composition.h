@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/Console.h"
@@ -29,8 +30,15 @@ class ScreenComposer {
   // Brings the picture up to date; true when any part of it was composed again.
   bool update(const TextSurface& text, const GraphicsState& graphics, bool blinkOn, Tint tint = Tint::day);
   const std::vector<std::uint8_t>& picture() const { return rgb_; }
+  // The same as `lead` did in its last update, from the same screen, in another tint: the
+  // cells it found changed are composed again without comparing them again. Both must
+  // have been brought up to date together every time.
+  bool follow(const ScreenComposer& lead, const TextSurface& text, const GraphicsState& graphics, bool blinkOn, Tint tint);
   // Whether the last update composed this text row (dot rows 16 * row .. 16 * row + 15).
   bool rowChanged(int row) const { return row >= 0 && row < kTextRows && rowChanged_[static_cast<std::size_t>(row)]; }
+  // The cells of that row that it composed again, first and last (only they can differ
+  // from the picture before); {0, -1} for a row it did not compose.
+  std::pair<int, int> cellsChanged(int row) const { return cellsChanged_[static_cast<std::size_t>(row)]; }
   // The next update composes the whole picture.
   void invalidate() { valid_ = false; }
 
@@ -40,6 +48,7 @@ class ScreenComposer {
   int colourMode_ = -1;
   Tint tint_ = Tint::day;
   std::array<bool, kTextRows> rowChanged_{};
+  std::array<std::pair<int, int>, kTextRows> cellsChanged_{};
   std::array<std::uint16_t, 16> palette_{};
   TextCell cells_[kTextRows][kTextColumns];
   GfxPage page_{};  // the display page as last composed

@@ -27,11 +27,9 @@ png_image rgbImage(int width, int height) {
 std::string encodePng(int width, int height, const std::vector<std::uint8_t>& rgb) {
   if (!validPicture(width, height, rgb)) return {};
   png_image image = rgbImage(width, height);
-  png_alloc_size_t size = 0;
-  // The first call measures, the second writes.
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return {};
+  // Written once into room for the largest PNG the picture can make (libpng's own bound).
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::string out(size, '\0');
-  image = rgbImage(width, height);
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) return {};
   out.resize(size);
   return out;

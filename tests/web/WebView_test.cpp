@@ -473,15 +473,22 @@ TEST(FrameFeed, ComposesTheNightPictureAndItsChangesOnTheirOwn) {
   EXPECT_NE(frame->changeMessage(Tint::day).find("\"rects\":[]"), std::string::npos);
   EXPECT_EQ(frame->changeMessage(Tint::night).find("\"rects\":[]"), std::string::npos);
 
-  // Later frames, made in the memory of frames gone, hold their own pictures.
+  // Later frames hold their own pictures, whether a cell, a few dots below text or both
+  // changed; and a frame's changes are exactly where it differs from the frame before.
+  float x = 100;
   for (const char* figure : {"1", "2", "3", "4", "5"}) {
+    const auto before = feed.latest();
     console.setCursor(2, 1);
     console.writeText(figure);
+    console.gfxLine(x, 170, x + 3, 171, 2);
+    x += 37;
     ASSERT_TRUE(feed.publish(console, true));
     composeScreen(console, true, day);
     composeScreen(console, true, night, Tint::night);
     EXPECT_TRUE(feed.latest()->picture(Tint::day) == day) << figure;
     EXPECT_TRUE(feed.latest()->picture(Tint::night) == night) << figure;
+    EXPECT_EQ(feed.latest()->changed(Tint::day), changedRects(before->picture(Tint::day), day)) << figure;
+    EXPECT_EQ(feed.latest()->number(), before->number() + 1);
   }
 }
 

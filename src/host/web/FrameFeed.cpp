@@ -34,44 +34,49 @@ PictureRows rowsOf(const std::vector<std::uint8_t>& picture) {
 
 }  // namespace
 
-std::vector<Rect> changedRects(const PictureRows& before, const PictureRows& after) {
+bool compareRows(const std::uint8_t* before, const std::uint8_t* after, int textRow, int left, int right, DotSpans& spans) {
+  bool any = false;
+  const std::size_t from = static_cast<std::size_t>(left) * 3, to = static_cast<std::size_t>(right) * 3;
+  for (int r = 0; r < kRowDots; ++r) {
+    const std::uint8_t* a = before + static_cast<std::size_t>(r) * kRowBytes;
+    const std::uint8_t* b = after + static_cast<std::size_t>(r) * kRowBytes;
+    if (from >= to || std::memcmp(a + from, b + from, to - from) == 0) continue;
+    std::size_t first = from, last = to - 1;
+    while (a[first] == b[first]) ++first;
+    while (a[last] == b[last]) --last;
+    spans[static_cast<std::size_t>(textRow * kRowDots + r)] = {static_cast<int>(first / 3), static_cast<int>(last / 3) + 1};
+    any = true;
+  }
+  return any;
+}
+
+std::vector<Rect> rectsOf(const DotSpans& spans) {
   std::vector<Rect> rects;
   Rect run;
   bool inRun = false;
-  int left = 0, right = 0;
-  const auto finish = [&](int endRow) {
-    if (!inRun) return;
-    rects.push_back(Rect{left, run.y, right - left, endRow - run.y});
-    inRun = false;
-  };
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::size_t textRow = static_cast<std::size_t>(y / kRowDots);
-    if (before[textRow] == after[textRow]) {  // held in common: the same dots
-      finish(y);
-      y = static_cast<int>(textRow + 1) * kRowDots - 1;
-      continue;
-    }
-    const std::uint8_t* a = dotRow(before, y);
-    const std::uint8_t* b = dotRow(after, y);
-    if (std::memcmp(a, b, kRowBytes) == 0) {
-      finish(y);
-      continue;
-    }
-    int first = 0, last = kScreenWidth - 1;
-    while (std::memcmp(a + first * 3, b + first * 3, 3) == 0) ++first;
-    while (std::memcmp(a + last * 3, b + last * 3, 3) == 0) --last;
-    if (!inRun) {
+  for (int y = 0; y <= kScreenHeight; ++y) {
+    const DotSpan s = y < kScreenHeight ? spans[static_cast<std::size_t>(y)] : DotSpan{};
+    if (s.left >= s.right) {
+      if (inRun) rects.push_back(Rect{run.x, run.y, run.w - run.x, y - run.y});
+      inRun = false;
+    } else if (!inRun) {
       inRun = true;
-      run.y = y;
-      left = first;
-      right = last + 1;
+      run = Rect{s.left, y, s.right, 0};  // w holds the right edge while the run lasts
     } else {
-      left = std::min(left, first);
-      right = std::max(right, last + 1);
+      run.x = std::min(run.x, s.left);
+      run.w = std::max(run.w, s.right);
     }
   }
-  finish(kScreenHeight);
   return rects;
+}
+
+std::vector<Rect> changedRects(const PictureRows& before, const PictureRows& after) {
+  DotSpans spans{};
+  for (int row = 0; row < kTextRows; ++row) {
+    const std::size_t r = static_cast<std::size_t>(row);
+    if (before[r] != after[r]) compareRows(before[r]->data(), after[r]->data(), row, 0, kScreenWidth, spans);
+  }
+  return rectsOf(spans);
 }
 
 std::vector<Rect> changedRects(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
@@ -105,10 +110,13 @@ std::string base64(const std::string& bytes) {
 bool showsReticle(const GraphicsState& graphics) {
   const GfxPage& page = graphics.pages[static_cast<std::size_t>(graphics.displayPage & 1)];
   constexpr int kSide = 400;
+  constexpr int kEnough = kSide * kSide / 50 + 1;  // more than 2 % of the square
   int drawn = 0;
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) drawn += page[static_cast<std::size_t>(y) * kGfxWidth + x] != 0;
-  return drawn * 50 > kSide * kSide;
+  for (int y = 0; y < kSide && drawn < kEnough; ++y) {
+    const std::uint8_t* row = page.data() + static_cast<std::size_t>(y) * kGfxWidth;
+    for (int x = 0; x < kSide; ++x) drawn += row[x] != 0;
+  }
+  return drawn >= kEnough;
 }
 
 std::vector<std::uint8_t> Frame::picture(Tint tint) const {
@@ -177,10 +185,12 @@ bool FrameFeed::publish(const Console& console, bool mayWait) {
 void FrameFeed::makeFrame(const Console& console) {
   // No screen of the program blinks; the view shows blinking cells steadily.
   bool composed = false;
-  for (int t = 0; t < 2; ++t)
-    composed = composers_[t].update(console.text(), console.graphics(), true, kTints[t]) || composed;
+  // The night composer follows the day one: the screen is compared once.
+  composed = composers_[0].update(console.text(), console.graphics(), true, kTints[0]);
+  composed = composers_[1].follow(composers_[0], console.text(), console.graphics(), true, kTints[1]) || composed;
   if (!composed && lastMade_) return;
   TintedPicture tinted[2];
+  DotSpans sinceLast[2]{};  // the dots that differ from the last frame made
   bool differs = !lastMade_;
   for (int t = 0; t < 2; ++t) {
     const std::vector<std::uint8_t>& picture = composers_[t].picture();
@@ -188,7 +198,9 @@ void FrameFeed::makeFrame(const Console& console) {
       const std::uint8_t* dots = picture.data() + static_cast<std::size_t>(row) * kPictureRowBytes;
       const PictureRow* before = lastMade_ ? &lastMade_->rows(kTints[t])[static_cast<std::size_t>(row)] : nullptr;
       PictureRow& now = tinted[t].rows[static_cast<std::size_t>(row)];
-      if (before && (!composers_[t].rowChanged(row) || std::memcmp((*before)->data(), dots, kPictureRowBytes) == 0)) {
+      // Only the cells composed again can differ.
+      const auto [first, last] = composers_[t].cellsChanged(row);
+      if (before && (first > last || !compareRows((*before)->data(), dots, row, first * 8, (last + 1) * 8, sinceLast[t]))) {
         now = *before;
       } else {
         now = std::make_shared<const std::vector<std::uint8_t>>(dots, dots + kPictureRowBytes);
@@ -198,8 +210,9 @@ void FrameFeed::makeFrame(const Console& console) {
   }
   if (!differs) return;
   for (int t = 0; t < 2; ++t)
-    tinted[t].changed = handed_ ? changedRects(handed_->rows(kTints[t]), tinted[t].rows)
-                                : std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}};
+    tinted[t].changed = !handed_                ? std::vector<Rect>{Rect{0, 0, kScreenWidth, kScreenHeight}}
+                        : handed_ == lastMade_ ? rectsOf(sinceLast[t])
+                                               : changedRects(handed_->rows(kTints[t]), tinted[t].rows);
   // Whether the graphics hold a reticle changes only with them.
   if (splitGeneration_ != console.graphics().generation) {
     splitGeneration_ = console.graphics().generation;

@@ -34,6 +34,17 @@ constexpr std::size_t kPictureRowBytes = static_cast<std::size_t>(kScreenWidth) 
 using PictureRow = std::shared_ptr<const std::vector<std::uint8_t>>;
 using PictureRows = std::array<PictureRow, kTextRows>;
 
+// The changed dots of each dot row of the screen: [left, right), none when left >= right.
+struct DotSpan {
+  int left = 0, right = 0;
+};
+using DotSpans = std::array<DotSpan, kScreenHeight>;
+// Compares the 16 dot rows of one text row of two pictures between dots `left` and
+// `right`, noting what differs in `spans`; true when anything does.
+bool compareRows(const std::uint8_t* before, const std::uint8_t* after, int textRow, int left, int right, DotSpans& spans);
+// One rectangle for each run of dot rows with changes, as wide as the changes in that run.
+std::vector<Rect> rectsOf(const DotSpans& spans);
+
 // The rectangles in which two pictures of the screen differ: one for each run of changed
 // dot rows, as wide as the changes in that run. Rows held in common are not looked at.
 std::vector<Rect> changedRects(const PictureRows& before, const PictureRows& after);
