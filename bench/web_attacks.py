@@ -4,10 +4,11 @@ time; it starts kov alone (no terminal, no display) on a free loopback port and 
 
   web_attacks.py KOV [SLOW-CLIENTS=1000] [SECONDS=20]
 
-1. Slow clients (tests/web/slow_clients.py): SLOW-CLIENTS connections that send one header
-   byte every 2 s, each opened again when kov cuts it, for SECONDS; meanwhile, once a second, a viewer with the token
-   asks for the page and opens the stream: the time until the page has come and until the
-   stream's first frame has come.
+1. Slow clients (tests/web/slow_clients.py): SLOW-CLIENTS connections from 127.0.0.3 that
+   send one header byte every 2 s, each opened again when kov cuts it, for SECONDS; kov's
+   CPU share of one core meanwhile; and, once a second, a viewer with the token from
+   127.0.0.2 asks for the page and opens the stream: the time until the page has come and
+   until the stream's first frame has come.
 2. SIGTERM while they are held: the time until kov has ended, and its status.
 3. Header floods (before that, in a second kov): 300 MB of 8 KB header lines over 40
    connections, one 300 MB header line, a million tiny headers; kov's resident memory
@@ -62,7 +63,7 @@ def viewer(port):
     t0 = time.monotonic()
     page = page_time = None
     try:
-        s = socket.create_connection(("127.0.0.1", port), timeout=5)
+        s = socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.2", 0))
         s.sendall(b"GET /?token=%s HTTP/1.1\r\nHost: x\r\n\r\n" % TOKEN.encode())
         data = b""
         while b"</html>" not in data:
@@ -73,7 +74,7 @@ def viewer(port):
         s.close()
         page_time = time.monotonic() - t0 if b"</html>" in data else None
         t1 = time.monotonic()
-        s = socket.create_connection(("127.0.0.1", port), timeout=5)
+        s = socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.2", 0))
         s.sendall(b"GET /events?token=%s HTTP/1.1\r\nHost: x\r\n\r\n" % TOKEN.encode())
         data = b""
         while b'"frame":' not in data:
@@ -88,9 +89,14 @@ def viewer(port):
         return page_time, None
 
 
+def cpu_seconds(pid):
+    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def slow_clients(port, kov):
     """tests/web/slow_clients.py for SECONDS while a viewer tries once a second, then SIGTERM."""
-    slow = subprocess.Popen([sys.executable, SLOW_CLIENTS, str(port), str(SLOW), str(SECONDS + 30)],
+    slow = subprocess.Popen([sys.executable, SLOW_CLIENTS, str(port), str(SLOW), str(SECONDS + 30), "127.0.0.3"],
                             stdout=subprocess.PIPE, text=True)
     report = [""]
 
@@ -101,6 +107,7 @@ def slow_clients(port, kov):
     threading.Thread(target=follow, daemon=True).start()
     end = time.monotonic() + SECONDS
     time.sleep(2)
+    cpu0, wall0 = cpu_seconds(kov.pid), time.monotonic()
     pages, frames, failures = [], [], 0
     while time.monotonic() < end:
         t = time.monotonic()
@@ -112,6 +119,7 @@ def slow_clients(port, kov):
             frames.append(frame)
         time.sleep(max(0, 1 - (time.monotonic() - t)))
     held = report[0]
+    share = (cpu_seconds(kov.pid) - cpu0) / (time.monotonic() - wall0)
     t0 = time.monotonic()
     kov.send_signal(signal.SIGTERM)
     try:
@@ -121,8 +129,12 @@ def slow_clients(port, kov):
         kov.kill()
         kov.wait()
     ended = time.monotonic() - t0
-    slow.wait(timeout=30)
-    return pages, frames, failures, held, ended, status
+    try:
+        slow.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        slow.terminate()
+        slow.wait()
+    return pages, frames, failures, held, ended, status, share
 
 
 def flood(port, kov, name, connections, make_chunks):
@@ -157,10 +169,11 @@ kov.send_signal(signal.SIGTERM)
 kov.wait()
 
 kov, port = start_kov()
-pages, frames, failures, held, ended, status = slow_clients(port, kov)
+pages, frames, failures, held, ended, status, share = slow_clients(port, kov)
 pages.sort()
 frames.sort()
-print("%d slow clients for %.0f s: %s (connections opened, cut by kov, held at the end)" % (SLOW, SECONDS, held))
+print("%d slow clients for %.0f s: %s (connections opened, cut by kov, held at the end); kov %.1f %% of one core"
+      % (SLOW, SECONDS, held, 100 * share))
 if pages:
     print("viewer with the token, %d tries, %d failed: page in %.3f s median, %.3f s at most; first frame in %.3f s median, %.3f s at most"
           % (len(pages) + failures, failures, pages[len(pages) // 2], pages[-1], frames[len(frames) // 2], frames[-1]))

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Slow clients without the token, on loopback only: slow_clients.py PORT COUNT SECONDS
-COUNT connections to 127.0.0.1:PORT that send one header byte every 2 s, each opened again
-when the server cuts it; ends by itself after SECONDS, or once the server is gone. Once a
-second it prints what it has done so far: "opened N cut N held N"."""
+"""Slow clients without the token, on loopback only: slow_clients.py PORT COUNT SECONDS [FROM]
+COUNT connections to 127.0.0.1:PORT from the loopback address FROM (default 127.0.0.1)
+that send one header byte every 2 s, each opened again when the server cuts it; ends by
+itself after SECONDS, or once the server is gone. Once a second it prints what it has done
+so far: "opened N cut N held N"."""
 import random, resource, selectors, socket, sys, time
 
 port, count, seconds = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
+source = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
+if not source.startswith("127."):
+    raise SystemExit("slow_clients.py: FROM must be a loopback address (127.x.y.z)")
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, max(soft, count + 64)), hard))
 sel = selectors.DefaultSelector()
@@ -18,6 +22,7 @@ def open_one():
     """False when the server no longer listens."""
     global opened
     s = socket.socket()
+    s.bind((source, 0))
     s.setblocking(False)
     if s.connect_ex(("127.0.0.1", port)) not in (0, 115):  # 115: EINPROGRESS
         s.close()
