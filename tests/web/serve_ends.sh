@@ -89,17 +89,27 @@ for h in sys.argv[1:]: socket.socket().bind((h, 0))' $hosts; then
   ok "--serve=0.0.0.0: the machine's addresses: $(echo $hosts)"; else bad "--serve=0.0.0.0"; cat "$WORK/err"; fi
 kill -TERM "$KOV_PID"; gone_within 3
 
-# 5. 300 slow clients without the token (for at most 60 s): the page still comes with the
-#    token, and SIGTERM ends kov at once.
+# slow_clients PORT: 300 slow clients without the token from 127.0.0.3 (for at most 60 s),
+# waited for until all of them are connected (at most 20 s).
+slow_clients() {
+  python3 "$HERE/slow_clients.py" "$1" 300 60 127.0.0.3 >"$WORK/slow" &
+  SLOW_PID=$!
+  for _ in $(seq 1 200); do
+    grep -q "held 300" "$WORK/slow" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# 5. 300 slow clients from one address, beyond its share: a page from another address
+#    still comes with the token, and SIGTERM ends kov at once.
 PORT=$(free_port)
 alone --serve="$PORT"
 listening "$PORT"
-python3 "$HERE/slow_clients.py" "$PORT" 300 60 >/dev/null &
-SLOW_PID=$!
-sleep 4
+slow_clients "$PORT" || bad "the slow clients never connected"
 if python3 -c "
 import socket
-s = socket.create_connection(('127.0.0.1', $PORT), timeout=5)
+s = socket.create_connection(('127.0.0.1', $PORT), timeout=5, source_address=('127.0.0.2', 0))
 s.sendall(b'GET /?token=$KOV_SERVE_TOKEN HTTP/1.1\r\nHost: x\r\n\r\n')
 data = b''
 while b'</html>' not in data:
@@ -118,13 +128,49 @@ tmux new-session -d -s "$SESSION" -x 80 -y 25 \
 listening "$PORT"
 KOV_PID=$(pgrep -f -n -- "--serve=$PORT")
 kill "$SLOW_PID" 2>/dev/null; wait "$SLOW_PID" 2>/dev/null
-python3 "$HERE/slow_clients.py" "$PORT" 300 60 >/dev/null &
-SLOW_PID=$!
-sleep 4
+slow_clients "$PORT" || bad "the slow clients never connected"
 tmux send-keys -t "$SESSION" q
 if gone_within 3 && [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ]; then ok "300 slow clients: Q ends kov in $ENDED s, status 0"; else
   bad "300 slow clients: Q ($STATUS)"; tmux capture-pane -p -t "$SESSION" | tail -3; fi
 KOV_PID=""
+
+# 7. Keys from the page: the clock screen's list; Esc refused by default, and with
+#    --serve-control=all it ends kov as the keyboard's Esc does.
+# post_key PORT KEY: the status of POST /key.
+post_key() {
+  python3 -c "
+import http.client, sys
+c = http.client.HTTPConnection('127.0.0.1', $1, timeout=5)
+c.request('POST', '/key?token=$KOV_SERVE_TOKEN', 'key=$2', {'Content-Type': 'application/x-www-form-urlencoded'})
+print(c.getresponse().status)"
+}
+# keys_of PORT: the key list, once the clock screen offers it (at most 5 s).
+keys_of() {
+  for _ in $(seq 1 50); do
+    list=$(python3 -c "
+import urllib.request
+print(urllib.request.urlopen('http://127.0.0.1:$1/keys?token=$KOV_SERVE_TOKEN', timeout=5).read().decode())")
+    case "$list" in *'"screen":"clock"'*) echo "$list"; return 0 ;; esac
+    sleep 0.1
+  done
+  echo "$list"
+  return 1
+}
+PORT=$(free_port)
+alone --serve="$PORT"
+listening "$PORT"
+list=$(keys_of "$PORT")
+status=$(post_key "$PORT" esc)
+if [[ "$list" == *'"key":"f9"'* && "$list" != *'"key":"esc"'* && "$status" = 403 ]] && kill -0 "$KOV_PID"; then
+  ok "--serve-control=keys: $list; Esc refused (403)"; else bad "--serve-control=keys: $list, Esc $status"; fi
+kill -TERM "$KOV_PID"; gone_within 3
+PORT=$(free_port)
+alone --serve="$PORT" --serve-control=all
+listening "$PORT"
+list=$(keys_of "$PORT")
+status=$(post_key "$PORT" esc)
+if [ "$status" = 204 ] && gone_within 5 && [ "$STATUS" = 0 ]; then ok "--serve-control=all: Esc from the page ends kov, status 0"; else
+  bad "--serve-control=all: Esc $status, kov $STATUS ($list)"; fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
