@@ -204,8 +204,8 @@ TEST(Reticles, PanelsAndReadOutsShowTheDialOnlyWhenAsked) {
   const auto v = readOutLines(kSite, withReticle("original"));
   EXPECT_EQ(v.at("clockPosition"), "5:21");
   EXPECT_NEAR(std::stod(v.at("clockAngleDeg")), 160.28, 0.01);
-  EXPECT_EQ(v.at("nextUpperTransit"), "2026-12-21T20:37:24");
-  EXPECT_EQ(v.at("nextLowerTransit"), "2026-12-21T08:39:22");
+  EXPECT_EQ(v.at("nextUpperTransit"), "2026-12-21T20:37:24+09:00");
+  EXPECT_EQ(v.at("nextLowerTransit"), "2026-12-21T08:39:22+09:00");
   EXPECT_NEAR(std::stod(v.at("minutesToUpperTransit")), 22 * 60 + 37.4, 0.1);
 
   struct Case {
@@ -278,6 +278,47 @@ TEST(Reticles, BadFinderOptionsAreRefused) {
   EXPECT_FLOAT_EQ(o.finderRotationDeg, -12.5f);
   EXPECT_TRUE(o.finderMirror);
   EXPECT_EQ(args, std::vector<std::string>{"-s3"});
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// The next transits are read on the clock as it will be at the transit: across a change
+// of clocks the offset of that instant, written in the ISO text.
+std::map<std::string, std::string> readOutOf(std::vector<std::string> args) {
+  args.insert(args.begin(), "kov");
+  LongOptions o = takeLongOptions(args);
+  ScriptedPlatform sp;
+  sp.console.setFrontEnd(nullptr);
+  std::map<std::string, std::string> values;
+  std::istringstream in(runReadOut(sp.platform, "", o).values);
+  for (std::string l; std::getline(in, l);) values[l.substr(0, l.find(": "))] = l.substr(l.find(": ") + 2);
+  return values;
+}
+
+TEST(Reticles, TransitsAcrossAChangeOfClocksAreReadWithTheOffsetThen) {
+  // London: clocks go forward at 01:00 UT on 29 March 2026.
+  const auto london = readOutOf({"--site=51.4769N,0.0015W,46", "--zone=Europe/London", "--at=2026-03-29 00:30",
+                                 "--once", "--reticle=clock", "--precise"});
+  EXPECT_EQ(london.at("zoneTime"), "2026-03-29T00:30:00+00:00");
+  EXPECT_EQ(london.at("nextUpperTransit"), "2026-03-29T15:36:19+01:00");
+  EXPECT_EQ(london.at("nextLowerTransit").substr(19), "+01:00");
+  // Santiago: clocks go forward at 04:00 UT on 6 September 2026 (00:00 becomes 01:00). Six
+  // seconds apart on either side of the change, the same transit at the same zone time.
+  const std::vector<std::string> santiago = {"--site=33.45S,70.67W,570", "--zone=America/Santiago", "--once",
+                                             "--reticle=clock"};
+  auto before = santiago, after = santiago;
+  before.push_back("--at=2026-09-05 23:59:57");
+  after.push_back("--at=2026-09-06 01:00:03");
+  const auto b = readOutOf(before), a = readOutOf(after);
+  EXPECT_EQ(b.at("zoneTime"), "2026-09-05T23:59:57-04:00");
+  EXPECT_EQ(a.at("zoneTime"), "2026-09-06T01:00:03-03:00");
+  EXPECT_EQ(b.at("nextUpperTransit"), a.at("nextUpperTransit"));
+  EXPECT_EQ(b.at("nextUpperTransit").substr(19), "-03:00");
+  EXPECT_NEAR(std::stod(b.at("minutesToUpperTransit")) - std::stod(a.at("minutesToUpperTransit")), 0.1, 0.01);
 }
 
 }  // namespace
