@@ -169,6 +169,44 @@ TEST(Reticles, StarsStandWhereErfaPutsThem) {
   }
 }
 
+// Each star's name stands beside its own dot, however the dots turn: nearer its own dot
+// than any other star's, on both hemispheres, mirrored and turned.
+TEST(Reticles, StarNamesStandBesideTheirOwnDots) {
+  for (const PlacementCase& c : kPlacements) {
+    if (std::string(c.reticle) != "stars") continue;
+    ScriptedPlatform sp;
+    runSteps(sp, "-s3", withReticle(c.reticle, c.rotation, c.mirror, c.precise), c.site);
+    const bool southern = c.lat < 0;
+    const double mjd = 61394 + 13.0 / 24.0;
+    const FinderCalibration calibration{c.rotation, c.mirror};
+    std::vector<std::pair<std::string, std::pair<double, double>>> dots;  // name, pixel
+    for (const GuideStar& g : guideStars(southern)) {
+      double hob, dob, x, y;
+      erfaPlace(g.place, mjd, c.lon, c.lat, c.height, hob, dob);
+      expectedPlace(hob, dob, southern, starsUnitsPerArcmin(southern), calibration, x, y);
+      dots.push_back({g.label, {(x + 80) * kPixelsPerUnit, (479 - y) * kPixelsPerUnit}});
+    }
+    SCOPED_TRACE(testing::Message() << (c.site ? "south" : "north") << " rot " << c.rotation << " mirror " << c.mirror);
+    for (const auto& [name, dot] : dots) {
+      // The cells that carry the name, over the reticle's 50 columns.
+      const auto width = static_cast<int>(sj(name).size());
+      int found = 0;
+      double nx = 0, ny = 0;
+      for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column + width - 1 <= 50; ++column)
+          if (textAt(sp.console, row, column, width) == name) {
+            ++found;
+            nx = (column - 1 + width / 2.0) * 8, ny = (row - 0.5) * 16;
+          }
+      ASSERT_EQ(found, 1) << name;
+      const double own = std::hypot(nx - dot.first, ny - dot.second);
+      EXPECT_LT(own, 24.0) << name;
+      for (const auto& [other, otherDot] : dots)
+        if (other != name) EXPECT_LT(own, std::hypot(nx - otherDot.first, ny - otherDot.second)) << name << " " << other;
+    }
+  }
+}
+
 // In the monochrome set-up the cross around the marker is in the star's colour (white),
 // where the disc is black.
 TEST(Reticles, MonochromeMarkerCarriesItsCross) {
