@@ -499,14 +499,25 @@ class MhdWebView : public WebView, public KeyOffers {
   // loop until the keeper wakes it.
   ssize_t write(Viewer& v, char* buffer, std::size_t room) {
     if (v.offset >= v.length) {
-      std::lock_guard lock(mutex_);
-      if (v.gone) return MHD_CONTENT_READER_END_WITH_ERROR;
-      if (stopping_ || feed_.closed()) return MHD_CONTENT_READER_END_OF_STREAM;
-      // Looked at under the lock, so that no frame comes between the look and the wait.
-      if (!nextMessage(v)) {
-        v.suspended = true;
-        MHD_suspend_connection(v.connection);
-        return 0;
+      std::shared_ptr<const Frame> frame;
+      bool whole = false;
+      {
+        std::lock_guard lock(mutex_);
+        if (v.gone) return MHD_CONTENT_READER_END_WITH_ERROR;
+        if (stopping_ || feed_.closed()) return MHD_CONTENT_READER_END_OF_STREAM;
+        // Looked at under the lock, so that no frame comes between the look and the wait.
+        if (!nextMessage(v, frame, whole)) {
+          v.suspended = true;
+          MHD_suspend_connection(v.connection);
+          return 0;
+        }
+      }
+      // A frame's message is encoded outside the lock: nobody waits for its PNGs.
+      if (frame) {
+        const std::string& m = whole ? frame->wholeMessage(v.tint) : frame->changeMessage(v.tint);
+        v.frame = std::move(frame);
+        v.message = m.data();
+        v.length = m.size();
       }
     }
     const std::size_t n = std::min(room, v.length - v.offset);
@@ -515,9 +526,11 @@ class MhdWebView : public WebView, public KeyOffers {
     return static_cast<ssize_t>(n);
   }
 
-  // Under mutex_. A changed key list first; a viewer that missed frames (or has none yet)
-  // gets the picture whole, once.
-  bool nextMessage(Viewer& v) {
+  // Under mutex_: what the stream sends next. A changed key list first; then a frame (in
+  // `frame`, for the caller to encode: a viewer that missed frames, or has none yet, gets
+  // the picture whole, once); with nothing new for a while, a line that shows the stream
+  // still stands. False when there is nothing to send.
+  bool nextMessage(Viewer& v, std::shared_ptr<const Frame>& frame, bool& whole) {
     const Clock::time_point now = Clock::now();
     if (v.keysSent != keysGeneration_) {
       v.keysSent = keysGeneration_;
@@ -525,13 +538,12 @@ class MhdWebView : public WebView, public KeyOffers {
       v.own = keysMessage_;
       v.message = v.own.data();
       v.length = v.own.size();
-    } else if (std::shared_ptr<const Frame> frame = v.sent == 0 ? feed_.latest() : feed_.newer(v.sent)) {
-      const std::string& m = v.sent != 0 && frame->number() == v.sent + 1 ? frame->changeMessage(v.tint)
-                                                                          : frame->wholeMessage(v.tint);
-      v.frame = std::move(frame);
-      v.sent = v.frame->number();
-      v.message = m.data();
-      v.length = m.size();
+    } else if ((frame = v.sent == 0 ? feed_.latest() : feed_.newer(v.sent))) {
+      whole = v.sent == 0 || frame->number() != v.sent + 1;
+      v.sent = frame->number();
+      v.frame.reset();
+      v.message = kStill;  // until the caller has the frame's message
+      v.length = 0;
     } else if (now - v.lastMessage >= settings_.limits.keepAlive) {
       v.frame.reset();
       v.message = kStill;
