@@ -935,8 +935,11 @@ TEST(PageControl, TheClocksNoticeInBothLanguages) {
 }
 
 // The keys a page sends reach the program as the keyboard's do, and each is shown on the
-// local screen for a moment.
+// local screen for a moment; so is a phone's clock that is not the board's.
 TEST_F(WebViewTest, APagesKeyReachesTheProgramAndShowsOnTheLocalScreen) {
+  ServeSettings settings;
+  settings.catalogue = Catalogue::of(Language::english);
+  serve(settings);
   auto watcher = std::make_unique<RowWatcher>();
   RowWatcher& local = *watcher;
   auto mirrored = makeMirroredFrontEnd(std::move(watcher), *view,
@@ -945,6 +948,14 @@ TEST_F(WebViewTest, APagesKeyReachesTheProgramAndShowsOnTheLocalScreen) {
   console.setFrontEnd(mirrored.get());
   view->keyOffers().offer(alignKeys());
   httplib::Client c = client();
+  // A phone's clock 3 min 12 s ahead: the board's screen says so too.
+  const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  ASSERT_EQ(c.Post(path("/clock"), "phoneMs=" + std::to_string(nowMs.count() + 192000) + "&rttMs=0",
+                   "application/x-www-form-urlencoded")->status, 200);
+  console.latestKeyCode();
+  ASSERT_FALSE(local.rows.empty());
+  EXPECT_NE(local.rows.back().find("this computer's clock is 3 min 12 s behind your phone's"), std::string::npos)
+      << local.rows.back();
   ASSERT_EQ(c.Post(path("/key"), "key=return", "application/x-www-form-urlencoded")->status, 204);
   ASSERT_EQ(c.Post(path("/key"), "key=r", "application/x-www-form-urlencoded")->status, 204);
   EXPECT_EQ(console.latestKeyCode(), scan::ret);
