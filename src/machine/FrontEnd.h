@@ -31,6 +31,10 @@ class FrontEnd {
   // Night colours on or off, as the front end's own night key does (F9), for a press of
   // it that came from elsewhere (the browser view's page). The default has no night colours.
   virtual void toggleNight() {}
+  // A descriptor that, when it becomes readable, ends the front end's waits early (the
+  // browser view's: a new viewer waits for its first picture, a page sent a key); the one
+  // that wakes on it empties it. The default does not wait on it.
+  virtual void alsoWakeOn(int descriptor) { (void)descriptor; }
   // Gives the display back (normal screen, window closed). Safe to call twice.
   virtual void close() = 0;
 };

@@ -132,6 +132,7 @@ class TerminalFrontEnd : public FrontEnd {
     choices_.night = !choices_.night;
     chooseOptions();  // the next frame is drawn whole in the other colours
   }
+  void alsoWakeOn(int descriptor) override { wake_ = descriptor; }
 
  private:
   void checkTerminal() const;
@@ -160,6 +161,7 @@ class TerminalFrontEnd : public FrontEnd {
   bool opened_ = false;  // openScreen has run (only the first request counts)
   bool active_ = false;  // the terminal is ours now
   bool inputOpen_ = false;
+  int wake_ = -1;  // see alsoWakeOn
   termios saved_{};
   bool haveSaved_ = false;
   terminal::PreviousHandlers handlers_;
@@ -384,10 +386,16 @@ bool TerminalFrontEnd::waitUntil(Console& console, long long deadline) {
       continue;
     }
     timespec timeout{static_cast<time_t>(left / 1'000'000'000LL), static_cast<long>(left % 1'000'000'000LL)};
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int r = ::ppoll(&p, inputOpen_ ? 1 : 0, &timeout, held.duringWait());
-    if (r > 0 && (p.revents & POLLNVAL)) inputOpen_ = false;
-    if (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) && readInput(console)) return true;
+    // A descriptor below 0 (no one to wake us) is passed over by ppoll.
+    pollfd p[2] = {{wake_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int r = ::ppoll(p, inputOpen_ ? 2 : 1, &timeout, held.duringWait());
+    if (r > 0 && (p[1].revents & POLLNVAL)) inputOpen_ = false;
+    if (r > 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR)) && readInput(console)) return true;
+    if (r > 0 && (p[0].revents & POLLIN)) {
+      std::uint64_t count;
+      [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
+      return false;
+    }
   }
 }
 

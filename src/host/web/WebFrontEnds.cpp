@@ -55,7 +55,11 @@ bool deliverKeys(WebView& view, Console& console, const std::function<void(const
 class MirroredFrontEnd : public FrontEnd {
  public:
   MirroredFrontEnd(std::unique_ptr<FrontEnd> local, WebView& view, AddressNotice notice, const Catalogue& catalogue)
-      : local_(std::move(local)), view_(view), notice_(std::move(notice)), catalogue_(catalogue) {}
+      : local_(std::move(local)), view_(view), notice_(std::move(notice)), catalogue_(catalogue) {
+    // A new viewer's first picture and a page's key do not wait for the local screen's
+    // next change.
+    local_->alsoWakeOn(view_.wakeDescriptor());
+  }
   void openScreen(Console& console) override { local_->openScreen(console); }
   bool hasColourMode3() const override { return local_->hasColourMode3(); }
   bool takesKeys() const override { return local_->takesKeys(); }
