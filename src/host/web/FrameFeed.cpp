@@ -133,7 +133,8 @@ std::string Frame::message(const std::vector<Rect>& rects, bool whole, Tint tint
     const Rect& r = rects[i];
     if (i > 0) m += ',';
     m += '[' + std::to_string(r.x) + ',' + std::to_string(r.y) + ',' + std::to_string(r.w) + ',' + std::to_string(r.h) + ",\"";
-    m += base64(encodePng(r.w, r.h, rectPixels(of(tint).rows, r)));
+    // The whole picture as small as it goes; the changes as fast as they go.
+    m += base64(whole ? encodePng(r.w, r.h, rectPixels(of(tint).rows, r)) : encodePngQuickly(r.w, r.h, rectPixels(of(tint).rows, r)));
     m += "\"]";
   }
   m += "]}\n\n";
