@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -609,7 +610,19 @@ class MhdWebView : public WebView, public KeyOffers {
       sockaddr_storage peer{};
       socklen_t size = sizeof peer;
       const int s = ::accept4(listener_.socket, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (s < 0) return;  // none left (or no descriptor free: the next round tries again)
+      if (s < 0) {
+        // No descriptor free: the longest held goes, or the next round waits a moment, so
+        // that a full table never makes the keeper spin.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          if (!turnedAway_.empty()) {
+            ::close(turnedAway_.front().first);
+            turnedAway_.pop_front();
+            continue;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return;  // none left
+      }
       const std::string address = clientAddress(peer);
       bool admitted = false;
       {
