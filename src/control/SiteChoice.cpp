@@ -39,6 +39,15 @@ void standAlone(SiteTable& table, const SiteRecord& record) {
   table.selected = 0;
 }
 
+// What --site=TEXT gave when no site has that name and the text may have been meant as
+// coordinates: why it is not coordinates either.
+std::string notCoordinates(const std::string& text) {
+  if (!mightBeCoordinates(text)) return {};
+  std::string why;
+  coordinateSite(text, why);
+  return "nor is it coordinates: " + why;
+}
+
 // The site files, as the original chose among their sites, with --site in place of the
 // selection screen.
 class FileSource : public SiteSource {
@@ -54,7 +63,7 @@ class FileSource : public SiteSource {
     if (p.options.readOut() && named && p.sites.usingDefault == 1)
       throw FatalError("the site file named cannot be used; no values for the built-in default site");
     if (p.options.site)
-      p.sites.selected = siteFromOption(p.sites, *p.options.site);
+      p.sites.selected = siteFromOption(p.sites, *p.options.site, notCoordinates(*p.options.site));
     else if (p.sites.usingDefault == 1)
       p.sites.selected = 0;
     else if (p.options.readOut() || !console.takesKeys())

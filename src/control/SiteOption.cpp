@@ -50,7 +50,7 @@ std::string looseName(std::string_view utf8) {
 }
 }  // namespace
 
-std::int16_t siteFromOption(const SiteTable& table, std::string_view option) {
+std::int16_t siteFromOption(const SiteTable& table, std::string_view option, std::string_view alsoTried) {
   // The default site stands alone as site 1.
   const int count = table.usingDefault == 1 ? 1 : table.count;
   const int first = table.usingDefault == 1 ? 0 : 1;
@@ -78,7 +78,8 @@ std::int16_t siteFromOption(const SiteTable& table, std::string_view option) {
       matches.push_back(i);
   if (matches.size() == 1) return static_cast<std::int16_t>(matches.front());
   if (matches.empty())
-    throw UsageError("--site=" + shown(option) + ": no site of that name (" + whereFrom(table) + ")");
+    throw UsageError("--site=" + shown(option) + ": no site of that name (" + whereFrom(table) + ")" +
+                     (alsoTried.empty() ? "" : "; " + std::string(alsoTried)));
   std::string list;
   for (const int i : matches)
     list += (list.empty() ? "" : ", ") + std::to_string(i - first + 1) + " '" +

@@ -18,6 +18,10 @@ struct SiteRecord {
   std::int32_t utOffsetMinutes = 0;  // zone time minus UT, minutes
   std::string zoneName;  // a tz-database name written in place of the offset; empty: the offset
   std::string utf8Name;  // the name as a UTF-8 file wrote it (name: its Shift-JIS form); empty: a Shift-JIS file
+  // Coordinates typed or received: lonDecimal and latDecimal are the position as given and
+  // the computations take them; d m s are rounded to the second for the screen. A site
+  // file's record is computed from its d m s.
+  bool positionAsGiven = false;
 };
 
 constexpr int kSiteLimit = 300;

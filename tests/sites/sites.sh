@@ -45,6 +45,18 @@ for args in "--site=91N,0E" "--site=51.4769N,0.0015W,99999" "--site=1,2,3,4" "--
   else bad "$args ($RC [$OUT] [$ERR])"; fi
 done
 
+# Coordinates keep what was typed, in the forms people write them.
+for case in "-33.87,151.21|-33.87|151.21" "51.4769N,0.0015W|51.4769|-0.0015" "-33.87 151.21|-33.87|151.21" \
+  "51°28'N 0°0'5\"W|51.466667|-0.0013888889" "51:28:36N,0:0:5.4W|51.476665|-0.0015" "N51.4769,W0.0015|51.4769|-0.0015"; do
+  IFS='|' read -r typed lat lon <<<"$case"
+  run "--site=$typed" --at='2026-07-15 23:00' --once
+  if [ $RC -eq 0 ] && [ "$(value latitude)" = "$lat" ] && [ "$(value longitude)" = "$lon" ]; then
+    ok "--site='$typed': $lat, $lon"; else bad "--site='$typed' ($RC [$(value latitude) $(value longitude)] [$ERR])"; fi
+done
+KOV="$SRC/data" run -fworld.obs '--site=51.4N 200E' --once
+if [ $RC -eq 2 ] && grep -q "no site of that name.*nor is it coordinates: .*longitude must be" <<<"$ERR" && [ "$(wc -l <<<"$ERR")" -eq 1 ]; then
+  ok "neither a name nor coordinates: both said"; else bad "name or coordinates ($RC [$ERR])"; fi
+
 # A site file with a zone name, a blank in a name, a UTF-8 name.
 printf 'My Garden,0.1278W,51.5074N,11,+00.00\nParis,2.3364E,48.8363N,67,Europe/Paris\nZürich,8.5417E,47.3769N,408,Europe/Zurich\n' >"$WORK/my sites.obs"
 run --file="$WORK/my sites.obs" --site=paris --at='2026-07-15 23:00' --once
