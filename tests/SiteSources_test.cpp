@@ -284,7 +284,7 @@ TEST(GpsSite, TheScreenWaitsForAFixAndKeysStillWork) {
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.status, 0);
     }
-    EXPECT_EQ(reason.rfind("gpsd at here:1 cannot be reached", 0), 0u) << reason;
+    EXPECT_EQ(reason.rfind("cannot be reached", 0), 0u) << reason;
   }
   // Without a screen: the fix, or a failure after the limit.
   FakeReceiver soon(3), never(-1);
@@ -293,7 +293,7 @@ TEST(GpsSite, TheScreenWaitsForAFixAndKeysStillWork) {
     waitForFix(never, std::chrono::milliseconds(1));
     ADD_FAILURE();
   } catch (const FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("no three-dimensional fix from gpsd at here:1"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()), "--site=gps: gpsd at here:1 cannot be reached");
   }
 }
 

@@ -192,6 +192,14 @@ bool mightBeCoordinates(std::string_view text) {
   return text.find_first_of("0123456789") != std::string_view::npos;
 }
 
+std::string positionFault(double latitude, double longitude, double elevation) {
+  if (!(std::fabs(latitude) <= 90)) return "the latitude must be from 90 S to 90 N";
+  if (!(std::fabs(longitude) <= 180)) return "the longitude must be from 180 W to 180 E";
+  if (!(std::nearbyint(elevation) >= -500 && std::nearbyint(elevation) <= 9000))
+    return "the elevation must be a number of metres from -500 to 9000";
+  return {};
+}
+
 SiteRecord siteAtPosition(double latitude, double longitude, int elevation) {
   SiteRecord r;
   r.latLetter = latitude < 0 ? "S" : "N";
@@ -224,14 +232,6 @@ std::optional<SiteRecord> coordinateSite(std::string_view text, std::string& err
     error = "'" + shown + "': one latitude (N/S) and one longitude (E/W) are needed";
     return std::nullopt;
   }
-  if (std::fabs(first->degrees) > 90) {
-    error = "'" + shown + "': the latitude must be from 90 S to 90 N";
-    return std::nullopt;
-  }
-  if (std::fabs(second->degrees) > 180) {
-    error = "'" + shown + "': the longitude must be from 180 W to 180 E";
-    return std::nullopt;
-  }
   int elevation = 0;
   if (parts.size() == 3) {
     const auto v = elevationOf(parts[2]);
@@ -240,6 +240,10 @@ std::optional<SiteRecord> coordinateSite(std::string_view text, std::string& err
       return std::nullopt;
     }
     elevation = *v;
+  }
+  if (const std::string fault = positionFault(first->degrees, second->degrees, elevation); !fault.empty()) {
+    error = "'" + shown + "': " + fault;
+    return std::nullopt;
   }
   return siteAtPosition(first->degrees, second->degrees, elevation);
 }

@@ -23,8 +23,11 @@ bool mightBeCoordinates(std::string_view text);
 // position as typed; its d m s are rounded to the nearest second. Empty with `error` set
 // when a value is malformed or out of range.
 std::optional<SiteRecord> coordinateSite(std::string_view text, std::string& error);
+// Why a position cannot be a site (latitude from 90 S to 90 N, longitude from 180 W to
+// 180 E, elevation from -500 to 9000 m), as the end of a sentence; empty when it can.
+std::string positionFault(double latitude, double longitude, double elevation);
 // The record of a position (degrees, north and east positive) and elevation, named by the
-// position itself; the position is kept as given.
+// position itself; the position is kept as given. The position must pass positionFault.
 SiteRecord siteAtPosition(double latitude, double longitude, int elevation);
 
 }  // namespace kov
