@@ -200,7 +200,7 @@ TEST_F(FileSites, ZoneNamesInPlaceOfTheOffsetAndNamesInUtf8) {
 
 TEST_F(FileSites, NamesAsPeopleTypeThem) {
   load("Quito,78.4678W,0.1806S,2850,-05.00\r\nNew_York,74.0060W,40.7128N,10,-05.00\r\n"
-       "Zürich,8.5417E,47.3769N,408,+01:00\r\nquito,1E,1N\r\nMt_A,1E,1N\r\nmt_a,1E,1N\r\n");
+       "Zürich,8.5417E,47.3769N,408,+01:00\r\nquito,1E,1N,0,+0\r\nMt_A,1E,1N,0,+0\r\nmt_a,1E,1N,0,+0\r\n");
   struct {
     const char* typed;
     int index;

@@ -33,6 +33,7 @@ struct SiteTable {
   float usingDefault = 0;     // 1 when no file gave a site and the built-in one is in use
   std::int16_t selected = 0;  // the chosen site's index
   std::string fileRead;       // the file the sites came from, as messages name it; empty: none
+  std::string refusal;        // why a file gave no site, one line naming it; empty: none refused
 };
 
 }  // namespace kov

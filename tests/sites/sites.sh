@@ -65,6 +65,18 @@ if [ $RC -eq 0 ] && [ "$(value ut)" = "2026-07-15T21:00:00Z" ] && grep -q "my si
 run --file="$WORK/my sites.obs" --site=zurich --once --json
 if [ $RC -eq 0 ] && grep -q '"site": "Zürich"' <<<"$OUT"; then ok "--site=zurich finds Zürich"; else bad "zurich ($RC [$OUT])"; fi
 
+# One bad line: named as file:line and left out; the good ones serve.
+printf 'Tokyo,139.7E,35.7N,40,+09.00\nOsaka,135.5E,34.7N,99999,+09.00\nC\nA,10E,20N\n' >"$WORK/jp.obs"
+run --file="$WORK/jp.obs" --at='2026-07-15 23:00' --once
+if [ $RC -eq 0 ] && [ "$(value site)" = Tokyo ] && grep -q "^kov: $WORK/jp.obs:2: the elevation '99999'" <<<"$ERR" &&
+  grep -q "^kov: $WORK/jp.obs:3: the line ends after the name" <<<"$ERR" && grep -q "^kov: $WORK/jp.obs:4: the line ends after the latitude" <<<"$ERR"; then
+  ok "bad and short lines named by file:line, the good one serves"; else bad "bad lines ($RC [$OUT] [$ERR])"; fi
+for args in -fnothere.obs "--file=$WORK/none.obs"; do
+  run "$args" --once
+  if [ $RC -eq 1 ] && [ -z "$OUT" ] && [ "$(wc -l <<<"$ERR")" -eq 1 ] && grep -qi "none.obs: \|nothere.obs: " <<<"$ERR"; then
+    ok "$args --once: one line names the file"; else bad "$args --once ($RC [$ERR])"; fi
+done
+
 # Names as people type them; a missing file told first.
 for name in quito 'New York' 'new_york'; do
   KOV="$SRC/data" run -fworld.obs "--site=$name" --once
