@@ -39,7 +39,7 @@ for case in "Europe/Paris 2026-07-15T21:00:00Z" "America/New_York 2026-07-16T03:
   if [ "$(value ut)" = "$2" ]; then ok "TZ=$1: the machine's zone"; else bad "TZ=$1 [$OUT]"; fi
 done
 
-for args in "--site=91N,0E" "--site=51.4769N,0.0015W,99999" "--site=1,2,3,4" "--zone=Mars/Olympus" "--zone=+15:00"; do
+for args in "--serve" "--serve=8080 --json" "--site=91N,0E" "--site=51.4769N,0.0015W,99999" "--site=1,2,3,4" "--zone=Mars/Olympus" "--zone=+15:00"; do
   run $args --once
   if [ $RC -eq 2 ] && [ -z "$OUT" ] && [ "$(wc -l <<<"$ERR")" -eq 1 ]; then ok "$args: one line, status 2"
   else bad "$args ($RC [$OUT] [$ERR])"; fi
@@ -108,6 +108,23 @@ printf 'site=1\nprecise\nsight=2\n' >"$WORK/config/kov/kov.conf"
 run --once
 if [ $RC -eq 2 ] && [ "$ERR" = "kov: $WORK/config/kov/kov.conf:3: unknown option --sight; see kov --help" ]; then
   ok "a bad line of kov.conf: file and line, status 2"; else bad "bad kov.conf ($RC [$ERR])"; fi
+# As people write kov.conf: a byte-order mark, blanks around '=', ~/ in file=; the command
+# line replaces the file's conflicting option; a one-shot option has no place in the file.
+printf 'Home,139.7E,35.7N,40,+09.00\n' >"$WORK/home.obs"
+printf '\xEF\xBB\xBFfile = ~/home.obs\nzone = Europe/London\n' >"$WORK/config/kov/kov.conf"
+HOME=$WORK run --at='2026-07-15 23:00' --once
+if [ $RC -eq 0 ] && [ "$(value site)" = Home ] && [ "$(value utOffsetMinutes)" = 60 ]; then
+  ok "kov.conf with a byte-order mark, blanks and ~/"; else bad "kov.conf BOM ($RC [$OUT] [$ERR])"; fi
+HOME=$WORK run --clock=local --once  # the file's own offset, not London's
+if [ $RC -eq 0 ] && [ "$(value utOffsetMinutes)" = 540 ]; then
+  ok "--clock=local on the command line over zone= in kov.conf"; else bad "--clock=local over kov.conf ($RC [$OUT] [$ERR])"; fi
+run --zone=Europe/London --clock=local --once
+if [ $RC -eq 2 ] && [ "$ERR" = "kov: --zone and --clock=local cannot be used together" ]; then
+  ok "both on the command line: refused naming both, status 2"; else bad "both on the command line ($RC [$ERR])"; fi
+printf 'precise\nonce\n' >"$WORK/config/kov/kov.conf"
+run --at='2026-07-15 23:00' --site=1
+if [ $RC -eq 2 ] && [ "$ERR" = "kov: $WORK/config/kov/kov.conf:2: once makes a one-shot run and belongs on the command line, not in kov.conf" ]; then
+  ok "once in kov.conf: refused with file:line"; else bad "once in kov.conf ($RC [$ERR])"; fi
 rm -rf "$WORK/config"
 
 # The GPS through gpsd, fed by gpsfake on a loopback port.
