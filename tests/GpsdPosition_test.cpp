@@ -111,7 +111,9 @@ std::string failureOf(PositionSource& source, std::chrono::milliseconds limit) {
 }
 
 TEST(Gpsd, AFixOutOfRangeIsNoSiteAndTheWaitGoesOnToAGoodOne) {
-  FakeGpsd gpsd({tpv(3, R"("lat":95.0,"lon":10.0,"altMSL":40.0)"), tpv(3, R"("lat":35.0,"lon":400.0,"altMSL":40.0)"),
+  // A device list that the client library's parser never comes back from, then fixes.
+  FakeGpsd gpsd({R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":""/dev/ttyUSB0"}]})",
+                 std::string(100000, '{'), tpv(3, R"("lat":95.0,"lon":10.0,"altMSL":40.0)"), tpv(3, R"("lat":35.0,"lon":400.0,"altMSL":40.0)"),
                  tpv(3, R"("lat":35.0,"lon":139.0,"altMSL":1e12)"), tpv(3, R"("lat":35.6,"lon":139.7,"altMSL":40.4)")},
                 Then::stay);
   const auto source = openGpsd("127.0.0.1", gpsd.port());

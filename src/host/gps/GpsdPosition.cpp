@@ -1,8 +1,12 @@
 // The receiver's position through gpsd's client library: the connection is opened at
 // once and again after a failure, each poll reads what gpsd has sent within its wait.
+// kov reads the connection itself and gives the library's parser the position reports
+// alone (see GpsdReport.h).
 #include <gps.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,17 +57,22 @@ class GpsdPosition : public PositionSource {
     // Every report is read, but never past the end of the wait: a gpsd that keeps sending
     // what is not a fix does not hold the caller.
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now());
-      if (!gps_waiting(&data_, static_cast<int>(std::max<long long>(left.count(), 0)))) return std::nullopt;
-      errno = 0;
-      if (gps_read(&data_, nullptr, 0) == -1) {
+      while (const std::optional<std::string> line = lines_.next())
+        if (const auto fix = fixOfLine(*line, data_, waiting_)) return fix;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      pollfd p{data_.gps_fd, POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(left, 0)));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return std::nullopt;
+      char bytes[4096];
+      const ssize_t n = recv(data_.gps_fd, bytes, sizeof bytes, 0);
+      if (n <= 0) {
         failure_ = where() + " went away (" +
-                   (errno != 0 ? std::string(std::strerror(errno)) : std::string("the connection was closed")) + ")";
+                   (n < 0 ? std::string(std::strerror(errno)) : std::string("the connection was closed")) + ")";
         drop();
         return std::nullopt;
       }
-      if (const auto fix = fixOfReport(data_, waiting_)) return fix;
-      if (Clock::now() >= end) return std::nullopt;
+      lines_.add(bytes, static_cast<std::size_t>(n));
     }
   }
   std::string failure() const override { return open_ ? std::string() : failure_; }
@@ -74,6 +83,7 @@ class GpsdPosition : public PositionSource {
   bool connect() {
     std::memset(&data_, 0, sizeof data_);
     waiting_.clear();
+    lines_ = ReportLines{};
     if (gps_open(host_.c_str(), port_.c_str(), &data_) != 0) {
       failure_ = where() + " cannot be reached (" + gps_errstr(errno) + ")";
       return false;
@@ -98,6 +108,7 @@ class GpsdPosition : public PositionSource {
   gps_data_t data_{};
   bool open_ = false;
   std::string failure_, waiting_;
+  ReportLines lines_;  // what gpsd sent, read by kov itself so that each line can be chosen
 };
 
 }  // namespace
