@@ -17,8 +17,7 @@ bool isPositionReport(std::string_view line) {
   // A position report holds no object of another class: the library chooses its reader by
   // any class named in the line.
   const std::string_view classKey = R"("class")";
-  return line.substr(0, 14) == R"({"class":"TPV")" && line.find(classKey, 1) == 2 &&
-         line.find(classKey, 3) == std::string_view::npos;
+  return line.substr(0, 14) == R"({"class":"TPV")" && line.find(classKey, 2) == std::string_view::npos;
 }
 
 std::optional<PositionFix> fixOfReport(const gps_data_t& report, std::string& why) {
