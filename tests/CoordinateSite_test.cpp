@@ -75,6 +75,11 @@ TEST(CoordinateSite, MalformedOrOutOfRangeValuesSayWhy) {
     EXPECT_FALSE(coordinateSite(c.text, error)) << c.text;
     EXPECT_NE(error.find(c.why), std::string::npos) << c.text << ": " << error;
   }
+  // A value of megabytes is quoted by its start.
+  std::string error;
+  EXPECT_FALSE(coordinateSite(std::string(1 << 20, '1') + ",x", error));
+  EXPECT_LT(error.size(), 600u);
+  EXPECT_NE(error.find(std::string(40, '1') + "... (1048578 bytes)'"), std::string::npos) << error.substr(0, 100);
   // Names with commas stay names.
   EXPECT_FALSE(looksLikeCoordinates("Mauna Kea, Hawaii"));
   EXPECT_FALSE(looksLikeCoordinates("12"));

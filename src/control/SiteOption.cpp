@@ -6,17 +6,13 @@
 
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
+#include "sites/QuotedText.h"
 
 namespace kov {
 
 namespace {
-// The option as typed, on one line: control characters show as '?'.
-std::string shown(std::string_view option) {
-  std::string s(option);
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return s;
-}
+// The option as typed, on one line (control characters as '?', a long one by its start).
+std::string shown(std::string_view option) { return quotedStart(option); }
 
 std::string_view withoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);

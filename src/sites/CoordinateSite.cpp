@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "sites/QuotedText.h"
+
 namespace kov {
 
 const char* const kCoordinateForms =
@@ -216,7 +218,7 @@ SiteRecord siteAtPosition(double latitude, double longitude, int elevation) {
 
 std::optional<SiteRecord> coordinateSite(std::string_view text, std::string& error) {
   const std::vector<std::string_view> parts = partsOf(text);
-  const std::string shown(text);
+  const std::string shown = quotedStart(text);
   if (parts.size() < 2 || parts.size() > 3) {
     error = "'" + shown + "' is not LAT,LON[,ELEVATION]; " + kCoordinateForms;
     return std::nullopt;
