@@ -136,11 +136,11 @@ SiteRecord waitForFix(PositionSource& source, std::chrono::milliseconds limit) {
   constexpr std::chrono::milliseconds kSlice{250};
   FixWatch watch(source);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-    if (const auto site = watch.poll(std::clamp(left, std::chrono::milliseconds(0), kSlice))) return *site;
     // A service that cannot be reached (or went away) ends the wait at once: no fix
     // comes from it.
     if (const std::string failure = source.failure(); !failure.empty()) throw FatalError("--site=gps: " + failure);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (const auto site = watch.poll(std::clamp(left, std::chrono::milliseconds(0), kSlice))) return *site;
     if (Clock::now() >= end) {
       const std::string reason = watch.reason();
       throw FatalError("--site=gps: no three-dimensional fix from " + source.where() + " within " +
