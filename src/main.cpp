@@ -160,8 +160,7 @@ std::string commandTail(const std::vector<std::string>& args) {
 // the exit status when the options alone end the run (an error, --help, --version).
 std::optional<int> takeOptions(std::vector<std::string>& args, kov::LongOptions& options) {
   try {
-    args = kov::withConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options come first
-    options = kov::takeLongOptions(args);
+    options = kov::takeOptionsWithConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options, then the command line's
   } catch (const kov::LongOptionError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 2;
