@@ -371,8 +371,7 @@ class AstrometrySolver final : public PlateSolver {
         return end;
       }
       if (interrupted_ || std::chrono::steady_clock::now() > deadline) {
-        kill(-pid, SIGKILL);
-        waitpid(pid, &status, 0);
+        endGroup(pid, status, usage);
         end.why = interrupted_ ? "stopped"
                                : "the solver took longer than its wall-clock limit of " + number(limitSeconds) +
                                      " s (--solve-time plus " + number(kWallMarginSeconds) + " s) and was stopped";
@@ -381,13 +380,23 @@ class AstrometrySolver final : public PlateSolver {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // Helpers it started and did not wait for go with its group.
-    kill(-pid, SIGKILL);
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    endGroup(pid, status, usage);
     end.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
                      usage.ru_stime.tv_usec * 1e-6;
     end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     return end;
+  }
+
+  // Ends the child's group and reaps the child; returns once the group's last member is
+  // gone (a helper busy reading an index file takes a moment to die), two seconds at most.
+  // The group's number stays reserved while any member lives, so it names no one else.
+  static void endGroup(pid_t pid, int& status, rusage& usage) {
+    kill(-pid, SIGKILL);
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
   static constexpr double kWallMarginSeconds = 15;
