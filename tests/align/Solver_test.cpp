@@ -216,9 +216,23 @@ TEST(AlignReadOut, PrintsTheErrorAsJsonAndFailsWithTooFewFrames) {
     out = s.str();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
+  // A file that declares 10^10 pixels in 2880 bytes is refused with its reason, and the
+  // frames after it are measured.
+  {
+    std::string header;
+    for (const char* card : {"SIMPLE  =                    T", "BITPIX  =                   16",
+                             "NAXIS   =                    2", "NAXIS1  =               100000",
+                             "NAXIS2  =               100000", "END"})
+      header += std::string(card) + std::string(80 - std::string(card).size(), ' ');
+    std::ofstream(scratch.file("huge.fits"), std::ios::binary) << header << std::string(2880 - header.size(), ' ');
+  }
   std::string out;
-  ASSERT_EQ(run("--align --once --json --camera-scale=20 " + scratch.file("f0.fits") + " " + scratch.file("f1.fits"), out), 0)
+  ASSERT_EQ(run("--align --once --json --camera-scale=20 " + scratch.file("huge.fits") + " " + scratch.file("f0.fits") +
+                    " " + scratch.file("f1.fits"),
+                out),
+            0)
       << out;
+  EXPECT_NE(out.find("more than the 120 megapixels kov takes"), std::string::npos) << out;
   auto value = [&](const std::string& key) {
     const std::size_t at = out.find("\"" + key + "\": ");
     EXPECT_NE(at, std::string::npos) << key;
