@@ -388,7 +388,8 @@ constexpr HelpEntry kAlignOptions[] = {
     {"--camera-scale=ARCSEC_PER_PIXEL", "the camera's scale (or --focal-length=MM and --pixel-size=UM)"},
     {"--camera=SOURCE", "/dev/videoN (V4L2) or indi[:HOST[:PORT]][/DEVICE]"},
     {"--exposure=SECONDS, --gain=GAIN", "for a camera that offers them"},
-    {"--solve-time=SECONDS", "the plate solver's time limit for one frame (default 20)"},
+    {"--solve-time=SECONDS", "the plate solver's CPU-time limit for one frame (default 20); it is stopped "
+                             "when a frame takes 15 s longer than that on the clock"},
 };
 
 constexpr HelpEntry kEndingOptions[] = {

@@ -177,6 +177,20 @@ TEST(SolveFailure, EachFrameThatDoesNotSolveSaysWhy) {
   EXPECT_FALSE(notInstalled.solved);
   EXPECT_NE(notInstalled.reason.find("Debian package astrometry.net"), std::string::npos) << notInstalled.reason;
 
+  // A solver that ends without a solution file: ended by itself, or failed with a status.
+  for (const auto& [script, said] : {std::pair<std::string, std::string>{"exit 0", "ended without a solution and without a star list"},
+                                     {"echo cannot convert the image; exit 3", "failed (status 3): cannot convert the image"}}) {
+    const std::string fake = scratch.file("fake-solve-field");
+    std::ofstream(fake) << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    AstrometrySettings faked = settings;
+    faked.program = fake;
+    const SolvedFrame ended = makeAstrometrySolver(faked)->solve(good, hintsFor(kNorth, 20));
+    EXPECT_FALSE(ended.solved);
+    EXPECT_NE(ended.reason.find(said), std::string::npos) << ended.reason;
+    fs::remove(fake);
+  }
+
   // No index files where the configuration looks.
   const std::string config = scratch.file("empty.cfg");
   fs::create_directory(scratch.file("no-index"));

@@ -133,6 +133,7 @@ struct ChildEnd {
   int status = 0;
   double cpuSeconds = 0;
   std::string why;  // empty: it ended by itself
+  bool timedOut = false;  // stopped at the wall-clock limit
 };
 
 class AstrometrySolver final : public PlateSolver {
@@ -187,11 +188,15 @@ class AstrometrySolver final : public PlateSolver {
     }
     const ChildEnd end = run(arguments(dir, hints, settings_.tweakOrder, nullptr), dir + "/solve.log",
                              hints.cpuLimitSeconds + kWallMarginSeconds);
-    if (!end.why.empty()) {
+    if (!end.why.empty() && !end.timedOut) {
       out.reason = end.why;
       return;
     }
     out.starsFound = starsFound(dir + "/frame.axy", cleaned);
+    if (end.timedOut) {
+      out.reason = end.why + (out.starsFound < 0 ? "" : " (" + whatWasSeen(out) + "; check the scale)");
+      return;
+    }
     if (!readAnswer(dir, frame, out)) {
       out.reason = failureReason(end, hints, dir + "/solve.log", out);
       return;
@@ -312,7 +317,10 @@ class AstrometrySolver final : public PlateSolver {
       return "the solver failed (status " + std::to_string(end.status) + ", " + seen + "): " + lastLines(log, 2);
     const std::string where = hints.hasPosition ? "check the scale, and that the camera looks near the hinted place"
                                                 : "check the scale";
-    if (end.cpuSeconds >= 0.9 * std::max(1.0, hints.cpuLimitSeconds))
+    std::ifstream logText(log);
+    const std::string logged((std::istreambuf_iterator<char>(logText)), {});
+    if (end.cpuSeconds >= 0.9 * std::max(1.0, hints.cpuLimitSeconds) ||
+        logged.find("CPU time limit reached") != std::string::npos)
       return "no solution within the solver's CPU limit of " + number(std::max(1.0, hints.cpuLimitSeconds)) +
              " s (--solve-time; " + seen + "; " + where + ")";
     return std::string("no solution: the solver tried every index file ") +
@@ -372,6 +380,7 @@ class AstrometrySolver final : public PlateSolver {
       }
       if (interrupted_ || std::chrono::steady_clock::now() > deadline) {
         endGroup(pid, status, usage);
+        end.timedOut = !interrupted_;
         end.why = interrupted_ ? "stopped"
                                : "the solver took longer than its wall-clock limit of " + number(limitSeconds) +
                                      " s (--solve-time plus " + number(kWallMarginSeconds) + " s) and was stopped";
