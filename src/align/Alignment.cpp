@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "align/QualityGate.h"
+
 namespace kov::align {
 
 namespace {
@@ -54,6 +56,8 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
                            double referenceUnixSeconds) {
   Alignment out;
   std::vector<std::vector<Vector3>> grids;
+  std::vector<SolvedFrame> used;
+  std::vector<Horizon> horizons;
   double latest = 0;
   Vector3 towards{};
   for (const SolvedFrame& f : frames) {
@@ -61,6 +65,8 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
     const Horizon horizon(site, f.unixSeconds, refraction);
     if (!horizon.valid()) continue;
     grids.push_back(observedGrid(f, horizon));
+    used.push_back(f);
+    horizons.push_back(horizon);
     towards = horizon.pole();
     latest = std::max(latest, f.unixSeconds);
   }
@@ -74,6 +80,12 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
   out.residualArcsec = fit.residualArcsec;
   if (!fit.found) {
     out.reason = fit.reason;
+    return out;
+  }
+  const Quality quality = judgeFit(fit, used, horizons, towards);
+  out.warnings = quality.warnings;
+  if (!quality.refusal.empty()) {
+    out.reason = quality.refusal;
     return out;
   }
   describeAxis(site, fit.axis, referenceUnixSeconds != 0 ? referenceUnixSeconds : latest, refraction, out);

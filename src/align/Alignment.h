@@ -30,6 +30,7 @@ struct Alignment {
   double largestTurnDeg = 0;
   double residualArcsec = 0;
   int framesUsed = 0;
+  std::vector<std::string> warnings;  // what to know of a measurement (English, as the read-outs give it)
 };
 
 // The error of an axis given in the horizon frame against the observed pole.

@@ -15,6 +15,9 @@
 
 namespace kov::align {
 
+// Pixels seen lower than this take no part in the fit (degrees of observed altitude).
+constexpr double kLowestFitAltitudeDeg = 5.0;
+
 // The observed directions of a fixed grid of pixels of a frame, at the frame's instant.
 std::vector<Vector3> observedGrid(const SolvedFrame& frame, const Horizon& horizon);
 
@@ -36,7 +39,8 @@ struct AxisFit {
 };
 
 // Grids of two or more frames (the same pixels in each). `towards` picks the axis's sign
-// (the visible pole). minTurnDeg: a smaller largest turn gives no axis.
+// (the visible pole). minTurnDeg: a smaller largest turn gives no axis. A pixel seen below
+// kLowestFitAltitudeDeg in either frame of a pair leaves that pair out.
 AxisFit fitAxis(const std::vector<std::vector<Vector3>>& grids, const Vector3& towards, double minTurnDeg = 5.0);
 
 }  // namespace kov::align

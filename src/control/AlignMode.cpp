@@ -209,6 +209,9 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
   }
+  out += ", \"warnings\": [";
+  for (std::size_t i = 0; i < a.warnings.size(); ++i) out += (i > 0 ? ", " : "") + jsonString(a.warnings[i]);
+  out += "]";
   out += ", \"frames\": [";
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const SolvedFrame& f = frames[i].frame;
@@ -249,6 +252,7 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   out += "altitude: " + align::altitudeAdvice(a.error.altitudeArcmin) + "\n";
   out += "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1) + "\n";
   out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
+  for (const std::string& w : a.warnings) out += "warning: " + w + "\n";
   return out;
 }
 
@@ -295,6 +299,7 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   result.values = options.json ? alignmentJson(p.site, a, reports) : alignmentLines(p.site, a, reports);
   result.status = a.measured ? 0 : 1;
   if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
+  for (const std::string& w : a.warnings) result.messages.push_back("warning: " + w);
   for (const AlignFrameReport& r : reports)
     if (!r.frame.solved) result.messages.push_back(r.frame.name + ": not solved: " + r.frame.reason);
   return result;
@@ -342,6 +347,9 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
                                         : std::string(p.catalogue.tr("1枚目の画像を待っています"));
       // The session's own notes are catalogue texts; a solver's reason stays as it came.
       view.noteLine = !session.note().empty() ? std::string(p.catalogue.tr(session.note())) : (ended ? endNote : "");
+      // What to know of the measurement (a low pole, few stars matched) where nothing else is said.
+      if (view.noteLine.empty() && view.alignment && !view.alignment->warnings.empty())
+        view.noteLine = view.alignment->warnings.front();
       drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
     }

@@ -92,13 +92,14 @@ TEST_P(SolvedChain, MeasuresThePlantedErrorWithinHalfATenthOfAnArcminute) {
     EXPECT_NEAR(frame->unixSeconds, kT0 + c.secondsBetween * k, 0.001);
     frames.push_back(solver->solve(*frame, hintsFor(c.site, c.scale)));
     ASSERT_TRUE(frames.back().solved) << frames.back().reason;
-    std::printf("solved %s in %.2f s (%d stars)\n", path.c_str(), frames.back().solveSeconds, frames.back().starsFound);
+    std::printf("solved %s in %.2f s (%d stars, %d matched, %d hot pixels)\n", path.c_str(), frames.back().solveSeconds,
+                frames.back().starsFound, frames.back().starsMatched, frames.back().hotPixels);
   }
   const align::Alignment a = align::measureAlignment(c.site, frames);
   ASSERT_TRUE(a.measured) << a.reason;
-  std::printf("planted %+.3f' %+.3f', measured %+.4f' %+.4f' (off by %.2f\" %.2f\")\n", c.altErr, c.azErr,
-              a.error.altitudeArcmin, a.error.azimuthArcmin, (a.error.altitudeArcmin - c.altErr) * 60,
-              (a.error.azimuthArcmin - c.azErr) * 60);
+  std::printf("planted %+.3f' %+.3f', measured %+.4f' %+.4f' (off by %.2f\" %.2f\"), residual %.2f\"\n", c.altErr,
+              c.azErr, a.error.altitudeArcmin, a.error.azimuthArcmin, (a.error.altitudeArcmin - c.altErr) * 60,
+              (a.error.azimuthArcmin - c.azErr) * 60, a.residualArcsec);
   EXPECT_NEAR(a.error.altitudeArcmin, c.altErr, 0.05);
   EXPECT_NEAR(a.error.azimuthArcmin, c.azErr, 0.05);
   EXPECT_NEAR(a.largestTurnDeg, std::fabs(c.turnDeg), 0.5);
@@ -115,6 +116,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"south_small_error_turned_back", {151.20917, -33.86861, 40}, 1.2315755138757736,
                                 0.8211897902731896, -46.19635662768707, 20, 20, 17}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Solves frames rendered with the stars around each field, as kov --align --once does.
+std::vector<SolvedFrame> solvedAnywhere(const Mount& mount, const Camera& camera, const std::vector<double>& turns) {
+  auto solver = makeAstrometrySolver();
+  std::vector<SolvedFrame> frames;
+  for (std::size_t k = 0; k < turns.size(); ++k) {
+    const double t = kT0 + 30.0 * static_cast<double>(k);
+    SolvedFrame f = solver->solve(aligntest::renderFrameAnywhere(mount, camera, t, turns[k], 60 + k),
+                                  hintsFor(mount.site, camera.scaleArcsecPerPixel));
+    f.unixSeconds = t;
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+// A wide field whose lower corners reach below the horizon is not measured as if it were
+// right: the fit is refused with what gave it away. Without the check these sets read
+// 2.35′/2.41′ and 2.35′/2.37′ where the truth is 2.5′/2.4′.
+TEST(QualityGate, RefusesAFieldThatReachesTheHorizon) {
+  const Mount mount{{130.84, -12.5, 0}, 2.5, 2.4};
+  Camera camera;
+  camera.width = 1920;
+  camera.height = 1080;
+  camera.scaleArcsecPerPixel = 43;
+  camera.offAxisDeg = 8;
+  camera.rollDeg = 0;
+  const std::vector<SolvedFrame> frames = solvedAnywhere(mount, camera, {0, 45, 90});
+  for (const SolvedFrame& f : frames) ASSERT_TRUE(f.solved) << f.reason;
+  const align::Alignment a = align::measureAlignment(mount.site, frames);
+  EXPECT_FALSE(a.measured) << a.error.altitudeArcmin << "' " << a.error.azimuthArcmin << "'";
+  EXPECT_NE(a.reason.find("too near the horizon"), std::string::npos) << a.reason;
+}
+
+// A pole 9° above the horizon is measured, with a warning that says how high it stands.
+TEST(QualityGate, WarnsOfALowPole) {
+  const Mount mount{{100.5, 9.0, 0}, -3, 4};
+  Camera camera;
+  camera.offAxisDeg = -2;  // above the pole
+  const align::Alignment a = align::measureAlignment(mount.site, solvedAnywhere(mount, camera, {0, 60}));
+  ASSERT_TRUE(a.measured) << a.reason;
+  EXPECT_NEAR(a.error.altitudeArcmin, -3, 0.1);
+  EXPECT_NEAR(a.error.azimuthArcmin, 4, 0.1);
+  ASSERT_EQ(a.warnings.size(), 1u);
+  EXPECT_NE(a.warnings[0].find("the pole stands 9."), std::string::npos) << a.warnings[0];
+}
 
 // The live steps: two positions give the axis, then a frame after the knobs were turned
 // carries the axis with the mount; both hemispheres.

@@ -1,10 +1,12 @@
 #include "support/SyntheticSky.h"
 
 #include <fitsio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 #include <random>
@@ -94,6 +96,55 @@ std::vector<CatalogueStar> loadStars(bool southern) {
     if (s >> star.raDeg >> star.decDeg >> star.mag) stars.push_back(star);
   }
   return stars;
+}
+
+std::vector<CatalogueStar> starsAround(double raDeg, double decDeg, double radiusDeg) {
+  char pattern[] = "/tmp/kov-stars-XXXXXX";
+  if (!mkdtemp(pattern)) return {};
+  const std::string dir = pattern, out = dir + "/stars.fits";
+  char command[512];
+  std::snprintf(command, sizeof command,
+                "query-starkd -r %.6f -d %.6f -R %.4f -T -o %s /usr/share/astrometry/index-tycho2-10.littleendian.fits "
+                ">/dev/null 2>&1",
+                raDeg, decDeg, radiusDeg, out.c_str());
+  std::vector<CatalogueStar> stars;
+  if (std::system(command) == 0) {
+    fitsfile* file = nullptr;
+    int status = 0;
+    long rows = 0;
+    int ra = 0, dec = 0, mag = 0;
+    fits_open_table(&file, out.c_str(), READONLY, &status);
+    fits_get_num_rows(file, &rows, &status);
+    fits_get_colnum(file, CASEINSEN, const_cast<char*>("RA"), &ra, &status);
+    fits_get_colnum(file, CASEINSEN, const_cast<char*>("DEC"), &dec, &status);
+    fits_get_colnum(file, CASEINSEN, const_cast<char*>("MAG_VT"), &mag, &status);
+    std::vector<double> r(static_cast<std::size_t>(std::max(rows, 0L))), d(r.size()), m(r.size());
+    if (rows > 0) {
+      fits_read_col(file, TDOUBLE, ra, 1, 1, rows, nullptr, r.data(), nullptr, &status);
+      fits_read_col(file, TDOUBLE, dec, 1, 1, rows, nullptr, d.data(), nullptr, &status);
+      fits_read_col(file, TDOUBLE, mag, 1, 1, rows, nullptr, m.data(), nullptr, &status);
+    }
+    int closeStatus = 0;
+    if (file) fits_close_file(file, &closeStatus);
+    if (status == 0)
+      for (std::size_t i = 0; i < r.size(); ++i) stars.push_back({r[i], d[i], m[i]});
+  }
+  std::remove(out.c_str());
+  rmdir(dir.c_str());
+  return stars;
+}
+
+Vector3 boresight(const Mount& mount, const Camera& camera, double unixSeconds, double raTurnDeg) {
+  return cameraBasis(mount, camera, unixSeconds, raTurnDeg).b;
+}
+
+FrameImage renderFrameAnywhere(const Mount& mount, const Camera& camera, double unixSeconds, double raTurnDeg,
+                               std::uint32_t seed) {
+  const align::Horizon horizon(mount.site, unixSeconds, true);
+  double ra = 0, dec = 0;
+  align::raDecOf(horizon.icrsOf(boresight(mount, camera, unixSeconds, raTurnDeg)), ra, dec);
+  const double halfDiagonalDeg = std::hypot(camera.width, camera.height) / 2 * camera.scaleArcsecPerPixel / 3600;
+  return renderFrame(starsAround(ra, dec, halfDiagonalDeg * 1.1 + 1), mount, camera, unixSeconds, raTurnDeg, seed);
 }
 
 Vector3 plantedAxis(const Mount& mount, double unixSeconds) {
