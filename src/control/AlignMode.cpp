@@ -229,6 +229,8 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
       out += ", \"reason\": " + jsonString(f.reason);
     }
     if (f.starsFound >= 0) out += ", \"stars\": " + std::to_string(f.starsFound);
+    if (f.starsMatched >= 0) out += ", \"starsMatched\": " + std::to_string(f.starsMatched);
+    if (f.hotPixels >= 0) out += ", \"hotPixels\": " + std::to_string(f.hotPixels);
     out += ", \"solveSeconds\": " + num(f.solveSeconds, 2) + "}";
   }
   return out + "]}\n";

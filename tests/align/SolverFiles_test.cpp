@@ -1,10 +1,11 @@
 // The files that the plate solver writes back, read as kov reads them: the solution's
 // header (TAN with SIP) and the star list. What they hold comes from another program:
 // numbers of any length, and sizes that do not match the bytes, are refused or set aside
-// without overflowing anything.
+// without overflowing anything. And the hot pixels set aside before a solve.
 #include <gtest/gtest.h>
 #include <fitsio.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/solver/AstrometrySolver.h"
+#include "host/solver/HotPixels.h"
 
 namespace kov {
 namespace {
@@ -124,9 +126,31 @@ TEST(SolverFiles, TheDistortionOrderFollowsTheMatchedStars) {
   struct Case {
     int stars, highest, order;
   };
-  for (const Case& c : {Case{300, 3, 3}, Case{50, 3, 3}, Case{49, 3, 2}, Case{30, 3, 2}, Case{29, 3, 1},
+  for (const Case& c : {Case{300, 3, 3}, Case{100, 3, 3}, Case{99, 3, 2}, Case{60, 3, 2}, Case{59, 3, 1},
                         Case{5, 3, 1}, Case{1000, 2, 2}, Case{0, 0, 1}})
     EXPECT_EQ(sipOrderFor(c.stars, c.highest), c.order) << c.stars << " stars, at most " << c.highest;
+}
+
+// A star's peak stays; pixels that stand alone, one or two side by side, go.
+TEST(HotPixels, TakesThePixelsThatStandAloneAndLeavesTheStars) {
+  FrameImage frame;
+  frame.width = 64;
+  frame.height = 48;
+  frame.pixels.resize(64 * 48);
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = 800 + static_cast<float>((i * 7919) % 13) - 6;
+  auto at = [&](int x, int y) -> float& { return frame.pixels[static_cast<std::size_t>(y) * 64 + x]; };
+  // A star of 1.1 pixels' sigma at (20.3, 30.6).
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      at(x, y) += 9000 * std::exp(-((x - 20.3) * (x - 20.3) + (y - 30.6) * (y - 30.6)) / (2 * 1.1 * 1.1));
+  const float peak = at(20, 31);
+  at(5, 5) = 65535;
+  at(40, 10) = 3000;
+  at(50, 40) = at(51, 40) = 65535;  // a pair
+  at(0, 47) = 65535;                // in a corner
+  EXPECT_EQ(removeHotPixels(frame), 5);
+  EXPECT_EQ(at(20, 31), peak);
+  for (const auto& [x, y] : {std::pair{5, 5}, {40, 10}, {50, 40}, {51, 40}, {0, 47}}) EXPECT_LT(at(x, y), 820) << x << "," << y;
 }
 
 }  // namespace

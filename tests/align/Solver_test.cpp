@@ -162,6 +162,32 @@ TEST(QualityGate, WarnsOfALowPole) {
   EXPECT_NE(a.warnings[0].find("the pole stands 9."), std::string::npos) << a.warnings[0];
 }
 
+// Few stars (about 40 a frame) among 250 hot pixels: without the hot pixels set aside
+// these frames did not solve within the time limit; with order-3 distortion fitted to so
+// few stars they were off by up to 0.12'.
+TEST(HotPixelFrames, SolveAndMeasureWithinAFewHundredthsOfAnArcminute) {
+  const Mount mount{kNorth, 1.2, 0.8};
+  Camera camera;
+  camera.hotPixels = 250;
+  camera.zeroPointMag = 8.5;
+  const auto stars = aligntest::loadStars(false);
+  auto solver = makeAstrometrySolver();
+  std::vector<SolvedFrame> frames;
+  for (const double turn : {0.0, 60.0}) {
+    SolvedFrame f = solver->solve(aligntest::renderFrame(stars, mount, camera, kT0 + turn, turn, 17 + frames.size()),
+                                  hintsFor(kNorth, 20));
+    ASSERT_TRUE(f.solved) << f.reason;
+    EXPECT_GE(f.hotPixels, 240);
+    EXPECT_LT(f.starsFound, 60);
+    f.unixSeconds = kT0 + turn;
+    frames.push_back(f);
+  }
+  const align::Alignment a = align::measureAlignment(kNorth, frames);
+  ASSERT_TRUE(a.measured) << a.reason;
+  EXPECT_NEAR(a.error.altitudeArcmin, 1.2, 0.05);
+  EXPECT_NEAR(a.error.azimuthArcmin, 0.8, 0.05);
+}
+
 // The live steps: two positions give the axis, then a frame after the knobs were turned
 // carries the axis with the mount; both hemispheres.
 TEST(AlignSessionLive, FollowsTheKnobsFromFrameToFrame) {
@@ -215,6 +241,7 @@ TEST(SolveFailure, EachFrameThatDoesNotSolveSaysWhy) {
   const SolvedFrame cloudy = makeAstrometrySolver(settings)->solve(clouds, hintsFor(kNorth, 20));
   EXPECT_FALSE(cloudy.solved);
   EXPECT_NE(cloudy.reason.find("too few stars"), std::string::npos) << cloudy.reason;
+  EXPECT_NE(cloudy.reason.find("hot pixels set aside"), std::string::npos) << cloudy.reason;
 
   // No solver installed: the Debian package is named.
   AstrometrySettings missing = settings;

@@ -246,8 +246,7 @@ class AstrometrySolver final : public PlateSolver {
     return static_cast<bool>(cfg);
   }
 
-  // solve-field's command line; `near` (a first solution) narrows the search to its place
-  // and scale.
+  // solve-field's command line; `near` (a first solution) narrows the search to its scale.
   std::vector<std::string> arguments(const std::string& dir, const SolveHints& hints, int order, const Wcs* near) const {
     std::vector<std::string> args = {settings_.program, "--no-plots", "--overwrite", "--dir", dir, "--temp-dir", dir,
                                      "--cpulimit", number(std::max(1.0, hints.cpuLimitSeconds)),
@@ -261,9 +260,7 @@ class AstrometrySolver final : public PlateSolver {
     if (scale > 0)
       args.insert(args.end(), {"--scale-units", "arcsecperpix", "--scale-low", number(scale * (1 - tolerance)),
                                "--scale-high", number(scale * (1 + tolerance))});
-    if (near) {
-      args.insert(args.end(), {"--ra", number(near->crval[0]), "--dec", number(near->crval[1]), "--radius", "1"});
-    } else if (hints.hasPosition) {
+    if (hints.hasPosition) {
       args.insert(args.end(), {"--ra", number(hints.raDeg), "--dec", number(hints.decDeg), "--radius",
                                number(hints.radiusDeg)});
     }
@@ -292,7 +289,7 @@ class AstrometrySolver final : public PlateSolver {
 
   // A distortion of high order fitted to few stars bends the field's edges: with fewer
   // matched stars than its terms need, the frame is solved again at the order they carry,
-  // near the first solution.
+  // at the first solution's scale.
   void refineOrder(const std::string& dir, const FrameImage& frame, const SolveHints& hints, SolvedFrame& out) {
     if (!out.solved || out.starsMatched < 0) return;
     const int order = sipOrderFor(out.starsMatched, settings_.tweakOrder);
@@ -590,13 +587,14 @@ bool readStarList(const std::string& path, std::vector<double>& xs, std::vector<
 
 int sipOrderFor(int matchedStars, int highest) {
   // Order n has (n + 1)(n + 2)/2 - 3 terms a side beyond the linear part; with that part's
-  // six the solution has 2 terms + 6 numbers, and each star gives two equations. Five
-  // equations a number keep the fit's edges as good as its middle: 50 stars for order 3,
-  // 30 for order 2.
+  // six the solution has 2 terms + 6 numbers, and each star gives two equations. Ten
+  // equations a number keep the fit's edges as good as its middle: 100 stars for order 3,
+  // 60 for order 2. (Frames of 20 to 40 stars with hot pixels were off by 0.1' at order 3
+  // and within 0.03' at order 2.)
   int order = std::max(highest, 1);
   while (order > 1) {
     const int terms = (order + 1) * (order + 2) / 2 - 3;
-    if (2 * matchedStars >= 5 * (2 * terms + 6)) break;
+    if (2 * matchedStars >= 10 * (2 * terms + 6)) break;
     --order;
   }
   return order;

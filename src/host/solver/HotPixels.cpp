@@ -34,9 +34,11 @@ SkyLevel skyLevelOf(const FrameImage& frame) {
 
 bool spreadsLikeAStar(const FrameImage& frame, const SkyLevel& sky, long x, long y) {
   const float lit = sky.level + 3 * sky.noise;
-  const int count = (at(frame, x - 1, y) > lit) + (at(frame, x + 1, y) > lit) + (at(frame, x, y - 1) > lit) +
-                    (at(frame, x, y + 1) > lit);
-  return count >= 2;
+  // A neighbour beyond the frame's edge is dark: a hot pixel in a corner is no star.
+  const auto litAt = [&](long nx, long ny) {
+    return nx >= 0 && ny >= 0 && nx < frame.width && ny < frame.height && at(frame, nx, ny) > lit;
+  };
+  return litAt(x - 1, y) + litAt(x + 1, y) + litAt(x, y - 1) + litAt(x, y + 1) >= 2;
 }
 
 int removeHotPixels(FrameImage& frame) {
