@@ -25,6 +25,16 @@ std::string azimuthAdvice(double e, bool southern) {
   return axisEastOfPole(e, southern) ? "move west " + arcmin(e) : "move east " + arcmin(e);
 }
 
+std::string largerTurnAdvice(const Alignment& a, double targetArcmin) {
+  if (!a.measured || !(a.uncertaintyArcmin > targetArcmin)) return "";
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "the axis is known to ±%.2f′ only, more than %.2f′: turn the RA axis further between the positions "
+                "(now %.0f°; 60° to 90° is best)",
+                a.uncertaintyArcmin, targetArcmin, a.largestTurnDeg);
+  return buf;
+}
+
 AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole) {
   double axisAz = 0, axisAlt = 0, poleAz = 0, poleAlt = 0;
   azAltOf(axis, axisAz, axisAlt);
@@ -78,6 +88,7 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
   const AxisFit fit = fitAxis(grids, towards);
   out.largestTurnDeg = fit.largestTurnDeg;
   out.residualArcsec = fit.residualArcsec;
+  out.uncertaintyArcmin = fit.uncertaintyArcmin;
   if (!fit.found) {
     out.reason = fit.reason;
     return out;
@@ -90,6 +101,7 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
   }
   describeAxis(site, fit.axis, referenceUnixSeconds != 0 ? referenceUnixSeconds : latest, refraction, out);
   out.measured = true;
+  if (const std::string advice = largerTurnAdvice(out); !advice.empty()) out.warnings.push_back(advice);
   return out;
 }
 

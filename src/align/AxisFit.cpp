@@ -76,6 +76,17 @@ double turnAbout(const Vector3& axis, const std::vector<Vector3>& a, const std::
 
 }  // namespace
 
+double axisUncertaintyArcmin(double along, double spreadA, double spreadB, std::size_t pairs, std::size_t frames) {
+  if (pairs < 3 || frames < 2 || spreadA <= 0 || spreadB <= 0) return 0;
+  // The scatter of one pair's component along the axis, from what is left of them.
+  const double scatter = std::max(0.0, along) / static_cast<double>(pairs - 2);
+  // The points of one frame come from one solution, so they err together: a frame's
+  // solution has about six numbers, and so about six independent points.
+  const double perFrame = static_cast<double>(pairs) / static_cast<double>(frames - 1);
+  const double together = std::max(1.0, perFrame / 6.0);
+  return std::sqrt(scatter * together * (1 / spreadA + 1 / spreadB)) * kRadToDeg * 60;
+}
+
 std::vector<Vector3> observedGrid(const SolvedFrame& frame, const Horizon& horizon) {
   std::vector<Vector3> grid;
   grid.reserve(kGridSide * kGridSide);
@@ -149,6 +160,10 @@ AxisFit fitAxis(const std::vector<std::vector<Vector3>>& grids, const Vector3& t
     for (double& c : axis) c = -c;
   fit.axis = axis;
   fit.residualArcsec = std::sqrt(std::max(0.0, values[smallest]) / static_cast<double>(count)) * kRadToDeg * 3600;
+  double spread[2];
+  for (int i = 0, j = 0; i < 3; ++i)
+    if (i != smallest) spread[j++] = values[i];
+  fit.uncertaintyArcmin = axisUncertaintyArcmin(values[smallest], spread[0], spread[1], count, grids.size());
   for (std::size_t k = 1; k < grids.size(); ++k)
     fit.largestTurnDeg = std::max(fit.largestTurnDeg, std::fabs(turnAbout(axis, grids[0], grids[k])));
   if (fit.largestTurnDeg < minTurnDeg) {

@@ -7,6 +7,7 @@
 // Earth's turn between two exposures plays no part); the same pixel seen in two frames
 // then keeps its component along the polar axis, and the axis is the direction to which
 // all those differences are perpendicular.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,16 @@ struct AxisFit {
   Vector3 axis{};            // horizon frame, unit vector
   double largestTurnDeg = 0; // the largest turn about the axis between the first frame and another
   double residualArcsec = 0; // rms of the differences' components along the axis
+  double uncertaintyArcmin = 0;  // of the axis's direction (axisUncertaintyArcmin)
 };
+
+// The axis's uncertainty (one sigma of its direction, arcminutes) from the fit's sums:
+// `along`, what is left along the axis, and the two spreads across it (the eigenvalues of
+// the differences' scatter matrix), over `pairs` pixel pairs of `frames` frames. The
+// residuals give the scatter; the geometry, through the spreads, how much of it reaches
+// the axis: a narrow field far from the axis, turned a little, moves its pixels little
+// and leaves the axis loose.
+double axisUncertaintyArcmin(double along, double spreadA, double spreadB, std::size_t pairs, std::size_t frames);
 
 // Grids of two or more frames (the same pixels in each). `towards` picks the axis's sign
 // (the visible pole). minTurnDeg: a smaller largest turn gives no axis. A pixel seen below

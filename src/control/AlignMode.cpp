@@ -61,7 +61,7 @@ class FrameWorker {
  public:
   FrameWorker(FrameSource& source, PlateSolver& solver, SolveHints hints, std::optional<double> atSeconds,
               bool keepEvery)
-      : source_(source), solver_(solver), hints_(hints), at_(atSeconds), keepEvery_(keepEvery),
+      : source_(source), solver_(solver), firstHints_(hints), hints_(hints), at_(atSeconds), keepEvery_(keepEvery),
         capture_([this] { capture(); }), solve_([this] { solve(); }) {}
   ~FrameWorker() {
     {
@@ -123,6 +123,7 @@ class FrameWorker {
       }
       SolvedFrame solved = solver_.solve(frame, hints_);
       solved.unixSeconds = frame.unixSeconds;
+      hints_ = hintsAfter(firstHints_, solved);
       std::lock_guard lock(mutex_);
       done_.push_back(std::move(solved));
       solving_ = false;
@@ -131,7 +132,7 @@ class FrameWorker {
 
   FrameSource& source_;
   PlateSolver& solver_;
-  SolveHints hints_;
+  SolveHints firstHints_, hints_;  // the whole sky; after a solved frame, near it
   std::optional<double> at_;
   bool keepEvery_;
   std::mutex mutex_;
@@ -180,11 +181,32 @@ align::AlignSite alignSiteOf(const ActiveSite& site) {
 SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   SolveHints hints;
   hints.scaleArcsecPerPixel = options.scale();
-  hints.hasPosition = true;
+  // The camera may look anywhere: the first frame is searched for over the whole sky.
+  hints.hasPosition = false;
   hints.raDeg = 0;
   hints.decDeg = site.southern == 1 ? -90 : 90;
-  hints.radiusDeg = 15;
+  hints.radiusDeg = 180;
   hints.cpuLimitSeconds = options.solveSeconds;
+  return hints;
+}
+
+SolveHints hintsAfter(const SolveHints& first, const SolvedFrame& last) {
+  if (!last.solved) return first;
+  SolveHints hints = first;
+  double ra = 0, dec = 0;
+  align::raDecOf(align::pixelToSky(last.wcs, (last.wcs.width + 1) / 2.0, (last.wcs.height + 1) / 2.0), ra, dec);
+  // The next frame stands about as far from the pole as this one, anywhere around it (the
+  // RA axis turned): within twice that distance of this one, with the field's own reach
+  // and 10° for an axis that is far off the pole.
+  const double fromPole = 90 - std::fabs(dec);
+  const double fieldRadius =
+      std::hypot(last.wcs.width, last.wcs.height) / 2 * align::pixelScaleArcsec(last.wcs) / 3600;
+  const double radius = 2 * fromPole + fieldRadius + 10;
+  if (radius >= 90) return first;
+  hints.hasPosition = true;
+  hints.raDeg = ra;
+  hints.decDeg = dec;
+  hints.radiusDeg = radius;
   return hints;
 }
 
@@ -208,6 +230,7 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1));
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
+    out += ", \"uncertaintyArcmin\": " + num(a.uncertaintyArcmin, 4);
   }
   out += ", \"warnings\": [";
   for (std::size_t i = 0; i < a.warnings.size(); ++i) out += (i > 0 ? ", " : "") + jsonString(a.warnings[i]);
@@ -269,7 +292,8 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
     result.messages.push_back(
         "no --camera-scale (or --focal-length and --pixel-size) given: the solver searches every scale, slowly");
 
-  const SolveHints hints = solveHintsFor(p.site, options.align);
+  const SolveHints firstHints = solveHintsFor(p.site, options.align);
+  SolveHints hints = firstHints;
   std::vector<AlignFrameReport> reports;
   std::vector<SolvedFrame> solved;
   // From a camera one frame: the check that it gives frames that solve at the scale.
@@ -294,6 +318,7 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
     }
     SolvedFrame s = solver.solve(*frame, hints);
     s.unixSeconds = frame->unixSeconds;
+    hints = hintsAfter(firstHints, s);
     reports.push_back({s, timeSource});
     solved.push_back(s);
   }

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +188,73 @@ TEST(HotPixelFrames, SolveAndMeasureWithinAFewHundredthsOfAnArcminute) {
   EXPECT_NEAR(a.error.altitudeArcmin, 1.2, 0.05);
   EXPECT_NEAR(a.error.azimuthArcmin, 0.8, 0.05);
 }
+
+// The camera anywhere in the sky, 30° to 70° from the pole: the first frame found over the
+// whole sky, the next near it. Within 0.1′ of the planted error, with an uncertainty that
+// owns up to what is left; a narrow field far from the axis turned a little is loose, and
+// says so.
+struct FarCase {
+  const char* name;
+  bool south;
+  double offAxisDeg;  // negative: towards the zenith
+  double scale;       // arcsec per pixel: 1280 x 960 pixels make fields of 5° to 20°
+  double altErr, azErr;
+  std::vector<double> turns;
+  bool mirrored = false;
+  double budgetArcmin = 0.1;  // 0: geometrically weak, only the uncertainty is checked
+};
+void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
+
+class AnywhereInTheSky : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(AnywhereInTheSky, MeasuresThePlantedErrorAndItsUncertainty) {
+  const FarCase& c = GetParam();
+  const Mount mount{c.south ? kSouth : kNorth, c.altErr, c.azErr};
+  Camera camera;
+  camera.offAxisDeg = c.offAxisDeg;
+  camera.scaleArcsecPerPixel = c.scale;
+  camera.mirrored = c.mirrored;
+  // As kov --align --once hints them: nothing for the first frame, then the last one's place.
+  auto solver = makeAstrometrySolver();
+  SolveHints hints = hintsFor(mount.site, c.scale);
+  hints.hasPosition = false;
+  std::vector<SolvedFrame> frames;
+  for (std::size_t k = 0; k < c.turns.size(); ++k) {
+    const double t = kT0 + 30.0 * static_cast<double>(k);
+    SolvedFrame f = solver->solve(aligntest::renderFrameAnywhere(mount, camera, t, c.turns[k], 80 + k), hints);
+    ASSERT_TRUE(f.solved) << f.reason;
+    f.unixSeconds = t;
+    double ra = 0, dec = 0;
+    align::raDecOf(align::pixelToSky(f.wcs, 640.5, 480.5), ra, dec);
+    hints.hasPosition = true;
+    hints.raDeg = ra;
+    hints.decDeg = dec;
+    hints.radiusDeg = std::min(89.0, 2 * (90 - std::fabs(dec)) + 20);
+    frames.push_back(f);
+  }
+  const align::Alignment a = align::measureAlignment(mount.site, frames);
+  ASSERT_TRUE(a.measured) << a.reason;
+  const double off = std::hypot(a.error.altitudeArcmin - c.altErr, a.error.azimuthArcmin - c.azErr);
+  std::printf("%s: off by %.4f', uncertainty %.4f', residual %.2f\"\n", c.name, off, a.uncertaintyArcmin, a.residualArcsec);
+  if (c.budgetArcmin > 0) {
+    EXPECT_LT(off, c.budgetArcmin);
+  } else {
+    EXPECT_GT(a.uncertaintyArcmin, 0.1);
+    EXPECT_FALSE(align::largerTurnAdvice(a, 0.1).empty());
+  }
+  EXPECT_LT(off, 3 * a.uncertaintyArcmin + 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnywhereInTheSky,
+    ::testing::Values(FarCase{"north_30deg_7deg_field", false, -30, 20, 3, -2, {0, 60}},
+                      FarCase{"north_50deg_20deg_field", false, -50, 56, -4, 2.5, {0, 45}},
+                      FarCase{"north_45deg_three_frames", false, -45, 30, -1, 2, {0, 40, 80}},
+                      FarCase{"south_70deg_14deg_field", true, -70, 40, 1, -1, {0, 75}},
+                      FarCase{"south_50deg_20deg_field_turned_back", true, -50, 56, -2, -2, {0, -45}},
+                      FarCase{"south_40deg_mirrored", true, -40, 30, 2, 1, {0, -60}, true},
+                      FarCase{"north_75deg_5deg_field_small_turn", false, -75, 14, 2, -2, {10, 40}, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The live steps: two positions give the axis, then a frame after the knobs were turned
 // carries the axis with the mount; both hemispheres.

@@ -160,7 +160,7 @@ std::vector<Vector3> renderedGrid(const Mount& mount, const Camera& camera, doub
   for (int j = 0; j < side; ++j)
     for (int i = 0; i < side; ++i) {
       const double x = 1 + (camera.width - 1) * i / (side - 1.0), y = 1 + (camera.height - 1) * j / (side - 1.0);
-      const double px = (x - cx) / f, py = (y - cy) / f;
+      const double px = (camera.mirrored ? cx - x : x - cx) / f, py = (y - cy) / f;
       grid.push_back(normalised({basis.b[0] + px * basis.r[0] + py * basis.u[0], basis.b[1] + px * basis.r[1] + py * basis.u[1],
                                  basis.b[2] + px * basis.r[2] + py * basis.u[2]}));
     }
@@ -191,7 +191,7 @@ FrameImage renderFrame(const std::vector<CatalogueStar>& stars, const Mount& mou
     const Vector3 o = horizon.observedOf(align::unitVector(star.raDeg, star.decDeg));
     const double along = dot(o, basis.b);
     if (along <= 0 || std::sqrt(std::max(0.0, 1 - along * along)) / along > halfField * 1.05) continue;
-    const double x0 = cx + f * dot(o, basis.r) / along, y0 = cy + f * dot(o, basis.u) / along;
+    const double x0 = cx + (camera.mirrored ? -f : f) * dot(o, basis.r) / along, y0 = cy + f * dot(o, basis.u) / along;
     const double total = 1000.0 * std::pow(10.0, -0.4 * (star.mag - camera.zeroPointMag));
     const int reach = static_cast<int>(std::ceil(4 * sigma + 3 * std::log10(std::max(total, 10.0))));
     // Pixel (i, j), 0-based, covers FITS coordinates i + 0.5 .. i + 1.5.

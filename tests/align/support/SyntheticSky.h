@@ -36,6 +36,7 @@ struct Camera {
   int hotPixels = 40;
   double offAxisDeg = 0.6;                   // the camera's boresight off the polar axis
   double rollDeg = 25;                       // its roll about the boresight
+  bool mirrored = false;                     // the picture flipped left to right (a diagonal mirror)
 };
 
 struct Mount {

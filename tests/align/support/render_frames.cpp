@@ -12,6 +12,7 @@
 //   --roll=DEG           its roll about the boresight (default 25)
 //   --hot=N              hot pixels a frame (default 40)
 //   --zero-point=MAG     the magnitude that gives 1000 counts (default 14: fewer stars below)
+//   --mirrored           the picture flipped left to right
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   if (argc < 6) {
     std::fprintf(stderr,
                  "usage: %s OUTDIR north|south ALT_ERR AZ_ERR TURN... [--time=UNIX] [--scale=ARCSEC] "
-                 "[--site=LAT,LON[,M]] [--size=WxH] [--off-axis=DEG] [--roll=DEG] [--hot=N] [--zero-point=MAG]\n",
+                 "[--site=LAT,LON[,M]] [--size=WxH] [--off-axis=DEG] [--roll=DEG] [--hot=N] [--zero-point=MAG] [--mirrored]\n",
                  argv[0]);
     return 2;
   }
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     else if (a.rfind("--roll=", 0) == 0) camera.rollDeg = std::atof(value(a).c_str());
     else if (a.rfind("--hot=", 0) == 0) camera.hotPixels = std::atoi(value(a).c_str());
     else if (a.rfind("--zero-point=", 0) == 0) camera.zeroPointMag = std::atof(value(a).c_str());
+    else if (a == "--mirrored") camera.mirrored = true;
     else turns.push_back(std::atof(a.c_str()));
   }
   for (std::size_t k = 0; k < turns.size(); ++k) {
