@@ -173,7 +173,8 @@ class AstrometrySolver final : public PlateSolver {
  private:
   void solveInto(const FrameImage& frame, const SolveHints& hints, SolvedFrame& out) {
     const std::vector<IndexScale> indexes = installedIndexes(settings_.configFile);
-    if (!solvable(frame, hints, indexes, out)) return;
+    const FieldSize field = fieldOf(frame, hints);
+    if (!solvable(frame, hints, indexes, field, out)) return;
     ScratchFolder scratch(settings_.scratchParent);
     if (scratch.path().empty()) {
       out.reason = std::string("cannot make a scratch folder for the solver: ") + std::strerror(errno);
@@ -182,7 +183,7 @@ class AstrometrySolver final : public PlateSolver {
     const std::string dir = scratch.path();
     FrameImage cleaned = frame;
     out.hotPixels = removeHotPixels(cleaned);
-    if (!writeFrameFits(cleaned, dir + "/frame.fits") || !writeIndexConfig(dir + "/index.cfg", indexes, fieldOf(frame, hints))) {
+    if (!writeFrameFits(cleaned, dir + "/frame.fits") || !writeIndexConfig(dir + "/index.cfg", indexes, field)) {
       out.reason = "cannot write the frame or the configuration for the solver in " + dir;
       return;
     }
@@ -206,7 +207,7 @@ class AstrometrySolver final : public PlateSolver {
 
   // The frame's size and the index files for its field; false with the reason.
   static bool solvable(const FrameImage& frame, const SolveHints& hints, const std::vector<IndexScale>& indexes,
-                       SolvedFrame& out) {
+                       const FieldSize& field, SolvedFrame& out) {
     if (frame.width < 16 || frame.height < 16 ||
         frame.pixels.size() != static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height)) {
       out.reason = "the frame is empty or too small to solve";
@@ -218,7 +219,6 @@ class AstrometrySolver final : public PlateSolver {
     }
     if (hints.scaleArcsecPerPixel <= 0) return true;
     // An index serves fields from about its quads' size to ten times that.
-    const FieldSize field = fieldOf(frame, hints);
     for (const IndexScale& i : indexes)
       if (i.highArcmin >= 0.1 * field.smallArcmin && i.lowArcmin <= field.largeArcmin) return true;
     char text[96];
@@ -330,9 +330,9 @@ class AstrometrySolver final : public PlateSolver {
            " hot pixels set aside";
   }
 
-  // Runs the solver with its output to `log`; a time limit on the wall clock as well.
-  ChildEnd run(const std::vector<std::string>& args, const std::string& log, double limitSeconds) {
-    ChildEnd end;
+  // Starts the solver in a group of its own, so that the helpers it starts end with it; the
+  // signals kov handles take their default action in the child. 0 or the error number.
+  static int startChild(const std::vector<std::string>& args, const std::string& log, pid_t& pid) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -343,8 +343,6 @@ class AstrometrySolver final : public PlateSolver {
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    // A group of its own, so that the helpers it starts end with it; the signals kov
-    // handles take their default action in the child.
     sigset_t all;
     sigfillset(&all);
     sigset_t none;
@@ -353,11 +351,17 @@ class AstrometrySolver final : public PlateSolver {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
+    return rc;
+  }
+
+  // Runs the solver with its output to `log`; a time limit on the wall clock as well.
+  ChildEnd run(const std::vector<std::string>& args, const std::string& log, double limitSeconds) {
+    ChildEnd end;
+    pid_t pid = 0;
+    if (const int rc = startChild(args, log, pid); rc != 0) {
       end.why = rc == ENOENT ? "astrometry.net's solve-field is not installed (Debian package astrometry.net)"
                              : std::string("cannot start solve-field: ") + std::strerror(rc);
       return end;
