@@ -335,7 +335,8 @@ constexpr LongOptionRow kLongOptions[] = {
     {kAlign, "gain", Takes::value, "--gain=GAIN", "the gain, for a camera that offers it",
      [](LongOptions& o, std::optional<std::string_view> v) { o.align.gain = positiveValue("gain", *v, 100000); }},
     {kAlign, "solve-time", Takes::value, "--solve-time=SECONDS",
-     "the plate solver's time limit for one frame (default 20)",
+     "the plate solver's CPU-time limit for one frame (default 20); it is stopped when a frame takes 15 s "
+     "longer than that on the clock",
      [](LongOptions& o, std::optional<std::string_view> v) {
        o.align.solveSeconds = positiveValue("solve-time", *v, 3600);
      }},
