@@ -70,18 +70,24 @@ try:
     shot = call("Page.captureScreenshot", session, format="png")
     with open(out, "wb") as f:
         f.write(base64.b64decode(shot["data"]))
-    # The frame drawn, the layout, whether every shown canvas lies inside the page, and
-    # the reticle's width as a share of the page's.
+    # The frame drawn, the layout, whether every part shown lies inside the page (across:
+    # the page never scrolls sideways; down: inside the page's height, or a page that
+    # scrolls), the reticle's width as a share of the page's, and the height in CSS pixels
+    # of a text row of the panel (of the whole picture where it shows whole).
     print(call("Runtime.evaluate", session, expression="""(function () {
-      var W = document.documentElement.clientWidth, H = document.documentElement.clientHeight, inside = true, share = 0;
-      document.querySelectorAll("canvas").forEach(function (c) {
-        if (c.style.display === "none") return;
+      var W = document.documentElement.clientWidth, H = document.documentElement.scrollHeight, inside = true, share = 0, row = 0;
+      document.querySelectorAll("canvas, button, #say").forEach(function (c) {
         var r = c.getBoundingClientRect();
+        if (c.offsetParent === null && getComputedStyle(c).position !== "fixed" || r.width === 0) return;
+        r = {left: r.left + scrollX, right: r.right + scrollX, top: r.top + scrollY, bottom: r.bottom + scrollY,
+             width: r.width};
         if (r.left < -0.5 || r.top < -0.5 || r.right > W + 0.5 || r.bottom > H + 0.5) inside = false;
         if (c.id === "reticle") share = r.width / W;
+        if (c.id === "panel" || (c.id === "screen" && !row)) row = 16 * (r.bottom - r.top) / c.height;
       });
       return document.body.getAttribute("data-drawn") + " " + document.body.getAttribute("data-layout") + " " +
-             (inside ? "inside" : "outside") + " " + share.toFixed(2);
+             (inside ? "inside" : "outside") + " " + share.toFixed(2) + " " + row.toFixed(1) +
+             (H > window.innerHeight + 0.5 ? " scrolls" : "");
     })()""")["result"]["value"])
 finally:
     chrome.kill()
