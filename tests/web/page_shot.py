@@ -2,7 +2,8 @@
 """Opens a page in headless Chromium and saves a screenshot once the page has drawn a
 frame of the browser view: page_shot.py URL OUT.png WIDTH HEIGHT [DEVICE-PIXEL-RATIO [night]]
 With "night" the page's night button is pressed first. SHOT_MOBILE=1 emulates a phone
-(the page's viewport as a phone's browser takes it).
+(the page's viewport as a phone's browser takes it); SHOT_EVAL is a script the page runs
+once it has drawn (a button pressed).
 Chromium is driven over its debugging pipe (file descriptors 3 and 4). Exit 0 on success,
 1 when no frame came within 15 seconds."""
 import base64, json, os, subprocess, sys, tempfile, time
@@ -66,7 +67,16 @@ try:
         call("Runtime.evaluate", session, expression="document.getElementById('night').click()")
         if not drawn("2"):
             sys.exit(1)
-    time.sleep(float(os.environ.get("SHOT_SETTLE", "0.5")))
+    if os.environ.get("SHOT_EVAL"):
+        call("Runtime.evaluate", session, awaitPromise=True, expression=os.environ["SHOT_EVAL"])
+    # Ready: keys asked for and clock sent; then two frames of the browser, so that the
+    # layout they brought is on the screen.
+    deadline = time.time() + 15
+    while time.time() < deadline and not call("Runtime.evaluate", session,
+                                              expression="document.body.getAttribute('data-ready')")["result"].get("value"):
+        time.sleep(0.05)
+    call("Runtime.evaluate", session, awaitPromise=True, expression=
+         "new Promise(function (done) { requestAnimationFrame(function () { requestAnimationFrame(done); }); })")
     shot = call("Page.captureScreenshot", session, format="png")
     with open(out, "wb") as f:
         f.write(base64.b64decode(shot["data"]))

@@ -346,7 +346,7 @@ body.night #say{color:#c00}
   // it with its own and says how far apart they are (it never sets its clock from here).
   function sendClock() {
     var t0 = performance.now();
-    fetch("clock?" + query, {method: "POST", headers: form, cache: "no-store",
+    return fetch("clock?" + query, {method: "POST", headers: form, cache: "no-store",
                              body: "phoneMs=" + Date.now() + "&rttMs=" + Math.round(rtt)})
       .then(function (r) {
         rtt = performance.now() - t0;
@@ -410,7 +410,8 @@ body.night #say{color:#c00}
   stayAwake();
   setInterval(alive, 2000);
   alive();
-  loadKeys().then(sendClock);
+  // The page has asked for its keys and sent its clock (whatever came back): it is ready.
+  loadKeys().then(sendClock).then(function () { document.body.setAttribute("data-ready", "1"); });
   setInterval(sendClock, 60000);
 })();
 </script>
