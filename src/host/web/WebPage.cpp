@@ -67,10 +67,10 @@ body.night #say{color:#c00}
   var screen = $("screen"), ctx = screen.getContext("2d", {willReadFrequently: true});
   var reticle = $("reticle"), panel = $("panel"), notes = $("notes");
   var lost = $("lost"), button = $("night"), full = $("full"), bar = $("bar"), say = $("say");
-  var source = null, stream = 0, drawing = Promise.resolve(), retry = null, split = false, layout = "whole";
+  var source = null, stream = 0, drawing = Promise.resolve(), retry = null, split = false, layout = "whole", analysed = false;
   var clockNotice = "", keyNotice = "", keyNoticeTimer = null, rtt = 0, noteLines = [];
   // What the screen's panel and notices hold, found in the picture after each frame.
-  var found = {bands: [], x0: 40, x1: 279, height: 16, words: [], ink: null, key: ""};
+  var found = {bands: [], x0: 40, x1: 279, height: 16, words: [], ink: null, key: "", ground: -1};
   var MIN = 0.75;  // CSS pixels a dot of a text: 12 a text row
 
   // CSS pixels a dot: sharp where a whole number of device pixels keeps nine tenths of it
@@ -93,39 +93,42 @@ body.night #say{color:#c00}
   // its columns in use, with a run of empty rows kept as a quarter of a row; and the notices of
   // the last row as words of cells, their ink told from the graphics behind them by the
   // colours that fill the cell above.
-  function analyse() {
-    var data = new Uint32Array(ctx.getImageData(360, 0, 280, 400).data.buffer);
-    var ground = data[280 * 400 - 1];
-    var bands = [], x0 = 280, x1 = -1, gap = false, y, x;
-    for (var row = 0; row < 24; ++row) {
-      var from = row === 0 ? 0 : 40, used = false;
-      for (y = row * 16; y < row * 16 + 16; ++y)
-        for (x = from; x < 280; ++x)
-          if (data[y * 280 + x] !== ground) {
-            used = true;
-            if (x < x0) x0 = x;
-            if (x > x1) x1 = x;
+  var rowUse = [], lastRows = null, ink = new Uint8Array(640 * 16), words = [];
+
+  // The rows of the panel that a frame's rectangles touch, looked at again: whether they
+  // hold anything, and from which column to which.
+  function lookAtRows(from, to, ground) {
+    var data = new Uint32Array(ctx.getImageData(360, from * 16, 280, (to - from + 1) * 16).data.buffer);
+    for (var row = from; row <= to; ++row) {
+      var left = row === 0 ? 0 : 40, u = {x0: 280, x1: -1};
+      for (var y = 0; y < 16; ++y)
+        for (var x = left, i = ((row - from) * 16 + y) * 280; x < 280; ++x)
+          if (data[i + x] !== ground) {
+            if (x < u.x0) u.x0 = x;
+            if (x > u.x1) u.x1 = x;
           }
-      if (used) {
-        if (gap && bands.length) bands.push({y: -1});
-        bands.push({y: row * 16});
-        gap = false;
-      } else {
-        gap = true;
-      }
+      rowUse[row] = u;
     }
-    if (x1 < 0) { x0 = 40; x1 = 279; }
-    var last = new Uint32Array(ctx.getImageData(0, 368, 640, 32).data.buffer);
-    var ink = new Uint8Array(640 * 16), words = [], word = null;
+  }
+
+  // The last row's notices: a dot is ink where its colour fills no fifth of the cell above.
+  function lookAtNotices(ground) {
+    lastRows = new Uint32Array(ctx.getImageData(0, 368, 640, 32).data.buffer);
+    ink.fill(0);
+    words = [];
+    var word = null, colours = [], counts = [];
     for (var c = 0; c < 80; ++c) {
-      var count = {}, k, filled = {};
-      for (y = 0; y < 16; ++y) for (x = 0; x < 8; ++x) { k = last[y * 640 + c * 8 + x]; count[k] = (count[k] || 0) + 1; }
-      for (k in count) if (count[k] >= 26) filled[k] = true;
+      colours.length = counts.length = 0;
+      for (var y = 0; y < 16; ++y)
+        for (var x = 0; x < 8; ++x) {
+          var k = lastRows[y * 640 + c * 8 + x], j = colours.indexOf(k);
+          if (j < 0) { colours.push(k); counts.push(1); } else { ++counts[j]; }
+        }
       var any = false;
       for (y = 0; y < 16; ++y)
         for (x = 0; x < 8; ++x) {
-          var p = (16 + y) * 640 + c * 8 + x;
-          if (!filled[last[p]] && last[p] !== ground) { ink[y * 640 + c * 8 + x] = 1; any = true; }
+          var v = lastRows[(16 + y) * 640 + c * 8 + x], n = colours.indexOf(v);
+          if (v !== ground && (n < 0 || counts[n] < 26)) { ink[y * 640 + c * 8 + x] = 1; any = true; }
         }
       if (any) {
         if (!word) words.push(word = []);
@@ -134,10 +137,38 @@ body.night #say{color:#c00}
         word = null;
       }
     }
-    var height = 0;
-    bands.forEach(function (b) { b.top = height; height += b.y < 0 ? 4 : 16; });
-    found = {bands: bands, x0: x0, x1: x1, height: Math.max(16, height), words: words, ink: ink, last: last,
-             key: bands.map(function (b) { return b.y; }).join(",") + "/" + x0 + "," + x1 + "/" + words.map(function (w) { return w.length; }).join(",")};
+  }
+
+  // The panel's text rows (of 16 dots; the reticle's edge left out below the first) and
+  // its columns in use, with a run of empty rows kept as a quarter of a row; and the
+  // notices of the last row as words of cells, their ink told from the graphics behind
+  // them by the colours that fill the cell above. Only what the frame changed is looked
+  // at again (all of it after a new start).
+  function analyse(rects, whole) {
+    var ground = new Uint32Array(ctx.getImageData(639, 399, 1, 1).data.buffer)[0];
+    if (whole || ground !== found.ground) {
+      lookAtRows(0, 23, ground);
+      lookAtNotices(ground);
+    } else {
+      rects.forEach(function (r) {
+        if (r[0] + r[2] > 360 && r[1] < 384) lookAtRows(Math.floor(r[1] / 16), Math.min(23, Math.floor((r[1] + r[3] - 1) / 16)), ground);
+        if (r[1] + r[3] > 368) lookAtNotices(ground);
+      });
+    }
+    var bands = [], x0 = 280, x1 = -1, gap = false, height = 0;
+    rowUse.forEach(function (u, row) {
+      if (u.x1 < 0) { gap = true; return; }
+      if (gap && bands.length) { bands.push({y: -1, top: height}); height += 4; }
+      bands.push({y: row * 16, top: height});
+      height += 16;
+      gap = false;
+      x0 = Math.min(x0, u.x0);
+      x1 = Math.max(x1, u.x1);
+    });
+    if (x1 < 0) { x0 = 40; x1 = 279; }
+    found = {bands: bands, x0: x0, x1: x1, height: Math.max(16, height), words: words, ink: ink, last: lastRows,
+             ground: ground, key: bands.map(function (b) { return b.y; }).join(",") + "/" + x0 + "," + x1 + "/" +
+                                  words.map(function (w) { return w.length; }).join(",")};
   }
 
   // The notices' words in lines of `per` cells: a blank between words, a word longer than
@@ -180,6 +211,8 @@ body.night #say{color:#c00}
     bar.style.width = W - full.offsetWidth - button.offsetWidth - 16 + "px";
     var below = Math.max(bar.offsetHeight, 44), whole = Math.min(W / 640, (H - below - sayHeight(W)) / 400);
     layout = !split || whole >= 1 ? "whole" : H >= W ? "tall" : "side";
+    if (layout !== "whole" && !analysed) analyse([], true);
+    analysed = layout !== "whole";
     document.body.setAttribute("data-layout", layout);
     if (layout === "whole") {
       var f = sharpen(whole);
@@ -295,10 +328,18 @@ body.night #say{color:#c00}
     });
     drawing = drawing.then(function () { return Promise.all(pictures); }).then(function (bitmaps) {
       if (mine !== stream) return;
+      var t0 = performance.now();
       bitmaps.forEach(function (b, i) { ctx.drawImage(b, frame.rects[i][0], frame.rects[i][1]); b.close(); });
       var was = found.key;
-      if (frame.split) analyse();
-      if (frame.split !== split || found.key !== was) { split = frame.split; fit(); } else { copy(); }
+      if (frame.split !== split) {
+        split = frame.split;
+        fit();
+      } else {
+        if (analysed) analyse(frame.rects, false);
+        if (found.key !== was) fit(); else copy();
+      }
+      // What drawing the frame took the page, in ms (the pictures' decoding aside).
+      document.body.setAttribute("data-cost", (performance.now() - t0).toFixed(2));
       document.body.setAttribute("data-drawn", mine + ":" + frame.frame);
     }).catch(function () {});
   }
