@@ -107,7 +107,8 @@ python3 "$HERE/keys_standin.py" "$PORT" "$WORK/posts" >"$WORK/standin.port" &
 STANDIN_PID=$!
 until_true 10 test -s "$WORK/standin.port"
 SPORT=$(cat "$WORK/standin.port")
-# Phones and tablets, both ways up, with the buttons and a notice: every part inside the
+# Phones and tablets, both ways up, with the buttons and a notice (the pictures of the
+# guide are three of these: docs/developing.md, "Pictures"): every part inside the
 # page (a page too short for them scrolls down, never sideways), the reticle across the
 # width upright (the smallest phone gives up some of it for the panel), no text row under
 # 12 CSS pixels; a page large enough shows the picture whole.
@@ -123,9 +124,9 @@ for size in 360x640x3:tall:0.9 412x915x3:tall:0.9 915x412x3:side 390x844x2:tall:
   else bad "$size: $line"; fi
 done
 # A button sends its key with the token; the clock went with the phone's time.
-SHOT_EVAL='document.querySelector("button[data-key=return]").click()' SHOT_MOBILE=1 \
+SHOT_EVAL='document.querySelector("button[data-key=ctrl-p]").click()' SHOT_MOBILE=1 \
   python3 "$HERE/page_shot.py" "$(page_of "$SPORT")" "$WORK/pressed.png" 412 915 3 >/dev/null
-if until_true 10 grep -q "^/key $KOV_SERVE_TOKEN application/x-www-form-urlencoded key=return$" "$WORK/posts"; then
+if until_true 10 grep -q "^/key $KOV_SERVE_TOKEN application/x-www-form-urlencoded key=ctrl-p$" "$WORK/posts"; then
   ok "a button of the page sends its key with the token"; else bad "a button sends its key"; cat "$WORK/posts"; fi
 now_ms=$(($(date +%s) * 1000))
 if awk -v now="$now_ms" -v t="$KOV_SERVE_TOKEN" '$1 == "/clock" && $2 == t && match($4, /^phoneMs=[0-9]+&rttMs=[0-9]+$/) {

@@ -2,14 +2,14 @@
 """Stands in for the browser view's keys and clock ends in front of a running kov, so that
 the page's side of them is tried on its own: keys_standin.py KOV-PORT LOG
 Forwards /, /events and /alive to kov on 127.0.0.1:KOV-PORT (the stream with a "keys"
-event first), answers GET /keys with three keys, POST /key with 204 (403 for "esc") and
+event first), answers GET /keys with the clock screen's two keys, POST /key with 204 (403 for "esc") and
 POST /clock with a notice; writes every POST (path, token, body) to LOG as a line. Listens
 on a free loopback port and prints it when ready."""
 import http.server, json, socketserver, sys, urllib.error, urllib.parse, urllib.request
 
 kov, log = int(sys.argv[1]), open(sys.argv[2], "a", buffering=1)
-KEYS = {"control": "keys", "screen": "align", "keys": [{"key": "return", "label": "Take position"},
-        {"key": "r", "label": "Start again"}, {"key": "f9", "label": "Night"}]}
+KEYS = {"control": "keys", "screen": "clock", "keys": [{"key": "f9", "label": "Night (F9)"},
+        {"key": "ctrl-p", "label": "Print (Ctrl+P)"}]}
 NOTICE = "this computer's clock is 3 min 12 s behind your phone's"
 
 
