@@ -75,6 +75,7 @@ TEST(AddressNotice, TheWholeAddressStandsOverTheLastRowsForTheTimeGiven) {
       if (ch != ' ') joined += ch;
     EXPECT_NE(joined.find(c.page), std::string::npos) << rows;
     EXPECT_EQ(during.rows[23] == before[23], c.rows == 1) << c.page;
+    if (c.rows == 2) EXPECT_EQ(during.rows[24].rfind("  ?token=", 0), 0u) << "broken before the token";
     EXPECT_EQ(rows.find('$'), std::string::npos) << "no placeholder";
     EXPECT_EQ(test::textRows(program), before) << "the program's rows are put back";
 

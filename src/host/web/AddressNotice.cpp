@@ -26,17 +26,19 @@ void rowOf(const std::string& utf8, TextCell (&row)[kTextColumns]) {
   for (int c = 0; c < kTextColumns; ++c) row[c] = scratch.readTextCell(kTextRows, c + 1);
 }
 
-// The notice's texts: one row where the whole address and the key fit, else two, the address broken
-// where wrappedAddress breaks it; what two rows cannot hold ends in "..." (the address
-// screen has it whole).
+// The notice's texts: one row where the whole address and the key fit, else two, the
+// address broken before its token where the parts fit, else where wrappedAddress breaks
+// it; what two rows cannot hold ends in "..." (the address screen has it whole).
 std::vector<std::string> noticeLines(const std::string& label, const std::string& page) {
   const std::string head = " " + label + ": ", tail = "  (F2)";
   if (cells(head + page + tail) <= kRoom) return {head + page + tail};
   const std::size_t first = kRoom - cells(head), second = kRoom - 2 - tail.size();
-  std::vector<std::string> parts = wrappedAddress(page, first);
-  std::string rest = page.substr(parts.front().size());
+  const std::size_t query = page.find('?');
+  std::size_t cut = wrappedAddress(page, first).front().size();
+  if (query != std::string::npos && query <= first && page.size() - query <= second) cut = query;
+  std::string rest = page.substr(cut);
   if (rest.size() > second) rest = rest.substr(0, second - 3) + "...";
-  return {head + parts.front(), "  " + rest + tail};
+  return {head + page.substr(0, cut), "  " + rest + tail};
 }
 
 // The presses among key events.

@@ -77,12 +77,14 @@ std::unique_ptr<Console> addressScreen(const std::vector<std::string>& pages, st
   if (pages.size() > 1)
     lines.push_back(texts.next + " (" + std::to_string(index + 1) + "/" + std::to_string(pages.size()) + ")");
   lines.push_back(texts.back);
-  const int first = std::max(1, (kTextRows - static_cast<int>(lines.size())) / 2 + 1);
+  // Within the first 24 rows where it fits: a terminal of 24 rows shows the 25th over them.
+  const int rows = static_cast<int>(lines.size()) < kTextRows ? kTextRows - 1 : kTextRows;
+  const int first = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
   for (std::size_t i = 0; i < lines.size() && first + static_cast<int>(i) <= kTextRows; ++i)
     writeAt(*screen, first + static_cast<int>(i), column, lines[i]);
 
   if (side == 0) return screen;
-  const int top = (kTextRows - codeRows) / 2 + 1;
+  const int top = (codeRows < kTextRows ? (kTextRows - 1 - codeRows) : 0) / 2 + 1;
   for (int r = 0; r < codeRows; ++r) {
     TextCell row[kTextColumns];
     for (int c = 0; c < kTextColumns; ++c) row[c] = screen->readTextCell(top + r, c + 1);
