@@ -347,11 +347,13 @@ body.night #say{color:#c00}
   // The keys that make sense on the screen in use, as buttons before the page's own.
   function showKeys(list) {
     while (bar.firstChild) bar.removeChild(bar.firstChild);
-    (list && list.control !== "none" && list.keys || []).forEach(function (k) {
+    var given = list && list.control !== "none" && Array.isArray(list.keys) ? list.keys : [];
+    given.forEach(function (k) {
+      if (!k || typeof k.key !== "string") return;
       var b = document.createElement("button");
       b.type = "button";
       b.className = "key";
-      b.textContent = k.label;
+      b.textContent = String(k.label || k.key);
       b.setAttribute("data-key", k.key);
       b.addEventListener("click", function () { press(k.key); });
       bar.appendChild(b);
@@ -405,7 +407,10 @@ body.night #say{color:#c00}
     source = new EventSource("events?" + query + "&tint=" + (night ? "night" : "day") + "&stream=" + name);
     source.onopen = function () { if (mine === stream) lost.style.display = "none"; };
     source.onmessage = function (e) { if (mine === stream) show(mine, JSON.parse(e.data)); };
-    source.addEventListener("keys", function (e) { if (mine === stream) showKeys(JSON.parse(e.data)); });
+    source.addEventListener("keys", function (e) {
+      if (mine !== stream) return;
+      try { showKeys(JSON.parse(e.data)); } catch (err) { /* a list that is not JSON: the buttons stay */ }
+    });
     source.onerror = function () {
       if (mine !== stream) return;
       lost.style.display = "block";
