@@ -39,16 +39,21 @@ KOV_SERVE_TOKEN=$(printf 'browser-test-%019d' $$)
 page_of() { echo "http://127.0.0.1:$1/?token=$KOV_SERVE_TOKEN"; }
 serving() { curl -sf -o /dev/null "$(page_of "$1")"; }
 
-# shot PORT NAME [night]: the page at 1280 x 900 (the picture at scale 2, at (0,50)) in
-# $WORK/NAME.ppm; with "night" the page's night button pressed first.
+# shot PORT NAME [night]: the page at 1280 x 900 (the whole picture at scale 2) in
+# $WORK/NAME.ppm, where the picture stands in $WORK/NAME.at; with "night" the page's night
+# button pressed first.
 shot() {
-  python3 "$HERE/page_shot.py" "$(page_of "$1")" "$WORK/$2.png" 1280 900 1 ${3:-} >/dev/null &&
+  local line
+  line=$(python3 "$HERE/page_shot.py" "$(page_of "$1")" "$WORK/$2.png" 1280 900 1 ${3:-}) &&
+    read -r _ _ _ _ _ at _ <<<"$line" && echo "${at/,/ }" >"$WORK/$2.at" &&
     pngtopnm "$WORK/$2.png" >"$WORK/$2.ppm" && cp "$WORK/$2.png" "$OUT/$2.png"
 }
 # match NAME REFERENCE HEMISPHERE: the shot, taken back to 640 x 400, against the reference.
 match() {
+  local x y
+  read -r x y <"$WORK/$1.at"
   pngtopnm "$2" >"$WORK/reference.ppm"
-  "$PICTURE" match "$WORK/$1.ppm" 0 50 1280 800 "$WORK/reference.ppm" "$WORK/$1-640.ppm" graphic "$3" >"$WORK/report"
+  "$PICTURE" match "$WORK/$1.ppm" "$x" "$y" 1280 800 "$WORK/reference.ppm" "$WORK/$1-640.ppm" graphic "$3" >"$WORK/report"
 }
 # shot_match PORT NAME REFERENCE HEMISPHERE: shots until one matches (kov shows its title and
 # start-up first, later under load), at most 10.
@@ -117,15 +122,19 @@ for size in 360x640x3:tall:0.9 412x915x3:tall:0.9 915x412x3:side 390x844x2:tall:
   IFS=: read -r size want least <<<"$size"
   IFS=x read -r w h dpr <<<"$size"
   line=$(SHOT_MOBILE=1 python3 "$HERE/page_shot.py" "$(page_of "$SPORT")" "$OUT/web-$size.png" "$w" "$h" "$dpr")
-  read -r _ layout inside share row scrolls <<<"$line"
+  read -r _ layout inside share row _ scrolls <<<"$line"
   if [ "$inside" = inside ] && [ "$layout" = "$want" ] &&
     awk -v s="$share" -v l="${least:-0}" -v r="$row" 'BEGIN { exit !(s >= l && r >= 12) }'; then
     ok "$size: $layout, inside the page, text rows of $row px$([ "$layout" = tall ] && echo ", the reticle $share of the width")${scrolls:+, scrolls}"
   else bad "$size: $line"; fi
 done
 # A button sends its key with the token; the clock went with the phone's time.
-SHOT_EVAL='document.querySelector("button[data-key=ctrl-p]").click()' SHOT_MOBILE=1 \
-  python3 "$HERE/page_shot.py" "$(page_of "$SPORT")" "$WORK/pressed.png" 412 915 3 >/dev/null
+# press PORT KEY: the page's button of KEY pressed; prints the key and the answer's status.
+press() {
+  SHOT_EVAL="document.querySelector('button[data-key=$2]').click()" SHOT_WAIT=data-pressed SHOT_MOBILE=1 \
+    python3 "$HERE/page_shot.py" "$(page_of "$1")" "$WORK/pressed.png" 412 915 3 | head -n 1
+}
+press "$SPORT" ctrl-p >/dev/null
 if until_true 10 grep -q "^/key $KOV_SERVE_TOKEN application/x-www-form-urlencoded key=ctrl-p$" "$WORK/posts"; then
   ok "a button of the page sends its key with the token"; else bad "a button sends its key"; cat "$WORK/posts"; fi
 now_ms=$(($(date +%s) * 1000))
@@ -152,6 +161,15 @@ tmux send-keys -t "$SESSION" Enter
 if shot_match "$PORT" web-south "$WORK/south.png" south; then ok "southern site: the page shows the reference picture"; else
   bad "southern site: the page shows the reference picture"; cat "$WORK/kov.err"; fi
 sed 's/^/    /' "$WORK/report"
+# Where kov lists the screen's keys itself, a button of the page reaches it (and Esc is
+# never among the buttons nor taken from a page).
+if curl -sf -o "$WORK/keys.json" "http://127.0.0.1:$PORT/keys?token=$KOV_SERVE_TOKEN"; then
+  first=$(python3 -c 'import json,sys; k=json.load(open(sys.argv[1]))["keys"]; print(k[0]["key"] if k else "")' "$WORK/keys.json")
+  refused=$(curl -s -o /dev/null -w '%{http_code}' --data key=esc "http://127.0.0.1:$PORT/key?token=$KOV_SERVE_TOKEN")
+  if [ -n "$first" ] && [ "$(press "$PORT" "$first")" = "$first 204" ] && ! grep -q '"esc"' "$WORK/keys.json" &&
+    [ "$refused" = 403 ]; then ok "kov's own keys: the page's button of $first is taken, Esc refused"; else
+    bad "kov's own keys: $(cat "$WORK/keys.json"), Esc: $refused"; fi
+fi
 gone() { ! pane | grep -q "token="; }
 if until_true 20 gone; then ok "the address goes after the notice's time"; else bad "the address goes after the notice's time"; fi
 tmux send-keys -t "$SESSION" F2

@@ -380,6 +380,7 @@ body.night #say{color:#c00}
   function press(key) {
     fetch("key?" + query, {method: "POST", headers: form, body: "key=" + encodeURIComponent(key), cache: "no-store"})
       .then(function (r) {
+        document.body.setAttribute("data-pressed", key + " " + r.status);
         if (r.status === 204) return tell("");
         return r.text().then(function (t) { tell(t.trim() || ("key refused (" + r.status + ")")); });
       }).catch(function () { tell("the key did not reach kov"); });
