@@ -201,7 +201,9 @@ body.night #say{color:#c00}
   function fit() {
     var W = document.documentElement.clientWidth, H = document.documentElement.clientHeight;
     [screen, reticle, panel, notes].forEach(function (c) { c.style.display = "none"; });
-    var sayText = [clockNotice, keyNotice].filter(Boolean).join(" \u2014 ");
+    // A screen that shows only whole, upright on a phone, reads better sideways.
+    var turn = !split && H > W && W / 640 < MIN ? "turn the phone sideways for larger text" : "";
+    var sayText = [clockNotice, keyNotice, turn].filter(Boolean).join(" \u2014 ");
     say.textContent = sayText;
     say.style.display = sayText ? "block" : "none";
     var pw = found.x1 - found.x0 + 1, r, p, colLeft, colWidth, top;
