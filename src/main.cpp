@@ -29,6 +29,7 @@
 #ifdef KOV_HAVE_ALIGN
 #include "control/AlignMode.h"
 #include "host/camera/ImageFiles.h"
+#include "host/posix/EndingSignals.h"
 #include "host/solver/AstrometrySolver.h"
 #ifdef KOV_HAVE_V4L2
 #include "host/camera/V4l2Camera.h"
@@ -108,15 +109,17 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
                                                              : kov::web::ServeControl::keys;
   serving.settings.catalogue = kov::catalogueInForce(options.lang, env);
   serving.settings.token = kov::web::serveToken(env.get("KOV_SERVE_TOKEN"));
+  const auto noticeTime = kov::web::noticeTime(env.get("KOV_SERVE_NOTICE_SECONDS"));
   serving.view = kov::web::WebView::start(serving.settings);
   const std::vector<kov::web::InterfaceAddress> interfaces = kov::web::interfaceAddresses();
   serving.announcement = kov::web::announcement(serving.settings, serving.view->port(), interfaces);
   std::fputs(serving.announcement.c_str(), stderr);
+  const std::vector<std::string> pages = kov::web::pageAddresses(serving.settings, serving.view->port(), interfaces);
+  std::fputs(kov::web::scanCodeText(pages.front()).c_str(), stderr);
   serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !hasDisplay(env);
   if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
-  const std::string page = kov::web::pageAddresses(serving.settings, serving.view->port(), interfaces).front();
   const kov::Catalogue& catalogue = serving.settings.catalogue;
-  kov::web::AddressNotice notice(catalogue.tr("ブラウザ表示"), page, std::chrono::steady_clock::now());
+  kov::web::AddressNotice notice(kov::web::addressTexts(catalogue), pages, std::chrono::steady_clock::now(), noticeTime);
   return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view, std::move(notice), catalogue);
 #else
   (void)options, (void)env, (void)serving;
@@ -171,8 +174,7 @@ std::string commandTail(const std::vector<std::string>& args) {
 // the exit status when the options alone end the run (an error, --help, --version).
 std::optional<int> takeOptions(std::vector<std::string>& args, kov::LongOptions& options) {
   try {
-    args = kov::withConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options come first
-    options = kov::takeLongOptions(args);
+    options = kov::takeOptionsWithConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options, then the command line's
   } catch (const kov::LongOptionError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 2;
@@ -188,6 +190,9 @@ struct Alignment {
 #ifdef KOV_HAVE_ALIGN
   std::unique_ptr<kov::FrameSource> frames;
   std::unique_ptr<kov::PlateSolver> solver;
+  // Last, to go first: a signal that ends the run ends the solver's child processes and
+  // removes its scratch folder before the process goes.
+  std::unique_ptr<kov::EndingSignals> ends;
 #endif
 };
 
@@ -210,6 +215,10 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     return 1;
   }
   alignment.solver = kov::makeAstrometrySolver();
+  alignment.ends = std::make_unique<kov::EndingSignals>([&alignment] {
+    alignment.frames->interrupt();
+    alignment.solver->interrupt();
+  });
   return std::nullopt;
 #else
   (void)args, (void)alignment;

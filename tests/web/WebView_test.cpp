@@ -757,36 +757,6 @@ struct RowWatcher : FrontEnd {
   void close() override {}
 };
 
-TEST_F(WebViewTest, TheAddressShowsOnTheLocalScreenAloneForAWhileAndAgainOnF2) {
-  auto watcher = std::make_unique<RowWatcher>();
-  RowWatcher& local = *watcher;
-  const std::string page = "http://127.0.0.1:8025/?token=" + std::string(kToken);
-  const auto start = std::chrono::steady_clock::now();
-  auto mirrored = makeMirroredFrontEnd(std::move(watcher), *view, AddressNotice("browser view", page, start));
-  console.setCursor(25, 1);
-  console.writeText("row 25 of the program");
-  const std::string before = test::screenText(console);
-  mirrored->refresh(console);
-  ASSERT_EQ(local.rows.size(), 1u);
-  EXPECT_NE(local.rows[0].find(page), std::string::npos) << local.rows[0];
-  EXPECT_EQ(test::screenText(console), before) << "the program's row is put back";
-
-  AddressNotice notice("browser view", page, start);
-  KeyboardState keys;
-  EXPECT_TRUE(notice.shows(keys, start + std::chrono::seconds(9)));
-  EXPECT_FALSE(notice.shows(keys, start + std::chrono::seconds(10)));
-  keys.pendingEvents.push_back(kAddressKey);
-  EXPECT_TRUE(notice.shows(keys, start + std::chrono::seconds(60)));
-  keys.pendingEvents.clear();
-  EXPECT_TRUE(notice.shows(keys, start + std::chrono::seconds(69)));
-  EXPECT_FALSE(notice.shows(keys, start + std::chrono::seconds(70)));
-
-  // A token too long for the row leaves the address without it.
-  AddressNotice longOne("browser view", "http://127.0.0.1:8025/?token=" + std::string(200, 'a'), start);
-  EXPECT_EQ(longOne.text().find("aaaa"), std::string::npos);
-  EXPECT_NE(longOne.text().find("token=$KOV_SERVE_TOKEN"), std::string::npos);
-}
-
 // ---- the page's keys and its phone's clock ----
 
 ScreenKeys alignKeys() {
@@ -942,9 +912,11 @@ TEST_F(WebViewTest, APagesKeyReachesTheProgramAndShowsOnTheLocalScreen) {
   serve(settings);
   auto watcher = std::make_unique<RowWatcher>();
   RowWatcher& local = *watcher;
+  const Catalogue english = Catalogue::of(Language::english);
   auto mirrored = makeMirroredFrontEnd(std::move(watcher), *view,
-                                       AddressNotice("", "", std::chrono::steady_clock::now() - std::chrono::hours(1)),
-                                       Catalogue::of(Language::english));
+                                       AddressNotice(addressTexts(english), {"http://127.0.0.1:8025/?token=x"},
+                                                     std::chrono::steady_clock::now() - std::chrono::hours(1)),
+                                       english);
   console.setFrontEnd(mirrored.get());
   view->keyOffers().offer(alignKeys());
   httplib::Client c = client();

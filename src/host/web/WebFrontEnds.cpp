@@ -66,43 +66,38 @@ class MirroredFrontEnd : public FrontEnd {
   void refresh(Console& console) override {
     fromThePages(console);
     view_.publish(console, false);
-    withNotice(console, [&] { local_->refresh(console); });
+    withNotice(console, [&](Console& shown) { local_->refresh(shown); });
   }
   void hold(Console& console, std::chrono::milliseconds duration) override {
     fromThePages(console);
     view_.publish(console, false);
-    withNotice(console, [&] { local_->hold(console, duration); });
+    withNotice(console, [&](Console& shown) { local_->hold(shown, duration); });
   }
   void close() override { local_->close(); }
 
  private:
   // The browser view has had the screen as the program drew it; the local screen shows
-  // the address over row 25 while the notice lasts, and the row is put back before the
-  // program goes on.
-  // A press of the key comes in while the local screen waits; the program reads it after
-  // that, so it is looked for then, and the next refresh shows the notice.
-  // The newest kind of notice wins: a page's key, then the clocks, then the address.
+  // it with the address notice, or the address screen (see AddressNotice). A page's key
+  // and the clocks' notice, while they last, stand over row 25 of the program's screen,
+  // over the address notice too (the newest wins: a page's key, then the clocks).
   template <typename Show>
   void withNotice(Console& console, Show show) {
     const SteadyClock::time_point now = SteadyClock::now();
-    const bool address = notice_.shows(console.keyboard(), now);
-    const auto swap = keyNotice_.shows(now)     ? std::function<void()>([&] { keyNotice_.swap(console); })
-                      : clockNotice_.shows(now) ? std::function<void()>([&] { clockNotice_.swap(console); })
-                      : address                 ? std::function<void()>([&] { notice_.swap(console); })
-                                                : std::function<void()>();
-    if (!swap) {
-      show();
-    } else {
-      swap();
+    BoardNotice* ours = keyNotice_.shows(now) ? &keyNotice_ : clockNotice_.shows(now) ? &clockNotice_ : nullptr;
+    notice_.show(console, now, [&](Console& shown) {
+      if (!ours || &shown != &console) {
+        show(shown);
+        return;
+      }
+      ours->swap(shown);
       try {
-        show();
+        show(shown);
       } catch (...) {
-        swap();
+        ours->swap(shown);
         throw;
       }
-      swap();
-    }
-    notice_.shows(console.keyboard(), SteadyClock::now());
+      ours->swap(shown);
+    });
   }
 
   // The keys the pages sent, each shown for a second; a new report of a phone's clock that
