@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
 #include "machine/PictureScaler.h"
+#include "host/window/DescriptorWaker.h"
 #include "host/window/FullScreen.h"
 #include "host/window/WindowMapping.h"
 #include "host/window/X11Picture.h"
@@ -132,10 +134,12 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   void toggleNight() override { tint_ = tint_ == Tint::day ? Tint::night : Tint::day; }
+  void alsoWakeOn(int descriptor) override { waker_ = std::make_unique<DescriptorWaker>(descriptor); }
 
   void close() override {
     if (closed_) return;
     closed_ = true;
+    waker_.reset();
     x11_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (scaledTexture_) SDL_DestroyTexture(scaledTexture_);
@@ -395,6 +399,7 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Texture* texture_ = nullptr;        // the picture, 640 x 400
   SDL_Texture* scaledTexture_ = nullptr;  // the picture averaged to a placement that is not a whole scale
   bool closed_ = false;
+  std::unique_ptr<DescriptorWaker> waker_;  // see alsoWakeOn
   bool composed_ = false, presentNeeded_ = true, blinkOn_ = true;
   bool keepsPixels_ = false;  // the renderer draws into pixels that persist between frames
   bool redrawAll_ = true;     // the whole window must be drawn again
