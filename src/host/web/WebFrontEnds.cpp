@@ -105,11 +105,16 @@ class MirroredFrontEnd : public FrontEnd {
   void fromThePages(Console& console) {
     deliverKeys(view_, console, [&](const std::string& key) {
       if (key == "f9") local_->toggleNight();
-      keyNotice_.show(std::string(catalogue_.tr("ページからのキー：")) + " " + keycap(key), SteadyClock::now() + kKeyShownFor);
+      const SteadyClock::time_point until = SteadyClock::now() + kKeyShownFor;
+      keyNotice_.show(std::string(catalogue_.tr("ページからのキー：")) + " " + keycap(key), until);
+      view_.wakeAt(until);  // the row comes back on time, whatever the screen does meanwhile
     });
     if (const std::optional<ClockReport> report = view_.clockReport(); report && report->when != lastReport_) {
       lastReport_ = report->when;
-      if (!report->notice.empty()) clockNotice_.show(report->notice, report->when + kClockShownFor);
+      if (!report->notice.empty()) {
+        clockNotice_.show(report->notice, report->when + kClockShownFor);
+        view_.wakeAt(report->when + kClockShownFor);
+      }
     }
   }
 

@@ -208,6 +208,12 @@ class MhdWebView : public WebView, public KeyOffers {
 
   int wakeDescriptor() const override { return programWake_; }
 
+  void wakeAt(Clock::time_point when) override {
+    std::lock_guard lock(mutex_);
+    wakes_.push_back(when);
+    poke();
+  }
+
   void stop() override {
     if (stopped_.exchange(true)) return;
     feed_.close();
@@ -664,6 +670,10 @@ class MhdWebView : public WebView, public KeyOffers {
           if (!next || t < *next) next = t;
         };
         if (!turnedAway_.empty()) earliest(turnedAway_.front().second);
+        const auto due = std::remove_if(wakes_.begin(), wakes_.end(), [&](Clock::time_point t) { return t <= now; });
+        if (due != wakes_.end()) wakeProgram();
+        wakes_.erase(due, wakes_.end());
+        for (const Clock::time_point t : wakes_) earliest(t);
         for (auto& [connection, viewer] : viewers_) {
           Viewer& v = *viewer;
           if (v.gone) continue;
@@ -711,6 +721,7 @@ class MhdWebView : public WebView, public KeyOffers {
   std::string keysMessage_;
   std::vector<std::string> keys_;
   std::optional<ClockReport> clock_;
+  std::vector<Clock::time_point> wakes_;  // when to wake the program (see wakeAt)
   bool stopping_ = false;
   Listener listener_;
   std::deque<std::pair<int, Clock::time_point>> turnedAway_;  // the keeper's alone

@@ -78,6 +78,8 @@ class WebView {
   // A descriptor that becomes readable when the program should publish or take keys now
   // (a new viewer waits for its first picture, a key came); reading it is the caller's.
   virtual int wakeDescriptor() const = 0;
+  // Makes that descriptor readable at `when` too (a notice of the local screen ends then).
+  virtual void wakeAt(std::chrono::steady_clock::time_point when) = 0;
   // Ends every stream and the server; safe to call twice.
   virtual void stop() = 0;
 };
