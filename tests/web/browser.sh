@@ -190,6 +190,9 @@ PORT=$(free_port)
   </dev/null >"$WORK/kov.out" 2>"$WORK/kov.err") &
 KOV_PID=$!
 until_true 20 serving "$PORT"
+# The page's first picture is the screen at once: the clock's, once kov lists its keys.
+on_clock() { curl -sf "http://127.0.0.1:$1/keys?token=$KOV_SERVE_TOKEN" | grep -q '"screen":"clock"'; }
+until_true 20 on_clock "$PORT"
 if shot "$PORT" web-night && red_only "$WORK/web-night.ppm"; then ok "--night: the page starts red"; else bad "--night: the page starts red"; fi
 rm -f "$OUT/web-night.png"
 kill -TERM "$KOV_PID"
