@@ -23,27 +23,18 @@
 #include "host/posix/PosixFileSystem.h"
 #include "host/posix/PosixPrinter.h"
 #include "host/terminal/TerminalFrontEnd.h"
+// The front ends and sources with libraries of their own are modules, opened when used.
 #ifdef KOV_HAVE_WINDOW
-#include "host/window/WindowFrontEnd.h"
+#include "host/window/WindowModule.h"
 #endif
 #ifdef KOV_HAVE_ALIGN
 #include "control/AlignMode.h"
-#include "host/camera/ImageFiles.h"
-#include "host/solver/AstrometrySolver.h"
-#ifdef KOV_HAVE_V4L2
-#include "host/camera/V4l2Camera.h"
-#endif
-#ifdef KOV_HAVE_INDI
-#include "host/camera/IndiCamera.h"
-#endif
+#include "host/camera/CameraModules.h"
 #endif
 #ifdef KOV_HAVE_WEB
 #include <unistd.h>
 
-#include "host/web/PageAddress.h"
-#include "host/web/ServeToken.h"
-#include "host/web/WebFrontEnds.h"
-#include "host/web/WebView.h"
+#include "host/web/WebModule.h"
 #endif
 
 namespace {
@@ -58,7 +49,13 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const
   const bool display = hasDisplay(env);
   if (!options.forceTerminal && (choice == "window" || (choice.empty() && display))) {
     std::string why;
-    if (auto window = kov::makeWindowFrontEnd(kov::WindowSettings{.night = options.night}, &why)) return window;
+    try {
+      const auto& module = kov::loadModule<kov::WindowModule>(kov::kWindowModule);
+      if (auto window = module.make(kov::WindowSettings{.night = options.night}, &why)) return window;
+    } catch (const kov::ModuleMissing& e) {
+      // Without the window's package, a display is no reason to fail: the terminal serves.
+      why = e.what();
+    }
     if (choice == "window") throw kov::FatalError("KOV_SCREEN=window, but no window can be opened: " + why);
   }
 #else
@@ -73,7 +70,6 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const
 // a terminal on standard input nor a display.
 struct Serving {
 #ifdef KOV_HAVE_WEB
-  kov::web::ServeSettings settings;
   std::unique_ptr<kov::web::WebView> view;
   std::string announcement;
   bool alone = false;
@@ -93,20 +89,19 @@ struct Serving {
 
 std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, const kov::Environment& env, Serving& serving) {
 #ifdef KOV_HAVE_WEB
-  serving.settings.address = options.serveAddress;
-  serving.settings.port = options.servePort;
-  serving.settings.night = options.night;
-  serving.settings.token = kov::web::serveToken(env.get("KOV_SERVE_TOKEN"));
-  serving.view = kov::web::WebView::start(serving.settings);
-  const std::vector<kov::web::InterfaceAddress> interfaces = kov::web::interfaceAddresses();
-  serving.announcement = kov::web::announcement(serving.settings, serving.view->port(), interfaces);
+  const auto& web = kov::loadModule<kov::web::WebModule>(kov::web::kWebModule);
+  kov::web::ServeSettings settings;
+  settings.address = options.serveAddress;
+  settings.port = options.servePort;
+  settings.night = options.night;
+  kov::web::WebStart started = web.start(settings, env.get("KOV_SERVE_TOKEN"));
+  serving.view = std::move(started.view);
+  serving.announcement = std::move(started.announcement);
   std::fputs(serving.announcement.c_str(), stderr);
   serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !hasDisplay(env);
-  if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
-  const std::string page = kov::web::pageAddresses(serving.settings, serving.view->port(), interfaces).front();
+  if (serving.alone) return web.headless(*serving.view);
   const kov::Catalogue catalogue = kov::catalogueInForce(options.lang, env);
-  kov::web::AddressNotice notice(catalogue.tr("ブラウザ表示"), page, std::chrono::steady_clock::now());
-  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view, std::move(notice));
+  return web.mirrored(chooseFrontEnd(env, options), *serving.view, catalogue.tr("ブラウザ表示"), started.page);
 #else
   (void)options, (void)env, (void)serving;
   throw kov::UsageError("this kov was built without the browser view (--serve)");
@@ -116,10 +111,10 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
 #ifdef KOV_HAVE_ALIGN
 // --align: the frames from the files named, or from --camera.
 std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& align) {
-  if (align.camera.empty()) return kov::makeImageFileSource(align.frames);
+  if (align.camera.empty()) return kov::loadModule<kov::FramesModule>(kov::kFramesModule).files(align.frames);
   if (align.camera.rfind("/dev/", 0) == 0) {
 #ifdef KOV_HAVE_V4L2
-    auto camera = kov::openV4l2Camera(align.camera);
+    auto camera = kov::loadModule<kov::V4l2Module>(kov::kV4l2Module).open(align.camera);
     if (align.exposureSeconds && !camera->setExposure(*align.exposureSeconds))
       std::fprintf(stderr, "kov: %s does not take an exposure time\n", align.camera.c_str());
     if (align.gain && !camera->setGain(*align.gain))
@@ -131,10 +126,11 @@ std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& alig
   }
   if (align.camera.rfind("indi", 0) == 0) {
 #ifdef KOV_HAVE_INDI
+    const auto& indi = kov::loadModule<kov::IndiModule>(kov::kIndiModule);
     kov::IndiAddress address;
-    if (!kov::parseIndiAddress(align.camera, address))
+    if (!indi.parse(align.camera, address))
       throw kov::UsageError("--camera: '" + align.camera + "' is not indi[:HOST[:PORT]][/DEVICE]");
-    auto camera = kov::openIndiCamera(address, align.exposureSeconds.value_or(2.0));
+    auto camera = indi.open(address, align.exposureSeconds.value_or(2.0), 15);
     if (align.gain && !camera->setGain(*align.gain))
       std::fprintf(stderr, "kov: the INDI camera does not take a gain\n");
     return camera;
@@ -198,7 +194,12 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;
   }
-  alignment.solver = kov::makeAstrometrySolver();
+  try {
+    alignment.solver = kov::loadModule<kov::FramesModule>(kov::kFramesModule).solver({});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 1;
+  }
   return std::nullopt;
 #else
   (void)args, (void)alignment;

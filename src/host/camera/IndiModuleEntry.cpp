@@ -1,0 +1,7 @@
+// The entry of kov-indi.so.
+#include "host/camera/CameraModules.h"
+
+KOV_MODULE_ENTRY(indi) {
+  static const kov::IndiModule module{{kov::kModuleVersion}, &kov::parseIndiAddress, &kov::openIndiCamera};
+  return &module;
+}
