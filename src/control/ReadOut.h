@@ -28,6 +28,13 @@ ReadOutRecord readOutAt(Program& program, std::int64_t zoneSeconds, int hundredt
 // the UT date differs from that of the last one, as on the screen.
 ReadOutRecord readOutNext(Program& program, std::int64_t zoneSeconds, int hundredths);
 
+// The record's texts appended to `out`: name: value lines, one line of JSON, the CSV
+// header and row.
+void appendLines(std::string& out, const ReadOutRecord& record);
+void appendJson(std::string& out, const ReadOutRecord& record);
+void appendCsvHeader(std::string& out, const ReadOutRecord& record);
+void appendCsvRow(std::string& out, const ReadOutRecord& record);
+// The same as strings of their own.
 std::string asLines(const ReadOutRecord& record);
 std::string asJson(const ReadOutRecord& record);  // one line
 std::string csvHeader(const ReadOutRecord& record);
