@@ -208,6 +208,11 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
 #endif
 }
 
+// The notes for standard error, after the screen is given back.
+void reportNotes(const kov::EndNotes& notes) {
+  for (const std::string& note : notes.notes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
+}
+
 // The read-out has no screen at all: the console is never shown.
 int readOut(kov::Platform& platform, const std::vector<std::string>& args, const kov::LongOptions& options,
             Alignment& alignment) {
@@ -233,25 +238,25 @@ int readOut(kov::Platform& platform, const std::vector<std::string>& args, const
                        first = false;
                      },
                      [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }});
-  for (const std::string& note : platform.console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
+  reportNotes(platform.console.endOfRun());
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 // What the program wrote last with line ends stays on the normal screen: after its own
 // ends (0) and its refusal of a bad value (2), not after a signal.
-int reportEnd(const kov::ProgramEnd& end, const kov::Console& console, const Serving& serving) {
+int reportEnd(const kov::ProgramEnd& end, const kov::EndNotes& notes, const Serving& serving) {
   if (end.leaveTranscript && (end.status == 0 || end.status == 2))
-    for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
+    for (const std::string& line : notes.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
   std::fflush(stdout);
-  for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
+  reportNotes(notes);
   serving.announceAfterTheEnd();
   return end.status;
 }
 
 // The notes first: a site file that cannot be used is named before the site that is not
 // there.
-int reportFailure(const std::exception& e, const kov::Console& console, int status) {
-  for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
+int reportFailure(const std::exception& e, const kov::EndNotes& notes, int status) {
+  reportNotes(notes);
   std::fprintf(stderr, "kov: %s\n", e.what());
   return status;
 }
@@ -283,7 +288,8 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = takeOptions(args, options)) return *status;
   Alignment alignment;
   if (const std::optional<int> status = prepareAlignment(args, options, alignment)) return *status;
-  kov::Console console;
+  kov::EndNotes notes;
+  kov::Console console(nullptr, &notes);
   std::unique_ptr<kov::FrontEnd> frontEnd;
   Serving serving;
   // Whichever way the run ends: the screen given back, the browser view stopped.
@@ -295,12 +301,12 @@ int main(int argc, char** argv) {
     return run(args, options, alignment, console, frontEnd, serving);
   } catch (const kov::ProgramEnd& end) {
     giveBack();
-    return reportEnd(end, console, serving);
+    return reportEnd(end, notes, serving);
   } catch (const kov::UsageError& e) {
     giveBack();
-    return reportFailure(e, console, 2);
+    return reportFailure(e, notes, 2);
   } catch (const std::exception& e) {
     giveBack();
-    return reportFailure(e, console, 1);
+    return reportFailure(e, notes, 1);
   }
 }
