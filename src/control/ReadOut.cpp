@@ -41,7 +41,10 @@ class ShortText {
   char* end_ = buf_;
 };
 
-void isoTime(std::string& out, std::int64_t seconds, bool zulu) {
+// "2026-03-29T15:36:19", then "Z" (UT) or the zone's offset ("+01:00").
+enum class IsoZone { ut, offset };
+
+void isoTime(std::string& out, std::int64_t seconds, IsoZone zone, std::int32_t offsetMinutes = 0) {
   const std::int64_t days = floorDiv(seconds, 86400);
   const std::int64_t s = seconds - days * 86400;
   int y = 0, m = 0, d = 0;
@@ -49,9 +52,23 @@ void isoTime(std::string& out, std::int64_t seconds, bool zulu) {
   ShortText t;
   t.digits(y, 4).put('-').digits(m, 2).put('-').digits(d, 2).put('T');
   t.digits(s / 3600, 2).put(':').digits(s / 60 % 60, 2).put(':').digits(s % 60, 2);
-  if (zulu) t.put('Z');
+  if (zone == IsoZone::ut) t.put('Z');
+  if (zone == IsoZone::offset) {
+    const std::int32_t size = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    t.put(offsetMinutes < 0 ? '-' : '+').digits(size / 60, 2).put(':').digits(size % 60, 2);
+  }
   t.appendTo(out);
 }
+
+}  // namespace
+
+std::string isoZoneTime(std::int64_t zoneSeconds, std::int32_t offsetMinutes) {
+  std::string out;
+  isoTime(out, zoneSeconds, IsoZone::offset, offsetMinutes);
+  return out;
+}
+
+namespace {
 
 // "13:18:53": the panel's hours, minutes and seconds.
 void clockText(std::string& out, std::int16_t h, std::int16_t m, std::int16_t s) {
@@ -199,8 +216,8 @@ void fillRecord(ReadOutRecord& record, const Program& p, std::int64_t zoneSecond
   r.number("latitude", p.site.southern == 1 ? -p.site.latitude : p.site.latitude);
   r.number("elevation", p.site.elevation);
   r.number("utOffsetMinutes", offset);
-  isoTime(r.text("ut"), utSeconds, true);
-  isoTime(r.text("zoneTime"), zoneSeconds, false);
+  isoTime(r.text("ut"), utSeconds, IsoZone::ut);
+  isoTime(r.text("zoneTime"), zoneSeconds, IsoZone::offset, offset);
   r.number("mjd", t.mjd);
   clockText(r.text("sidereal0h"), static_cast<std::int16_t>(t.sidereal0hH), static_cast<std::int16_t>(t.sidereal0hM),
             static_cast<std::int16_t>(t.sidereal0hS));

@@ -40,6 +40,10 @@ std::string asJson(const ReadOutRecord& record);  // one line
 std::string csvHeader(const ReadOutRecord& record);
 std::string asCsvRow(const ReadOutRecord& record);
 
+// A zone time as ISO 8601 with its offset from UT ("2026-03-29T15:36:19+01:00"), so that an
+// hour that a change of clocks repeats is never ambiguous.
+std::string isoZoneTime(std::int64_t zoneSeconds, std::int32_t offsetMinutes);
+
 struct ReadOutText {
   std::string values;                 // for standard output
   std::vector<std::string> messages;  // what the option scanner wrote (UTF-8), for standard error
