@@ -46,7 +46,7 @@ constexpr std::size_t kRowBytes = static_cast<std::size_t>(kScreenWidth) * 3;
 
 // The source columns [x0, x1) of rows [fromRow, toRow) that differ from the picture as
 // last scaled; x0 >= x1 when none does.
-void PictureScaler::changedColumns(const std::vector<std::uint8_t>& rgb, int fromRow, int toRow, int& x0,
+inline void PictureScaler::changedColumns(const std::vector<std::uint8_t>& rgb, int fromRow, int toRow, int& x0,
                                    int& x1) const {
   x0 = kScreenWidth;
   x1 = 0;
@@ -63,7 +63,7 @@ void PictureScaler::changedColumns(const std::vector<std::uint8_t>& rgb, int fro
 }
 
 // Source rows [fromRow, toRow) scaled across, into the output columns [left, right).
-void PictureScaler::scaleAcross(const std::vector<std::uint8_t>& rgb, int fromRow, int toRow, int left, int right) {
+inline void PictureScaler::scaleAcross(const std::vector<std::uint8_t>& rgb, int fromRow, int toRow, int left, int right) {
   for (int y = fromRow; y < toRow; ++y) {
     const std::uint8_t* src = rgb.data() + static_cast<std::size_t>(y) * kRowBytes;
     std::uint32_t* dst = across_.data() + (static_cast<std::size_t>(y) * width_ + left) * 3;
@@ -87,21 +87,22 @@ void PictureScaler::scaleAcross(const std::vector<std::uint8_t>& rgb, int fromRo
 
 // The output rows [first, last), columns [left, right), summed down from the rows scaled
 // across and rounded to the mean.
-void PictureScaler::scaleDown(int first, int last, int left, int right) {
+inline void PictureScaler::scaleDown(int first, int last, int left, int right) {
   const std::uint32_t total = static_cast<std::uint32_t>(kScreenWidth) * kScreenHeight, half = total / 2;
   const std::size_t rowValues = static_cast<std::size_t>(width_) * 3;
   const std::size_t begin = static_cast<std::size_t>(left) * 3, end = static_cast<std::size_t>(right) * 3;
   sums_.resize(rowValues);
+  std::uint32_t* const sums = sums_.data();
   for (int i = first; i < last; ++i) {
     const Tap& t = rows_[static_cast<std::size_t>(i)];
-    std::fill(sums_.begin() + static_cast<std::ptrdiff_t>(begin), sums_.begin() + static_cast<std::ptrdiff_t>(end), 0u);
+    std::fill(sums + begin, sums + end, 0u);
     const std::uint32_t* a = across_.data() + static_cast<std::size_t>(t.from) * rowValues;
     for (const std::uint32_t w : t.weights) {
-      for (std::size_t v = begin; v < end; ++v) sums_[v] += w * a[v];
+      for (std::size_t v = begin; v < end; ++v) sums[v] += w * a[v];
       a += rowValues;
     }
     std::uint8_t* out = out_.data() + static_cast<std::size_t>(i) * rowValues;
-    for (std::size_t v = begin; v < end; ++v) out[v] = static_cast<std::uint8_t>((sums_[v] + half) / total);
+    for (std::size_t v = begin; v < end; ++v) out[v] = static_cast<std::uint8_t>((sums[v] + half) / total);
   }
 }
 

@@ -338,7 +338,7 @@ void TerminalRenderer::decideCell(int row, int column) {
 
 // The shown colour of each drawing colour, and which drawing colours are shown alike.
 // True when the palette or the colour mode changed since the last analysis.
-bool TerminalRenderer::analysePalette(const GraphicsState& g) {
+inline bool TerminalRenderer::analysePalette(const GraphicsState& g) {
   if (g.colourMode == analysedColourMode_ && g.palette == analysedPalette_) return false;
   for (int c = 0; c < 16; ++c) {
     const Rgb day = shownColour(g, c);
@@ -361,7 +361,7 @@ bool TerminalRenderer::analysePalette(const GraphicsState& g) {
 // The cells whose pixels changed since the last analysis, with their neighbours (the line
 // pixels of a cell depend on the pixels next to it), marked in `recount`; the page's
 // pixels are kept for the next time. True when any cell changed.
-bool TerminalRenderer::findChangedCells(const GfxPage& page, CellMarks& recount) {
+inline bool TerminalRenderer::findChangedCells(const GfxPage& page, CellMarks& recount) {
   const bool firstTime = analysedPixels_.size() != page.size();
   if (firstTime) analysedPixels_.assign(page.size(), 0xFF);
   bool changed = firstTime;
@@ -390,7 +390,7 @@ bool TerminalRenderer::findChangedCells(const GfxPage& page, CellMarks& recount)
 
 // The shown colours ranked by their share of the page, rarest first, and which of them
 // fill a large part of it.
-std::array<int, 16> TerminalRenderer::rankColours() {
+inline std::array<int, 16> TerminalRenderer::rankColours() {
   std::array<int, 16> rarity{};
   long byShown[16] = {};
   for (int c = 0; c < 16; ++c) byShown[firstOfShown_[c]] += pageTotals_[c];
