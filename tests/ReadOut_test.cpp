@@ -319,3 +319,23 @@ TEST(ReadOut, TextsAreEscapedAndQuoted) {
 
 }  // namespace
 }  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// The numbers' texts kept from the row before are those of the row's own numbers.
+TEST(ReadOut, NumbersKeptFromRowToRowAreTheRowsOwn) {
+  NumberTexts numbers;
+  const double values[] = {1.5, 1.5, 2.25, 0.0, -0.0, 0.1, 0.1f};
+  for (const double v : values) {
+    const ReadOutRecord record = {{"n", v, true}, {"m", 7.0, true}};
+    std::string row, json;
+    appendCsvRow(row, record, &numbers);
+    appendJson(json, record, &numbers);
+    EXPECT_EQ(row, asCsvRow(record)) << v;
+    EXPECT_EQ(json, asJson(record)) << v;
+  }
+}
+
+}  // namespace
+}  // namespace kov::test

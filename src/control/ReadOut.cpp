@@ -1,5 +1,6 @@
 #include "control/ReadOut.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -122,20 +123,25 @@ class RecordFiller {
 };
 
 // The shortest text that reads back as the same single (a double that is no single: the
-// shortest that reads back as that double).
-void appendNumberText(std::string& out, double v) {
-  char buf[64];
+// shortest that reads back as that double), written at `at` (room for 32); its end.
+char* numberText(char* at, double v) {
   const auto single = static_cast<float>(v);
-  const auto r = static_cast<double>(single) == v ? std::to_chars(buf, buf + sizeof buf, single)
-                                                   : std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  return static_cast<double>(single) == v ? std::to_chars(at, at + 32, single).ptr : std::to_chars(at, at + 32, v).ptr;
 }
 
-void appendValueText(std::string& out, const ReadOutValue& v) {
+void appendNumberText(std::string& out, double v) {
+  char buf[32];
+  out.append(buf, numberText(buf, v));
+}
+
+// Field `field`'s text; its number's through `numbers` where there are any.
+void appendValueText(std::string& out, const ReadOutValue& v, std::size_t field = 0, NumberTexts* numbers = nullptr) {
   if (const auto* s = std::get_if<std::string>(&v.value)) {
     out += *s;
   } else if (const auto* b = std::get_if<bool>(&v.value)) {
     out += *b ? "true" : "false";
+  } else if (numbers) {
+    numbers->append(out, field, std::get<double>(v.value));
   } else {
     appendNumberText(out, std::get<double>(v.value));
   }
@@ -147,9 +153,9 @@ bool needsQuotes(std::string_view text) {
   return false;
 }
 
-void appendCsvField(std::string& out, const ReadOutValue& v) {
+void appendCsvField(std::string& out, const ReadOutValue& v, std::size_t field, NumberTexts* numbers) {
   const auto* s = std::get_if<std::string>(&v.value);
-  if (!s || !needsQuotes(*s)) return appendValueText(out, v);
+  if (!s || !needsQuotes(*s)) return appendValueText(out, v, field, numbers);
   out += '"';
   for (const char c : *s) {
     if (c == '"') out += '"';
@@ -240,6 +246,18 @@ void fillRecord(ReadOutRecord& record, const Program& p, std::int64_t zoneSecond
 
 }  // namespace
 
+void NumberTexts::append(std::string& out, std::size_t field, double value) {
+  if (field >= texts_.size()) texts_.resize(field + 1);
+  Text& t = texts_[field];
+  // The same bits, the same text (0 and -0 differ, a NaN is made again).
+  if (!t.made || std::bit_cast<std::uint64_t>(t.value) != std::bit_cast<std::uint64_t>(value)) {
+    t.length = static_cast<std::uint8_t>(numberText(t.text, value) - t.text);
+    t.value = value;
+    t.made = true;
+  }
+  out.append(t.text, t.length);
+}
+
 void appendLines(std::string& out, const ReadOutRecord& record) {
   for (const ReadOutValue& v : record) {
     out.append(v.name).append(": ");
@@ -248,7 +266,7 @@ void appendLines(std::string& out, const ReadOutRecord& record) {
   }
 }
 
-void appendJson(std::string& out, const ReadOutRecord& record) {
+void appendJson(std::string& out, const ReadOutRecord& record, NumberTexts* numbers) {
   out += '{';
   for (std::size_t i = 0; i < record.size(); ++i) {
     const ReadOutValue& v = record[i];
@@ -258,7 +276,7 @@ void appendJson(std::string& out, const ReadOutRecord& record) {
     if (const auto* s = std::get_if<std::string>(&v.value)) {
       appendJsonString(out, *s);
     } else {
-      appendValueText(out, v);
+      appendValueText(out, v, i, numbers);
     }
   }
   out += "}\n";
@@ -269,10 +287,10 @@ void appendCsvHeader(std::string& out, const ReadOutRecord& record) {
   out += '\n';
 }
 
-void appendCsvRow(std::string& out, const ReadOutRecord& record) {
+void appendCsvRow(std::string& out, const ReadOutRecord& record, NumberTexts* numbers) {
   for (std::size_t i = 0; i < record.size(); ++i) {
     if (i > 0) out += ',';
-    appendCsvField(out, record[i]);
+    appendCsvField(out, record[i], i, numbers);
   }
   out += '\n';
 }
@@ -333,6 +351,7 @@ void writeReadOut(Platform& platform, std::string_view commandTail, const LongOp
   constexpr std::size_t kBufferBytes = 16 * 1024;
   const std::string siteName = siteNameOf(p);
   ReadOutRecord record;
+  NumberTexts numbers;
   std::string buffer;
   buffer.reserve(kBufferBytes + 1024);
   const std::int64_t from = p.clock.universalOf(options.table->from, siteOffset);
@@ -342,10 +361,10 @@ void writeReadOut(Platform& platform, std::string_view commandTail, const LongOp
     p.site.utOffsetMinutes = p.clock.offsetAt(ut, siteOffset);
     nextInto(record, p, ut + std::int64_t{p.site.utOffsetMinutes} * 60, 0, siteName);
     if (options.json) {
-      appendJson(buffer, record);
+      appendJson(buffer, record, &numbers);
     } else {
       if (ut == from) appendCsvHeader(buffer, record);
-      appendCsvRow(buffer, record);
+      appendCsvRow(buffer, record, &numbers);
     }
     if (ut == from || buffer.size() >= kBufferBytes) {
       output.values(buffer);

@@ -28,12 +28,28 @@ ReadOutRecord readOutAt(Program& program, std::int64_t zoneSeconds, int hundredt
 // the UT date differs from that of the last one, as on the screen.
 ReadOutRecord readOutNext(Program& program, std::int64_t zoneSeconds, int hundredths);
 
+// The texts of the numbers of the row before, by field, for a run of rows: most of a
+// table's numbers (the site's, the offset, the MJD) stay the same from row to row.
+class NumberTexts {
+ public:
+  void append(std::string& out, std::size_t field, double value);
+
+ private:
+  struct Text {
+    double value = 0;
+    bool made = false;
+    std::uint8_t length = 0;
+    char text[32];
+  };
+  std::vector<Text> texts_;
+};
+
 // The record's texts appended to `out`: name: value lines, one line of JSON, the CSV
-// header and row.
+// header and row; `numbers`: the texts of the row before, kept for the next.
 void appendLines(std::string& out, const ReadOutRecord& record);
-void appendJson(std::string& out, const ReadOutRecord& record);
+void appendJson(std::string& out, const ReadOutRecord& record, NumberTexts* numbers = nullptr);
 void appendCsvHeader(std::string& out, const ReadOutRecord& record);
-void appendCsvRow(std::string& out, const ReadOutRecord& record);
+void appendCsvRow(std::string& out, const ReadOutRecord& record, NumberTexts* numbers = nullptr);
 // The same as strings of their own.
 std::string asLines(const ReadOutRecord& record);
 std::string asJson(const ReadOutRecord& record);  // one line
