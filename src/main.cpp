@@ -35,6 +35,7 @@
 #endif
 #ifdef KOV_HAVE_INDI
 #include "host/camera/IndiCamera.h"
+#include "host/mount/IndiMount.h"
 #endif
 #endif
 #ifdef KOV_HAVE_WEB
@@ -144,6 +145,19 @@ std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& alig
   }
   throw kov::UsageError("--camera: '" + align.camera + "' is neither /dev/videoN nor indi[:HOST[:PORT]][/DEVICE]");
 }
+
+// --mount: the telescope that turns the RA axis; none without the option.
+std::unique_ptr<kov::Mount> alignMount(const kov::AlignOptions& align) {
+  if (align.mount.empty()) return nullptr;
+#ifdef KOV_HAVE_INDI
+  kov::IndiAddress address;
+  if (!kov::parseIndiAddress(align.mount, address))
+    throw kov::UsageError("--mount: '" + align.mount + "' is not indi[:HOST[:PORT]][/DEVICE]");
+  return kov::openIndiMount(address);
+#else
+  throw kov::UsageError("this kov was built without INDI mounts (Debian package libindi-dev)");
+#endif
+}
 #endif
 
 // The command tail as DOS would hand it over: the arguments joined with single blanks.
@@ -177,6 +191,7 @@ struct Alignment {
 #ifdef KOV_HAVE_ALIGN
   std::unique_ptr<kov::FrameSource> frames;
   std::unique_ptr<kov::PlateSolver> solver;
+  std::unique_ptr<kov::Mount> mount;  // --mount: nothing without it
 #endif
 };
 
@@ -190,6 +205,7 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     return 2;
   }
   try {
+    alignment.mount = alignMount(options.align);
     alignment.frames = alignFrameSource(options.align);
   } catch (const kov::UsageError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
@@ -213,7 +229,8 @@ int readOut(kov::Platform& platform, const std::vector<std::string>& args, const
 #ifdef KOV_HAVE_ALIGN
   if (options.align.on) {
     const kov::AlignReadOut out =
-        kov::runAlignReadOut(platform, commandTail(args), options, *alignment.frames, *alignment.solver);
+        kov::runAlignReadOut(platform, commandTail(args), options, *alignment.frames, *alignment.solver,
+                             alignment.mount.get());
     for (const std::string& line : out.messages) std::fprintf(stderr, "kov: %s\n", line.c_str());
     std::fputs(out.values.c_str(), stdout);
     return std::fflush(stdout) == 0 ? out.status : 1;
@@ -269,7 +286,8 @@ int run(const std::vector<std::string>& args, const kov::LongOptions& options, A
   kov::Platform platform{console, clock, files, environment, *printer};
   if (options.readOut()) return readOut(platform, args, options, alignment);
 #ifdef KOV_HAVE_ALIGN
-  if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignment.frames, *alignment.solver);
+  if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignment.frames, *alignment.solver,
+                                           alignment.mount.get());
 #endif
   kov::runProgram(platform, commandTail(args), options);
 }

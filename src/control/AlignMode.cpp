@@ -19,6 +19,7 @@
 #include "control/Program.h"
 #include "control/ZoneClock.h"
 #include "control/JsonText.h"
+#include "control/MountTurns.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -77,6 +78,15 @@ class FrameWorker {
   FrameWorker(const FrameWorker&) = delete;
   FrameWorker& operator=(const FrameWorker&) = delete;
 
+  // The frames exposed or solved until now are dropped: the next ones are begun after this
+  // call (after a mount's turn).
+  void freshFrames() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    waiting_.reset();
+    done_.clear();
+  }
+
   // What has been solved since the last call; `ended` once the source has no more frames
   // and the last one is solved.
   std::vector<SolvedFrame> take(bool& ended, std::string& why) {
@@ -92,9 +102,11 @@ class FrameWorker {
   void capture() {
     for (;;) {
       std::string why;
+      const long begun = generationNow();
       auto frame = source_.next(why);
       std::unique_lock lock(mutex_);
       if (stop_) return;
+      if (frame && begun != generation_) continue;  // exposed before freshFrames()
       if (!frame) {
         sourceEnded_ = true;
         why_ = why;
@@ -112,8 +124,10 @@ class FrameWorker {
   void solve() {
     for (;;) {
       FrameImage frame;
+      long begun = 0;
       {
         std::unique_lock lock(mutex_);
+        begun = generation_;
         changed_.wait(lock, [this] { return stop_ || waiting_ || sourceEnded_; });
         if (stop_ || !waiting_) return;
         frame = std::move(*waiting_);
@@ -124,7 +138,7 @@ class FrameWorker {
       SolvedFrame solved = solver_.solve(frame, hints_);
       solved.unixSeconds = frame.unixSeconds;
       std::lock_guard lock(mutex_);
-      done_.push_back(std::move(solved));
+      if (begun == generation_) done_.push_back(std::move(solved));
       solving_ = false;
     }
   }
@@ -140,6 +154,11 @@ class FrameWorker {
   std::deque<SolvedFrame> done_;
   bool sourceEnded_ = false, solving_ = false, stop_ = false;
   std::string why_;
+  long generation_ = 0;  // counts freshFrames()
+  long generationNow() {
+    std::lock_guard lock(mutex_);
+    return generation_;
+  }
   std::thread capture_, solve_;  // last: they start once everything above is made
 };
 
@@ -226,6 +245,8 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
       out += ", \"reason\": " + jsonString(f.reason);
     }
     if (f.starsFound >= 0) out += ", \"stars\": " + std::to_string(f.starsFound);
+    if (frames[i].mount)
+      out += ", \"mountRaDeg\": " + num(frames[i].mount->raDeg, 6) + ", \"mountDecDeg\": " + num(frames[i].mount->decDeg, 6);
     out += ", \"solveSeconds\": " + num(f.solveSeconds, 2) + "}";
   }
   return out + "]}\n";
@@ -253,7 +274,7 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
 }
 
 AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
-                             FrameSource& source, PlateSolver& solver) {
+                             FrameSource& source, PlateSolver& solver, Mount* mount) {
   auto program = std::make_unique<Program>();
   Program& p = *program;
   startUp(p, platform, commandTail, options);
@@ -266,8 +287,12 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   const SolveHints hints = solveHintsFor(p.site, options.align);
   std::vector<AlignFrameReport> reports;
   std::vector<SolvedFrame> solved;
-  // From a camera one frame: the check that it gives frames that solve at the scale.
-  const std::size_t limit = options.align.camera.empty() ? SIZE_MAX : 1;
+  // From a camera one frame: the check that it gives frames that solve at the scale; with a
+  // mount two, the RA axis turned between them.
+  const std::size_t limit = options.align.camera.empty() ? SIZE_MAX : mount ? 2 : 1;
+  std::optional<MountTurns> turns;
+  if (mount) turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds);
+  std::string mountWhy;
   while (reports.size() < limit) {
     std::string why;
     auto frame = source.next(why);
@@ -286,14 +311,25 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
       frame->unixSeconds = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
       timeSource = "--at";
     }
+    std::optional<MountPlace> pointing;
+    if (mount) pointing = mount->place(mountWhy);
     SolvedFrame s = solver.solve(*frame, hints);
     s.unixSeconds = frame->unixSeconds;
-    reports.push_back({s, timeSource});
+    reports.push_back({s, timeSource, pointing});
     solved.push_back(s);
+    if (turns && reports.size() == 1 && !turnAndWait(*turns, mountWhy)) break;
   }
-  const align::Alignment a = align::measureAlignment(alignSiteOf(p.site), solved, true);
+  align::Alignment a = align::measureAlignment(alignSiteOf(p.site), solved, true);
+  if (!mountWhy.empty() && !a.measured) a.reason = mountWhy;
+  if (turns) {
+    std::string why;
+    if (turns->turned() && !turnBackAndWait(*turns, why)) {
+      result.messages.push_back("the mount was not turned back: " + why);
+      result.status = 1;
+    }
+  }
   result.values = options.json ? alignmentJson(p.site, a, reports) : alignmentLines(p.site, a, reports);
-  result.status = a.measured ? 0 : 1;
+  if (!a.measured) result.status = 1;
   if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
   for (const AlignFrameReport& r : reports)
     if (!r.frame.solved) result.messages.push_back(r.frame.name + ": not solved: " + r.frame.reason);
@@ -305,7 +341,7 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
 namespace kov {
 
 void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
-                    PlateSolver& solver) {
+                    PlateSolver& solver, Mount* mount) {
   auto program = std::make_unique<Program>();
   Program& p = *program;
   startUp(p, platform, commandTail, options);
@@ -315,6 +351,9 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   std::optional<double> at;
   if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
   FrameWorker worker(frames, solver, solveHintsFor(p.site, options.align), at, automatic);
+  std::optional<MountTurns> turns;
+  std::optional<MountSteps> mountSteps;
+  if (mount) mountSteps.emplace(turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds));
 
   AlignView view;
   view.siteName = p.site.name;
@@ -325,10 +364,17 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   for (;;) {
     bool ended = false;
     std::string why;
+    if (mountSteps && mountSteps->poll()) worker.freshFrames();
     for (const SolvedFrame& f : worker.take(ended, why)) {
+      if (mountSteps && mountSteps->dropsFrames()) continue;
       session.add(f);
+      if (mountSteps && mountSteps->takesNextSolved() && f.solved) {
+        session.take();
+        mountSteps->secondTaken();
+      }
       changed = true;
     }
+    if (mountSteps && !mountSteps->note().empty()) changed = true;
     if (ended && endNote.empty()) {
       endNote = why.empty() ? std::string(p.catalogue.tr("画像はこれで終わりです")) : why;
       changed = true;
@@ -342,6 +388,8 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
                                         : std::string(p.catalogue.tr("1枚目の画像を待っています"));
       // The session's own notes are catalogue texts; a solver's reason stays as it came.
       view.noteLine = !session.note().empty() ? std::string(p.catalogue.tr(session.note())) : (ended ? endNote : "");
+      if (mountSteps && !mountSteps->note().empty())
+        view.noteLine = mountSteps->noteIsText() ? std::string(p.catalogue.tr(mountSteps->note())) : mountSteps->note();
       drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
     }
@@ -350,14 +398,30 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
     const std::uint8_t key = console.latestKeyCode();
     int typed = 0;
     while ((typed = console.takeTypeAhead()) >= 0) {
+      if (mountSteps && mountSteps->asking() && (typed == 'y' || typed == 'Y' || typed == 'n' || typed == 'N')) {
+        mountSteps->answer(typed == 'y' || typed == 'Y');
+        changed = true;
+        continue;
+      }
       if (typed == 'r' || typed == 'R') {
         session.restart();
+        if (mountSteps) mountSteps->restart();
         changed = true;
       }
     }
-    if (key == scan::esc || key == scan::q) endProgram(platform);
-    if (key == scan::ret) {
+    if (mountSteps && mountSteps->finished()) endProgram(platform);
+    if (key == scan::esc || key == scan::q) {
+      // With a mount that was turned: asked first whether it goes back; a second Esc ends.
+      if (!mountSteps || !mountSteps->asksAtTheEnd() || mountSteps->asking() || mountSteps->goingBack())
+        endProgram(platform);
+      mountSteps->askBack();
+      changed = true;
+      continue;
+    }
+    if (key == scan::ret && !(mountSteps && (mountSteps->asking() || mountSteps->goingBack()))) {
+      const int before = session.step();
       session.take();
+      if (mountSteps && before == 1 && session.step() == 2) mountSteps->firstTaken();
       changed = true;
     }
   }

@@ -1,5 +1,6 @@
 #include "control/LongOptions.h"
 
+#include <cmath>
 #include <charconv>
 #include <cstddef>
 #include <span>
@@ -133,6 +134,16 @@ double positiveValue(std::string_view option, std::string_view text, double most
   return v;
 }
 
+// --ra-turn: a signed angle, not 0, at most 120 either way.
+double raTurnValue(std::string_view text) {
+  const std::string t(trimmed(text));
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !(std::fabs(v) > 0) || !(std::fabs(v) <= 120))
+    fail("--ra-turn: '" + std::string(text) + "' is not an angle in degrees between -120 and 120 other than 0");
+  return v;
+}
+
 // Takes one of the alignment's options; false when the name is none of them.
 bool alignOption(const std::string& name, std::string_view value, bool hasValue, AlignOptions& align) {
   auto need = [&]() -> std::string_view {
@@ -156,6 +167,11 @@ bool alignOption(const std::string& name, std::string_view value, bool hasValue,
     align.gain = positiveValue(name, need(), 100000);
   } else if (name == "solve-time") {
     align.solveSeconds = positiveValue(name, need(), 3600);
+  } else if (name == "mount") {
+    align.mount = std::string(need());
+  } else if (name == "ra-turn") {
+    align.raTurnDeg = raTurnValue(need());
+    align.raTurnGiven = true;
   } else {
     return false;
   }
@@ -294,6 +310,9 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
   if (options.align.on && options.table) fail("--align and --table cannot be used together");
   if (!options.align.on && (options.align.scale() > 0 || !options.align.camera.empty()))
     fail("--camera-scale, --focal-length, --pixel-size and --camera belong to --align");
+  if (!options.align.mount.empty() && options.align.camera.empty())
+    fail("--mount needs --camera (and --align): the frames after each turn come from the camera");
+  if (options.align.raTurnGiven && options.align.mount.empty()) fail("--ra-turn belongs to --mount");
   if (options.align.on && (options.align.focalLengthMm > 0) != (options.align.pixelSizeUm > 0) &&
       options.align.cameraScaleArcsec == 0)
     fail("--focal-length and --pixel-size go together (or give --camera-scale)");
@@ -389,6 +408,10 @@ constexpr HelpEntry kAlignOptions[] = {
     {"--camera=SOURCE", "/dev/videoN (V4L2) or indi[:HOST[:PORT]][/DEVICE]"},
     {"--exposure=SECONDS, --gain=GAIN", "for a camera that offers them"},
     {"--solve-time=SECONDS", "the plate solver's time limit for one frame (default 20)"},
+    {"--mount=indi[:HOST[:PORT]][/DEVICE]", "kov turns the RA axis itself between the first two frames "
+                                            "(an INDI telescope), and back at the end"},
+    {"--ra-turn=DEG", "how far --mount turns the RA axis (default 60, at most 120; negative: towards a "
+                      "smaller RA)"},
 };
 
 constexpr HelpEntry kEndingOptions[] = {
