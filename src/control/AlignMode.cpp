@@ -289,10 +289,12 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   std::vector<SolvedFrame> solved;
   // From a camera one frame: the check that it gives frames that solve at the scale; with a
   // mount two, the RA axis turned between them.
-  const std::size_t limit = options.align.camera.empty() ? SIZE_MAX : mount ? 2 : 1;
+  std::size_t limit = options.align.camera.empty() ? SIZE_MAX : mount ? 2 : 1;
   std::optional<MountTurns> turns;
   if (mount) turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds);
   std::string mountWhy;
+  // A mount that cannot turn (parked) is named before any frame is taken.
+  if (mount && !mount->canSlew(mountWhy)) limit = 0;
   while (reports.size() < limit) {
     std::string why;
     auto frame = source.next(why);
@@ -353,7 +355,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   FrameWorker worker(frames, solver, solveHintsFor(p.site, options.align), at, automatic);
   std::optional<MountTurns> turns;
   std::optional<MountSteps> mountSteps;
-  if (mount) mountSteps.emplace(turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds));
+  if (mount) mountSteps.emplace(turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds)).check();
 
   AlignView view;
   view.siteName = p.site.name;

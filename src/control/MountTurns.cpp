@@ -85,6 +85,11 @@ bool turnBackAndWait(MountTurns& turns, std::string& why) { return turns.turnBac
 
 namespace kov {
 
+void MountSteps::check() {
+  std::string why;
+  if (!turns_.mount().canSlew(why)) reason(why);
+}
+
 void MountSteps::firstTaken() {
   std::string why;
   if (turns_.turn(why))

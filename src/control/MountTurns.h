@@ -65,6 +65,8 @@ class MountSteps {
  public:
   explicit MountSteps(MountTurns& turns) : turns_(turns) {}
 
+  // At the start: a mount that cannot turn (parked) is named at once.
+  void check();
   // The first position was taken: the turn begins (or the reason is noted).
   void firstTaken();
   // One pass of the screen's loop: true when the slew has just ended (frames from now on

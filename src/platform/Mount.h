@@ -26,6 +26,8 @@ class Mount {
   // Sends the mount to `to` (and tracking there). False with the reason when the mount
   // cannot take the slew at all: parked, refused at once, gone.
   virtual bool slewTo(const MountPlace& to, std::string& why) = 0;
+  // Whether the mount can be sent at all now (not parked); false with the reason.
+  virtual bool canSlew(std::string& /*why*/) { return true; }
   // The slew that slewTo began: waits up to `seconds` (0: only looks) for it to end.
   virtual SlewState waitForSlew(double seconds, std::string& why) = 0;
   // Stops a slew under way (at the end of a run that is cut short); false when it cannot.

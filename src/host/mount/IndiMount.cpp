@@ -59,18 +59,16 @@ class IndiMount final : public Mount, private INDI::BaseClient {
     return place_;
   }
 
+  bool canSlew(std::string& why) override {
+    std::lock_guard lock(mutex_);
+    return canSlewLocked(why);
+  }
+
   bool slewTo(const MountPlace& to, std::string& why) override {
     std::string mount;
     {
       std::lock_guard lock(mutex_);
-      if (lost_) {
-        why = "the INDI server of the mount went away";
-        return false;
-      }
-      if (parked_) {
-        why = mount_ + " is parked: unpark it, then start again";
-        return false;
-      }
+      if (!canSlewLocked(why)) return false;
       mount = mount_;
       target_ = to;
       slewing_ = true;
@@ -192,6 +190,12 @@ class IndiMount final : public Mount, private INDI::BaseClient {
   }
 
  private:
+  bool canSlewLocked(std::string& why) const {
+    if (lost_) why = "the INDI server of the mount went away";
+    else if (parked_) why = mount_ + " is parked: unpark it, then start again";
+    return !lost_ && !parked_;
+  }
+
   // The slew has ended where it was sent: the mount says so after it was seen moving, or
   // it was there already.
   bool arrived() const {
