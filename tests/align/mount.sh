@@ -19,7 +19,8 @@ for _ in $(seq 20); do
   port=$((20000 + RANDOM % 20000))
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
 done
-indiserver -p "$port" indi_simulator_telescope "$camera" >"$work/server.txt" 2>&1 &
+# The local socket is abstract and named: one of its own, as other servers may run beside.
+indiserver -p "$port" -u "/tmp/kov-indi-$port-$$" indi_simulator_telescope "$camera" >"$work/server.txt" 2>&1 &
 server=$!
 for _ in $(seq 100); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
