@@ -183,6 +183,10 @@ class IndiMount final : public Mount, private INDI::BaseClient {
     if (colon != std::string::npos && colon < 24) message_.erase(0, colon + 2);
   }
 
+  // The messages of devices other than the mount (a camera's among them) are not written to
+  // the terminal, where the screen is.
+  void newUniversalMessage(std::string) override {}
+
   void serverDisconnected(int) override {
     std::lock_guard lock(mutex_);
     lost_ = true;
