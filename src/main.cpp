@@ -28,6 +28,7 @@
 #endif
 #ifdef KOV_HAVE_ALIGN
 #include "control/AlignMode.h"
+#include "control/FastSolving.h"
 #include "host/camera/ImageFiles.h"
 #include "host/solver/AstrometrySolver.h"
 #ifdef KOV_HAVE_V4L2
@@ -214,7 +215,7 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;
   }
-  alignment.solver = kov::makeAstrometrySolver();
+  alignment.solver = std::make_unique<kov::DownsampledSolver>(kov::makeAstrometrySolver());
   return std::nullopt;
 #else
   (void)args, (void)alignment;

@@ -279,6 +279,8 @@ std::vector<Star> findStars(const FrameImage& f, std::size_t most) {
 
 void StarTracker::setReference(const FrameImage& frame, const Wcs& wcs) {
   reference_ = wcs;
+  width_ = frame.width;
+  height_ = frame.height;
   referenceStars_ = findStars(frame);
   referenceSky_.clear();
   for (const Star& s : referenceStars_) referenceSky_.push_back(pixelToSky(wcs, s.x, s.y));
@@ -290,7 +292,7 @@ TrackedFrame StarTracker::track(const FrameImage& frame) const {
     out.reason = "no solved frame to follow";
     return out;
   }
-  if (frame.width != reference_.width || frame.height != reference_.height) {
+  if (frame.width != width_ || frame.height != height_) {
     out.reason = "the frame's size changed";
     return out;
   }

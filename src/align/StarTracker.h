@@ -41,6 +41,7 @@ class StarTracker {
 
  private:
   Wcs reference_;
+  int width_ = 0, height_ = 0;  // the reference frame's
   std::vector<Star> referenceStars_;
   std::vector<Vector3> referenceSky_;  // ICRS directions of the reference's stars
 };

@@ -18,6 +18,7 @@
 #include "machine/Keyboard.h"
 #include "control/Program.h"
 #include "control/ZoneClock.h"
+#include "control/FastSolving.h"
 #include "control/JsonText.h"
 #include "control/MountTurns.h"
 #include "machine/ShiftJis.h"
@@ -352,7 +353,9 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   align::AlignSession session(alignSiteOf(p.site), automatic);
   std::optional<double> at;
   if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
-  FrameWorker worker(frames, solver, solveHintsFor(p.site, options.align), at, automatic);
+  // Between the solver's solutions, the frames are followed by their stars.
+  TrackingSolver tracking(solver);
+  FrameWorker worker(frames, tracking, solveHintsFor(p.site, options.align), at, automatic);
   std::optional<MountTurns> turns;
   std::optional<MountSteps> mountSteps;
   if (mount) mountSteps.emplace(turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds)).check();
