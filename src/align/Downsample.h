@@ -7,7 +7,9 @@
 
 namespace kov::align {
 
-constexpr double kSolverPixels = 2e6;  // frames above this many pixels go to the solver binned
+// Frames above this many pixels go to the solver binned: a full-HD frame (2.07 million)
+// keeps its pixels, a 2048 x 1536 one (3.1 million) is binned.
+constexpr double kSolverPixels = 2.1e6;
 
 // The smallest binning factor that brings the frame to kSolverPixels or fewer (1: none).
 int binningFor(int width, int height, double mostPixels = kSolverPixels);
