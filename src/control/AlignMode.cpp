@@ -274,6 +274,22 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   return out;
 }
 
+namespace {
+
+// The frames the read-out takes with a mount: two, the RA axis turned between them; none
+// when the mount cannot turn (parked), named before any frame is taken.
+std::size_t mountFrames(Mount& mount, std::string& why) { return mount.canSlew(why) ? 2 : 0; }
+
+// The mount back where it began, at the end of the read-out; a failure is the run's.
+void turnBackAtTheEnd(MountTurns& turns, AlignReadOut& result) {
+  std::string why;
+  if (!turns.turned() || turnBackAndWait(turns, why)) return;
+  result.messages.push_back("the mount was not turned back: " + why);
+  result.status = 1;
+}
+
+}  // namespace
+
 AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
                              FrameSource& source, PlateSolver& solver, Mount* mount) {
   auto program = std::make_unique<Program>();
@@ -290,12 +306,10 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   std::vector<SolvedFrame> solved;
   // From a camera one frame: the check that it gives frames that solve at the scale; with a
   // mount two, the RA axis turned between them.
-  std::size_t limit = options.align.camera.empty() ? SIZE_MAX : mount ? 2 : 1;
+  std::string mountWhy;
+  const std::size_t limit = options.align.camera.empty() ? SIZE_MAX : mount ? mountFrames(*mount, mountWhy) : 1;
   std::optional<MountTurns> turns;
   if (mount) turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds);
-  std::string mountWhy;
-  // A mount that cannot turn (parked) is named before any frame is taken.
-  if (mount && !mount->canSlew(mountWhy)) limit = 0;
   while (reports.size() < limit) {
     std::string why;
     auto frame = source.next(why);
@@ -324,13 +338,7 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   }
   align::Alignment a = align::measureAlignment(alignSiteOf(p.site), solved, true);
   if (!mountWhy.empty() && !a.measured) a.reason = mountWhy;
-  if (turns) {
-    std::string why;
-    if (turns->turned() && !turnBackAndWait(*turns, why)) {
-      result.messages.push_back("the mount was not turned back: " + why);
-      result.status = 1;
-    }
-  }
+  if (turns) turnBackAtTheEnd(*turns, result);
   result.values = options.json ? alignmentJson(p.site, a, reports) : alignmentLines(p.site, a, reports);
   if (!a.measured) result.status = 1;
   if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
@@ -342,6 +350,60 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
 }  // namespace kov
 
 namespace kov {
+
+namespace {
+
+// One pass's solved frames into the session; true when any came. With a mount, none while
+// it moves, and the first solved one after its turn is the second position.
+bool addFrames(FrameWorker& worker, align::AlignSession& session, MountSteps* mount, bool& ended, std::string& why) {
+  bool changed = mount && mount->poll();
+  if (mount && mount->takeTurnEnded()) worker.freshFrames();
+  for (const SolvedFrame& f : worker.take(ended, why)) {
+    if (mount && mount->dropsFrames()) continue;
+    session.add(f);
+    if (mount && mount->takesNextSolved() && f.solved) {
+      session.take();
+      mount->secondTaken();
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+// The keys since the last pass (Return takes a position, R starts again, Esc or Q ends;
+// with a mount that was turned, Esc asks first whether it goes back, Y or N answers, a
+// second Esc ends); true when the screen changes.
+bool takeKeys(Platform& platform, align::AlignSession& session, MountSteps* mount) {
+  Console& console = platform.console;
+  const std::uint8_t key = console.latestKeyCode();
+  bool changed = false;
+  int typed = 0;
+  while ((typed = console.takeTypeAhead()) >= 0) {
+    if (mount && mount->asking() && (typed == 'y' || typed == 'Y' || typed == 'n' || typed == 'N')) {
+      mount->answer(typed == 'y' || typed == 'Y');
+      changed = true;
+    } else if (typed == 'r' || typed == 'R') {
+      session.restart();
+      if (mount) mount->restart();
+      changed = true;
+    }
+  }
+  if (mount && mount->finished()) endProgram(platform);
+  if (key == scan::esc || key == scan::q) {
+    if (!mount || !mount->asksAtTheEnd() || mount->asking() || mount->goingBack()) endProgram(platform);
+    mount->askBack();
+    return true;
+  }
+  if (key == scan::ret && !(mount && (mount->asking() || mount->goingBack()))) {
+    const int before = session.step();
+    session.take();
+    if (mount && before == 1 && session.step() == 2) mount->firstTaken();
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
 
 void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
                     PlateSolver& solver, Mount* mount) {
@@ -369,17 +431,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   for (;;) {
     bool ended = false;
     std::string why;
-    if (mountSteps && mountSteps->poll()) worker.freshFrames();
-    for (const SolvedFrame& f : worker.take(ended, why)) {
-      if (mountSteps && mountSteps->dropsFrames()) continue;
-      session.add(f);
-      if (mountSteps && mountSteps->takesNextSolved() && f.solved) {
-        session.take();
-        mountSteps->secondTaken();
-      }
-      changed = true;
-    }
-    if (mountSteps && !mountSteps->note().empty()) changed = true;
+    if (addFrames(worker, session, mountSteps ? &*mountSteps : nullptr, ended, why)) changed = true;
     if (ended && endNote.empty()) {
       endNote = why.empty() ? std::string(p.catalogue.tr("画像はこれで終わりです")) : why;
       changed = true;
@@ -400,35 +452,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
     }
     // Shows the screen and waits a moment for a key.
     console.showFor(std::chrono::milliseconds(100));
-    const std::uint8_t key = console.latestKeyCode();
-    int typed = 0;
-    while ((typed = console.takeTypeAhead()) >= 0) {
-      if (mountSteps && mountSteps->asking() && (typed == 'y' || typed == 'Y' || typed == 'n' || typed == 'N')) {
-        mountSteps->answer(typed == 'y' || typed == 'Y');
-        changed = true;
-        continue;
-      }
-      if (typed == 'r' || typed == 'R') {
-        session.restart();
-        if (mountSteps) mountSteps->restart();
-        changed = true;
-      }
-    }
-    if (mountSteps && mountSteps->finished()) endProgram(platform);
-    if (key == scan::esc || key == scan::q) {
-      // With a mount that was turned: asked first whether it goes back; a second Esc ends.
-      if (!mountSteps || !mountSteps->asksAtTheEnd() || mountSteps->asking() || mountSteps->goingBack())
-        endProgram(platform);
-      mountSteps->askBack();
-      changed = true;
-      continue;
-    }
-    if (key == scan::ret && !(mountSteps && (mountSteps->asking() || mountSteps->goingBack()))) {
-      const int before = session.step();
-      session.take();
-      if (mountSteps && before == 1 && session.step() == 2) mountSteps->firstTaken();
-      changed = true;
-    }
+    if (takeKeys(platform, session, mountSteps ? &*mountSteps : nullptr)) changed = true;
   }
 }
 

@@ -109,13 +109,13 @@ bool MountSteps::poll() {
     back_ = state == SlewState::done;
     if (back_) text(textId("架台は元の位置に戻りました"));
     else reason(why);
-    return false;
+    return true;
   }
   if (state == SlewState::failed) {
     reason(why);
-    return false;
+    return true;
   }
-  awaitingFrame_ = true;
+  awaitingFrame_ = turnEnded_ = true;
   text(textId("回し終わりました。次の画像を待っています"));
   return true;
 }

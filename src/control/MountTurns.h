@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/Mount.h"
 
@@ -69,9 +70,10 @@ class MountSteps {
   void check();
   // The first position was taken: the turn begins (or the reason is noted).
   void firstTaken();
-  // One pass of the screen's loop: true when the slew has just ended (frames from now on
-  // are taken after the turn); the note changes on the way.
+  // One pass of the screen's loop: the slew looked at; true when the note changed.
   bool poll();
+  // True once after the turn has ended: the frames from now on are taken after it.
+  bool takeTurnEnded() { return std::exchange(turnEnded_, false); }
   // Frames come while the mount moves: they are smeared, not used.
   bool dropsFrames() const { return turns_.moving(); }
   // The turn has ended: the next solved frame is the second position.
@@ -104,7 +106,7 @@ class MountSteps {
   }
 
   MountTurns& turns_;
-  bool awaitingFrame_ = false, asking_ = false, goingBack_ = false, back_ = false, finished_ = false;
+  bool turnEnded_ = false, awaitingFrame_ = false, asking_ = false, goingBack_ = false, back_ = false, finished_ = false;
   std::string note_;
   bool noteIsText_ = false;
 };

@@ -127,7 +127,10 @@ TEST(MountSteps, DropsFramesWhileTurningTakesTheNextAfterAndAsksAtTheEnd) {
   steps.firstTaken();
   EXPECT_TRUE(steps.dropsFrames());
   EXPECT_FALSE(steps.poll());  // still moving
+  EXPECT_FALSE(steps.takeTurnEnded());
   EXPECT_TRUE(steps.poll());   // done: the frames from now on are after the turn
+  EXPECT_TRUE(steps.takeTurnEnded());
+  EXPECT_FALSE(steps.takeTurnEnded());  // once
   EXPECT_FALSE(steps.dropsFrames());
   EXPECT_TRUE(steps.takesNextSolved());
   steps.secondTaken();
