@@ -54,6 +54,41 @@ python3 -c "import sys; d=(float(sys.argv[1])*15-float(sys.argv[2])+540)%360-180
   fail "the mount is at RA ${ra} h, it began at ${start} deg"
 echo "PASS: measured with the mount turning itself, and turned back"
 
+# On the screen (in tmux, as a user at a terminal): Return takes the first position, the
+# mount turns and the second follows by itself; Esc asks, Y sends the mount back.
+if command -v tmux >/dev/null; then
+  sock="kov-mount-$$"
+  trap '[ -n "$server" ] && { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }; tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+  begin=$(prop EQUATORIAL_EOD_COORD.RA | sed 's/.*=//')
+  cat >"$work/screen.sh" <<SH
+#!/usr/bin/env bash
+KOV_SCREEN=terminal LC_ALL=C.UTF-8 "$kov" --lang=en --align --camera="indi:127.0.0.1:$port/Sky Camera" \
+  --exposure=0.5 --camera-scale=20 --mount="$mount" --ra-turn=-30 2>"$work/screen-err.txt"
+echo "kov ended: \$?" >"$work/screen-status"
+sleep 600
+SH
+  chmod +x "$work/screen.sh"
+  tmux -L "$sock" -f /dev/null new-session -d -s k -x 100 -y 30 "$work/screen.sh"
+  pane() { tmux -L "$sock" capture-pane -p -t k; }
+  waitFor() {  # text, seconds
+    for _ in $(seq $(($2 * 10))); do pane | grep -qF -- "$1" && return 0; sleep 0.1; done
+    pane; fail "the screen never showed '$1'"
+  }
+  waitFor "solved in" 30
+  tmux -L "$sock" send-keys -t k Enter
+  waitFor "new frames update the arrows" 60  # the turn done and the second position taken
+  waitFor "lower" 10
+  tmux -L "$sock" send-keys -t k Escape
+  waitFor "(Y/N)" 10
+  tmux -L "$sock" send-keys -t k y
+  for _ in $(seq 600); do [ -s "$work/screen-status" ] && break; sleep 0.1; done
+  grep -q "kov ended: 0" "$work/screen-status" 2>/dev/null || fail "the screen did not end after the mount went back"
+  ra=$(prop EQUATORIAL_EOD_COORD.RA | sed 's/.*=//')
+  python3 -c "import sys; d=(float(sys.argv[1])-float(sys.argv[2]))*15; d=(d+540)%360-180; sys.exit(abs(d)>0.1)" "$ra" "$begin" ||
+    fail "after the screen the mount is at RA ${ra} h, it began at ${begin} h"
+  echo "PASS: on the screen the mount turned, and went back when asked"
+fi
+
 # Parked where it stands: refused with the reason before any frame is taken.
 indi_setprop -p "$port" "Telescope Simulator.TELESCOPE_PARK_OPTION.PARK_CURRENT=On"
 indi_setprop -p "$port" "Telescope Simulator.TELESCOPE_PARK.PARK=On"
