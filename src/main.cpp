@@ -28,6 +28,7 @@
 #endif
 #ifdef KOV_HAVE_ALIGN
 #include "control/AlignMode.h"
+#include "control/FastSolving.h"
 #include "host/camera/ImageFiles.h"
 #include "host/posix/EndingSignals.h"
 #include "host/solver/AstrometrySolver.h"
@@ -36,6 +37,7 @@
 #endif
 #ifdef KOV_HAVE_INDI
 #include "host/camera/IndiCamera.h"
+#include "host/mount/IndiMount.h"
 #endif
 #endif
 #ifdef KOV_HAVE_WEB
@@ -147,6 +149,19 @@ std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& alig
   }
   throw kov::UsageError("--camera: '" + align.camera + "' is neither /dev/videoN nor indi[:HOST[:PORT]][/DEVICE]");
 }
+
+// --mount: the telescope that turns the RA axis; none without the option.
+std::unique_ptr<kov::Mount> alignMount(const kov::AlignOptions& align) {
+  if (align.mount.empty()) return nullptr;
+#ifdef KOV_HAVE_INDI
+  kov::IndiAddress address;
+  if (!kov::parseIndiAddress(align.mount, address))
+    throw kov::UsageError("--mount: '" + align.mount + "' is not indi[:HOST[:PORT]][/DEVICE]");
+  return kov::openIndiMount(address);
+#else
+  throw kov::UsageError("this kov was built without INDI mounts (Debian package libindi-dev)");
+#endif
+}
 #endif
 
 // The command tail as DOS would hand it over: the arguments joined with single blanks.
@@ -179,6 +194,7 @@ struct Alignment {
 #ifdef KOV_HAVE_ALIGN
   std::unique_ptr<kov::FrameSource> frames;
   std::unique_ptr<kov::PlateSolver> solver;
+  std::unique_ptr<kov::Mount> mount;  // --mount: nothing without it
   // Last, to go first: a signal that ends the run ends the solver's child processes and
   // removes its scratch folder before the process goes.
   std::unique_ptr<kov::EndingSignals> ends;
@@ -195,6 +211,7 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     return 2;
   }
   try {
+    alignment.mount = alignMount(options.align);
     alignment.frames = alignFrameSource(options.align);
   } catch (const kov::UsageError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
@@ -203,7 +220,7 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;
   }
-  alignment.solver = kov::makeAstrometrySolver();
+  alignment.solver = std::make_unique<kov::DownsampledSolver>(kov::makeAstrometrySolver());
   alignment.ends = std::make_unique<kov::EndingSignals>([&alignment] {
     alignment.frames->interrupt();
     alignment.solver->interrupt();
@@ -222,7 +239,8 @@ int readOut(kov::Platform& platform, const std::vector<std::string>& args, const
 #ifdef KOV_HAVE_ALIGN
   if (options.align.on) {
     const kov::AlignReadOut out =
-        kov::runAlignReadOut(platform, commandTail(args), options, *alignment.frames, *alignment.solver);
+        kov::runAlignReadOut(platform, commandTail(args), options, *alignment.frames, *alignment.solver,
+                             alignment.mount.get());
     for (const std::string& line : out.messages) std::fprintf(stderr, "kov: %s\n", line.c_str());
     std::fputs(out.values.c_str(), stdout);
     return std::fflush(stdout) == 0 ? out.status : 1;
@@ -278,7 +296,8 @@ int run(const std::vector<std::string>& args, const kov::LongOptions& options, A
   kov::Platform platform{console, clock, files, environment, *printer};
   if (options.readOut()) return readOut(platform, args, options, alignment);
 #ifdef KOV_HAVE_ALIGN
-  if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignment.frames, *alignment.solver);
+  if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignment.frames, *alignment.solver,
+                                           alignment.mount.get());
 #endif
   kov::runProgram(platform, commandTail(args), options);
 }

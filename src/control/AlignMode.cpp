@@ -18,7 +18,9 @@
 #include "machine/Keyboard.h"
 #include "control/Program.h"
 #include "control/ZoneClock.h"
+#include "control/FastSolving.h"
 #include "control/JsonText.h"
+#include "control/MountTurns.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -77,6 +79,15 @@ class FrameWorker {
   FrameWorker(const FrameWorker&) = delete;
   FrameWorker& operator=(const FrameWorker&) = delete;
 
+  // The frames exposed or solved until now are dropped: the next ones are begun after this
+  // call (after a mount's turn).
+  void freshFrames() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    waiting_.reset();
+    done_.clear();
+  }
+
   // What has been solved since the last call; `ended` once the source has no more frames
   // and the last one is solved.
   std::vector<SolvedFrame> take(bool& ended, std::string& why) {
@@ -92,9 +103,11 @@ class FrameWorker {
   void capture() {
     for (;;) {
       std::string why;
+      const long begun = generationNow();
       auto frame = source_.next(why);
       std::unique_lock lock(mutex_);
       if (stop_) return;
+      if (frame && begun != generation_) continue;  // exposed before freshFrames()
       if (!frame) {
         sourceEnded_ = true;
         why_ = why;
@@ -112,8 +125,10 @@ class FrameWorker {
   void solve() {
     for (;;) {
       FrameImage frame;
+      long begun = 0;
       {
         std::unique_lock lock(mutex_);
+        begun = generation_;
         changed_.wait(lock, [this] { return stop_ || waiting_ || sourceEnded_; });
         if (stop_ || !waiting_) return;
         frame = std::move(*waiting_);
@@ -125,7 +140,7 @@ class FrameWorker {
       solved.unixSeconds = frame.unixSeconds;
       hints_ = hintsAfter(firstHints_, solved);
       std::lock_guard lock(mutex_);
-      done_.push_back(std::move(solved));
+      if (begun == generation_) done_.push_back(std::move(solved));
       solving_ = false;
     }
   }
@@ -141,6 +156,11 @@ class FrameWorker {
   std::deque<SolvedFrame> done_;
   bool sourceEnded_ = false, solving_ = false, stop_ = false;
   std::string why_;
+  long generation_ = 0;  // counts freshFrames()
+  long generationNow() {
+    std::lock_guard lock(mutex_);
+    return generation_;
+  }
   std::thread capture_, solve_;  // last: they start once everything above is made
 };
 
@@ -254,6 +274,8 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     if (f.starsFound >= 0) out += ", \"stars\": " + std::to_string(f.starsFound);
     if (f.starsMatched >= 0) out += ", \"starsMatched\": " + std::to_string(f.starsMatched);
     if (f.hotPixels >= 0) out += ", \"hotPixels\": " + std::to_string(f.hotPixels);
+    if (frames[i].mount)
+      out += ", \"mountRaDeg\": " + num(frames[i].mount->raDeg, 6) + ", \"mountDecDeg\": " + num(frames[i].mount->decDeg, 6);
     out += ", \"solveSeconds\": " + num(f.solveSeconds, 2) + "}";
   }
   return out + "]}\n";
@@ -281,8 +303,24 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   return out;
 }
 
+namespace {
+
+// The frames the read-out takes with a mount: two, the RA axis turned between them; none
+// when the mount cannot turn (parked), named before any frame is taken.
+std::size_t mountFrames(Mount& mount, std::string& why) { return mount.canSlew(why) ? 2 : 0; }
+
+// The mount back where it began, at the end of the read-out; a failure is the run's.
+void turnBackAtTheEnd(MountTurns& turns, AlignReadOut& result) {
+  std::string why;
+  if (!turns.turned() || turnBackAndWait(turns, why)) return;
+  result.messages.push_back("the mount was not turned back: " + why);
+  result.status = 1;
+}
+
+}  // namespace
+
 AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
-                             FrameSource& source, PlateSolver& solver) {
+                             FrameSource& source, PlateSolver& solver, Mount* mount) {
   auto program = std::make_unique<Program>();
   Program& p = *program;
   startUp(p, platform, commandTail, options);
@@ -296,8 +334,12 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   SolveHints hints = firstHints;
   std::vector<AlignFrameReport> reports;
   std::vector<SolvedFrame> solved;
-  // From a camera one frame: the check that it gives frames that solve at the scale.
-  const std::size_t limit = options.align.camera.empty() ? SIZE_MAX : 1;
+  // From a camera one frame: the check that it gives frames that solve at the scale; with a
+  // mount two, the RA axis turned between them.
+  std::string mountWhy;
+  const std::size_t limit = options.align.camera.empty() ? SIZE_MAX : mount ? mountFrames(*mount, mountWhy) : 1;
+  std::optional<MountTurns> turns;
+  if (mount) turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds);
   while (reports.size() < limit) {
     std::string why;
     auto frame = source.next(why);
@@ -316,15 +358,20 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
       frame->unixSeconds = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
       timeSource = "--at";
     }
+    std::optional<MountPlace> pointing;
+    if (mount) pointing = mount->place(mountWhy);
     SolvedFrame s = solver.solve(*frame, hints);
     s.unixSeconds = frame->unixSeconds;
     hints = hintsAfter(firstHints, s);
-    reports.push_back({s, timeSource});
+    reports.push_back({s, timeSource, pointing});
     solved.push_back(s);
+    if (turns && reports.size() == 1 && !turnAndWait(*turns, mountWhy)) break;
   }
-  const align::Alignment a = align::measureAlignment(alignSiteOf(p.site), solved, true);
+  align::Alignment a = align::measureAlignment(alignSiteOf(p.site), solved, true);
+  if (!mountWhy.empty() && !a.measured) a.reason = mountWhy;
+  if (turns) turnBackAtTheEnd(*turns, result);
   result.values = options.json ? alignmentJson(p.site, a, reports) : alignmentLines(p.site, a, reports);
-  result.status = a.measured ? 0 : 1;
+  if (!a.measured) result.status = 1;
   if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
   for (const std::string& w : a.warnings) result.messages.push_back("warning: " + w);
   for (const AlignFrameReport& r : reports)
@@ -336,8 +383,62 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
 
 namespace kov {
 
+namespace {
+
+// One pass's solved frames into the session; true when any came. With a mount, none while
+// it moves, and the first solved one after its turn is the second position.
+bool addFrames(FrameWorker& worker, align::AlignSession& session, MountSteps* mount, bool& ended, std::string& why) {
+  bool changed = mount && mount->poll();
+  if (mount && mount->takeTurnEnded()) worker.freshFrames();
+  for (const SolvedFrame& f : worker.take(ended, why)) {
+    if (mount && mount->dropsFrames()) continue;
+    session.add(f);
+    if (mount && mount->takesNextSolved() && f.solved) {
+      session.take();
+      mount->secondTaken();
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+// The keys since the last pass (Return takes a position, R starts again, Esc or Q ends;
+// with a mount that was turned, Esc asks first whether it goes back, Y or N answers, a
+// second Esc ends); true when the screen changes.
+bool takeKeys(Platform& platform, align::AlignSession& session, MountSteps* mount) {
+  Console& console = platform.console;
+  const std::uint8_t key = console.latestKeyCode();
+  bool changed = false;
+  int typed = 0;
+  while ((typed = console.takeTypeAhead()) >= 0) {
+    if (mount && mount->asking() && (typed == 'y' || typed == 'Y' || typed == 'n' || typed == 'N')) {
+      mount->answer(typed == 'y' || typed == 'Y');
+      changed = true;
+    } else if (typed == 'r' || typed == 'R') {
+      session.restart();
+      if (mount) mount->restart();
+      changed = true;
+    }
+  }
+  if (mount && mount->finished()) endProgram(platform);
+  if (key == scan::esc || key == scan::q) {
+    if (!mount || !mount->asksAtTheEnd() || mount->asking() || mount->goingBack()) endProgram(platform);
+    mount->askBack();
+    return true;
+  }
+  if (key == scan::ret && !(mount && (mount->asking() || mount->goingBack()))) {
+    const int before = session.step();
+    session.take();
+    if (mount && before == 1 && session.step() == 2) mount->firstTaken();
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
 void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
-                    PlateSolver& solver) {
+                    PlateSolver& solver, Mount* mount) {
   auto program = std::make_unique<Program>();
   Program& p = *program;
   startUp(p, platform, commandTail, options);
@@ -346,7 +447,12 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   align::AlignSession session(alignSiteOf(p.site), automatic);
   std::optional<double> at;
   if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
-  FrameWorker worker(frames, solver, solveHintsFor(p.site, options.align), at, automatic);
+  // Between the solver's solutions, the frames are followed by their stars.
+  TrackingSolver tracking(solver);
+  FrameWorker worker(frames, tracking, solveHintsFor(p.site, options.align), at, automatic);
+  std::optional<MountTurns> turns;
+  std::optional<MountSteps> mountSteps;
+  if (mount) mountSteps.emplace(turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds)).check();
 
   AlignView view;
   view.siteName = p.site.name;
@@ -357,10 +463,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   for (;;) {
     bool ended = false;
     std::string why;
-    for (const SolvedFrame& f : worker.take(ended, why)) {
-      session.add(f);
-      changed = true;
-    }
+    if (addFrames(worker, session, mountSteps ? &*mountSteps : nullptr, ended, why)) changed = true;
     if (ended && endNote.empty()) {
       endNote = why.empty() ? std::string(p.catalogue.tr("画像はこれで終わりです")) : why;
       changed = true;
@@ -377,24 +480,14 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
       // What to know of the measurement (a low pole, few stars matched) where nothing else is said.
       if (view.noteLine.empty() && view.alignment && !view.alignment->warnings.empty())
         view.noteLine = view.alignment->warnings.front();
+      if (mountSteps && !mountSteps->note().empty())
+        view.noteLine = mountSteps->noteIsText() ? std::string(p.catalogue.tr(mountSteps->note())) : mountSteps->note();
       drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
     }
     // Shows the screen and waits a moment for a key.
     console.showFor(std::chrono::milliseconds(100));
-    const std::uint8_t key = console.latestKeyCode();
-    int typed = 0;
-    while ((typed = console.takeTypeAhead()) >= 0) {
-      if (typed == 'r' || typed == 'R') {
-        session.restart();
-        changed = true;
-      }
-    }
-    if (key == scan::esc || key == scan::q) endProgram(platform);
-    if (key == scan::ret) {
-      session.take();
-      changed = true;
-    }
+    if (takeKeys(platform, session, mountSteps ? &*mountSteps : nullptr)) changed = true;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "control/LongOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <cstdlib>
@@ -130,6 +131,16 @@ double positiveValue(std::string_view option, std::string_view text, double most
   if (t.empty() || end != t.c_str() + t.size() || !(v > 0) || !(v <= most))
     fail("--" + std::string(option) + ": '" + std::string(text) + "' is not a number above 0 and at most " +
          std::to_string(static_cast<long long>(most)));
+  return v;
+}
+
+// --ra-turn: a signed angle, not 0, at most 120 either way.
+double raTurnValue(std::string_view text) {
+  const std::string t(trimmed(text));
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !(std::fabs(v) > 0) || !(std::fabs(v) <= 120))
+    fail("--ra-turn: '" + std::string(text) + "' is not an angle in degrees between -120 and 120 other than 0");
   return v;
 }
 
@@ -340,6 +351,15 @@ constexpr LongOptionRow kLongOptions[] = {
      [](LongOptions& o, std::optional<std::string_view> v) {
        o.align.solveSeconds = positiveValue("solve-time", *v, 3600);
      }},
+    {kAlign, "mount", Takes::value, "--mount=indi[:HOST[:PORT]][/DEVICE]",
+     "kov turns the RA axis itself between the first two frames (an INDI telescope), and back at the end",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.mount = std::string(*v); }},
+    {kAlign, "ra-turn", Takes::value, "--ra-turn=DEG",
+     "how far --mount turns the RA axis (default 60, at most 120; negative: towards a smaller RA)",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.align.raTurnDeg = raTurnValue(*v);
+       o.align.raTurnGiven = true;
+     }},
 
     {kListing, "help", Takes::nothing, "--help", "this listing and end", setFlag<&LongOptions::help>},
     {kListing, "version", Takes::nothing, "--version", "the version and end", setFlag<&LongOptions::version>},
@@ -443,6 +463,9 @@ LongOptions finished(LongOptions options) {
   refuseConflicts(options);
   if (!options.align.on && (options.align.scale() > 0 || !options.align.camera.empty()))
     fail("--camera-scale, --focal-length, --pixel-size and --camera belong to --align");
+  if (!options.align.mount.empty() && options.align.camera.empty())
+    fail("--mount needs --camera (and --align): the frames after each turn come from the camera");
+  if (options.align.raTurnGiven && options.align.mount.empty()) fail("--ra-turn belongs to --mount");
   if (options.align.on && (options.align.focalLengthMm > 0) != (options.align.pixelSizeUm > 0) &&
       options.align.cameraScaleArcsec == 0)
     fail("--focal-length and --pixel-size go together (or give --camera-scale)");

@@ -41,6 +41,9 @@ struct AlignOptions {
   std::optional<double> gain;          // --gain=GAIN
   double solveSeconds = 20;            // --solve-time=SECONDS: the solver's CPU limit per frame
   std::vector<std::string> frames;     // the frame files (the arguments that name files)
+  std::string mount;                   // --mount=indi[:HOST[:PORT]][/DEVICE]: kov turns the RA axis
+  double raTurnDeg = 60;               // --ra-turn=DEG: how far, the sign the way (+: to a larger RA)
+  bool raTurnGiven = false;
   // The scale in arcseconds per pixel, 0 when neither form was given.
   double scale() const {
     if (cameraScaleArcsec > 0) return cameraScaleArcsec;

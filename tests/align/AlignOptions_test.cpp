@@ -37,6 +37,24 @@ TEST(AlignOptions, RefusesWhatCannotBeUsed) {
   for (const auto& args : bad) EXPECT_THROW(take(args), LongOptionError) << args.back();
 }
 
+TEST(AlignOptions, ReadsTheMountAndItsTurn) {
+  const LongOptions o = take({"--align", "--camera=indi", "--mount=indi:pi.local/EQ6", "--ra-turn=-45.5"});
+  EXPECT_EQ(o.align.mount, "indi:pi.local/EQ6");
+  EXPECT_DOUBLE_EQ(o.align.raTurnDeg, -45.5);
+  EXPECT_DOUBLE_EQ(take({"--align", "--camera=indi", "--mount=indi"}).align.raTurnDeg, 60);
+  EXPECT_DOUBLE_EQ(take({"--align", "--camera=indi", "--mount=indi", "--ra-turn=-120"}).align.raTurnDeg, -120);
+  const std::vector<std::vector<std::string>> bad = {
+      {"--align", "--camera=indi", "--mount=indi", "--ra-turn=0"},
+      {"--align", "--camera=indi", "--mount=indi", "--ra-turn=120.5"},
+      {"--align", "--camera=indi", "--mount=indi", "--ra-turn=-121"},
+      {"--align", "--camera=indi", "--mount=indi", "--ra-turn=60deg"},
+      {"--align", "--camera=indi", "--mount=indi", "--ra-turn="},
+      {"--align", "--mount=indi", "frame.fits"},        // frames from files: nothing to turn between
+      {"--align", "--camera=indi", "--ra-turn=30"},     // a turn without a mount
+  };
+  for (const auto& args : bad) EXPECT_THROW(take(args), LongOptionError) << args[2] << " " << args.back();
+}
+
 TEST(AlignOptions, TakesTheFramesOutOfTheArguments) {
   std::vector<std::string> args = {"-s3", KOV_SOURCE_DIR "/README.md", "/no/such/frame.FITS", "-fworld.obs", "/d"};
   const std::vector<std::string> frames = takeFrameFiles(args);
