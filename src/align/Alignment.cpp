@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "align/KnobTurns.h"
+
 namespace kov::align {
 
 namespace {
@@ -21,6 +23,26 @@ std::string altitudeAdvice(double e) { return e > 0 ? "lower " + arcmin(e) : "ra
 bool axisEastOfPole(double e, bool southern) { return southern ? e < 0 : e > 0; }
 std::string azimuthAdvice(double e, bool southern) {
   return axisEastOfPole(e, southern) ? "move west " + arcmin(e) : "move east " + arcmin(e);
+}
+
+namespace {
+// The moves of an adjustment that ends the positive way (knobMoves' rule in arc minutes).
+std::string movesInWords(double errorArcmin, double backlashArcmin, const char* positive, const char* negative) {
+  std::string out;
+  for (const double move : knobMoves(-errorArcmin, backlashArcmin)) {
+    if (!out.empty()) out += ", then ";
+    out += std::string(move > 0 ? positive : negative) + " " + arcmin(move);
+  }
+  return out;
+}
+}  // namespace
+
+std::string altitudeAdvice(double e, double backlash) {
+  return backlash > 0 ? movesInWords(e, backlash, "raise", "lower") : altitudeAdvice(e);
+}
+std::string azimuthAdvice(double e, bool southern, double backlash) {
+  if (backlash <= 0) return azimuthAdvice(e, southern);
+  return southern ? movesInWords(e, backlash, "move west", "move east") : movesInWords(e, backlash, "move east", "move west");
 }
 
 AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole) {
@@ -43,7 +65,7 @@ void describeAxis(const AlignSite& site, const Vector3& axis, double unixSeconds
   const Horizon horizon(site, unixSeconds, refraction);
   out.referenceUnixSeconds = unixSeconds;
   out.axis = axis;
-  const Vector3 pole = horizon.pole();
+  const Vector3 pole = horizon.chosenPole(site);
   azAltOf(axis, out.axisAzDeg, out.axisAltDeg);
   azAltOf(pole, out.poleAzDeg, out.poleAltDeg);
   raDecOf(horizon.icrsOf(axis), out.axisRaDeg, out.axisDecDeg);

@@ -133,6 +133,44 @@ double positiveValue(std::string_view option, std::string_view text, double most
   return v;
 }
 
+// A number between two bounds, both included.
+double numberWithin(std::string_view option, std::string_view text, double least, double most, const char* what) {
+  const std::string t(trimmed(text));
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !(v >= least && v <= most))
+    fail("--" + std::string(option) + ": '" + std::string(text) + "' is not " + what);
+  return v;
+}
+
+// One clockwise turn's change of an error: a signed amount, not 0.
+double knobValue(std::string_view option, std::string_view text) {
+  const double v = numberWithin(option, text, -600, 600,
+                                "a change in arc minutes from -600 to 600 (negative when a clockwise turn lowers the "
+                                "error), other than 0");
+  if (v == 0) fail("--" + std::string(option) + ": a knob that changes nothing cannot be turned to the pole; give its change in arc minutes");
+  return v;
+}
+
+// FOCAL_MM,PIXEL_UM,EXPOSURE_S[,DEC_DEG]
+align::ImagingPlan imagingValue(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = text.find(',', from);
+    parts.push_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  if (parts.size() < 3 || parts.size() > 4)
+    fail("--imaging: write --imaging=FOCAL_MM,PIXEL_UM,EXPOSURE_S[,DEC_DEG] (e.g. --imaging=400,3.76,180)");
+  align::ImagingPlan plan;
+  plan.focalLengthMm = positiveValue("imaging", parts[0], 100000);
+  plan.pixelSizeUm = positiveValue("imaging", parts[1], 1000);
+  plan.exposureSeconds = positiveValue("imaging", parts[2], 86400);
+  if (parts.size() == 4) plan.declinationDeg = numberWithin("imaging", parts[3], -90, 90, "a declination from -90 to 90");
+  return plan;
+}
+
 // Takes one of the alignment's options; false when the name is none of them.
 bool alignOption(const std::string& name, std::string_view value, bool hasValue, AlignOptions& align) {
   auto need = [&]() -> std::string_view {
@@ -156,6 +194,21 @@ bool alignOption(const std::string& name, std::string_view value, bool hasValue,
     align.gain = positiveValue(name, need(), 100000);
   } else if (name == "solve-time") {
     align.solveSeconds = positiveValue(name, need(), 3600);
+  } else if (name == "altitude-knob") {
+    align.altitudeKnobArcmin = knobValue(name, need());
+  } else if (name == "azimuth-knob") {
+    align.azimuthKnobArcmin = knobValue(name, need());
+  } else if (name == "backlash") {
+    align.backlashArcmin = numberWithin(name, need(), 0, 600, "an amount in arc minutes from 0 to 600");
+  } else if (name == "target") {
+    align.targetArcmin = positiveValue(name, need(), 600);
+  } else if (name == "imaging") {
+    align.imaging = imagingValue(need());
+  } else if (name == "pole") {
+    const std::string_view v = need();
+    if (v != "refracted" && v != "true") fail("--pole: '" + std::string(v) + "' is neither 'refracted' nor 'true'");
+    align.truePole = v == "true";
+    align.poleGiven = true;
   } else {
     return false;
   }
@@ -284,6 +337,10 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
       options.file = std::string(needValue());
     } else if (name == "no-config") {
       noValue(options.noConfig);
+    } else if (name == "pressure") {
+      options.pressureHpa = positiveValue(name, needValue(), 1200);
+    } else if (name == "temperature") {
+      options.temperatureC = numberWithin(name, needValue(), -80, 60, "a temperature in degrees C from -80 to 60");
     } else if (!alignOption(name, value, hasValue, options.align)) {
       fail("unknown option --" + name + "; see kov --help");
     }
@@ -297,6 +354,8 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
   if (options.align.on && (options.align.focalLengthMm > 0) != (options.align.pixelSizeUm > 0) &&
       options.align.cameraScaleArcsec == 0)
     fail("--focal-length and --pixel-size go together (or give --camera-scale)");
+  if (options.align.targetArcmin && options.align.imaging)
+    fail("--target and --imaging both say when the axis is near enough: give one");
   if (options.at) checkModelYears("at", *options.at, options.precise);
   if (options.table) {
     checkModelYears("table", options.table->from, options.precise);
@@ -389,6 +448,19 @@ constexpr HelpEntry kAlignOptions[] = {
     {"--camera=SOURCE", "/dev/videoN (V4L2) or indi[:HOST[:PORT]][/DEVICE]"},
     {"--exposure=SECONDS, --gain=GAIN", "for a camera that offers them"},
     {"--solve-time=SECONDS", "the plate solver's time limit for one frame (default 20)"},
+    {"--altitude-knob=ARCMIN", "what one clockwise turn of the altitude knob changes the altitude error by "
+                               "(negative when it lowers it): the screen and the read-out then say how far to turn "
+                               "it, in eighths of a turn; K on the screen measures it"},
+    {"--azimuth-knob=ARCMIN", "the same for the azimuth knob and the azimuth error"},
+    {"--backlash=ARCMIN", "the knobs' backlash: every suggested adjustment ends turning the same way (clockwise, "
+                          "or raising and moving east in the north, west in the south), going past and back"},
+    {"--target=ARCMIN", "the polar error that is good enough: the screen shows it and says when the axis is within"},
+    {"--imaging=FOCAL_MM,PIXEL_UM,EXPOSURE_S[,DEC_DEG]", "the target from an imaging plan: the largest error "
+                                                         "whose drift stays under half a pixel over the exposure"},
+    {"--pole=refracted|true", "measure against the pole where the refracted sky turns (default) or its true "
+                              "place"},
+    {"--pressure=HPA, --temperature=C", "the night's air for the refraction (also for -r with --precise); "
+                                        "default the standard atmosphere at the site's elevation and 10 degrees C"},
 };
 
 constexpr HelpEntry kEndingOptions[] = {
