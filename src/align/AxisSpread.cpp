@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "align/Alignment.h"
+
 namespace kov::align {
 
 namespace {
@@ -27,6 +29,18 @@ std::optional<double> spreadArcsec(const std::vector<Vector3>& axes) {
   double squares = 0;
   for (const Vector3& a : axes) squares += angleArcsec(a, mean) * angleArcsec(a, mean);
   return std::sqrt(squares / static_cast<double>(axes.size()));
+}
+
+std::optional<double> pairSpreadArcsec(const AlignSite& site, const std::vector<SolvedFrame>& frames) {
+  std::vector<SolvedFrame> solved;
+  for (const SolvedFrame& f : frames)
+    if (f.solved) solved.push_back(f);
+  std::vector<Vector3> axes;
+  for (std::size_t k = 1; k < solved.size(); ++k) {
+    const Alignment a = measureAlignment(site, {solved.front(), solved[k]}, true, solved.back().unixSeconds);
+    if (a.measured) axes.push_back(a.axis);
+  }
+  return axes.size() < 2 ? std::nullopt : spreadArcsec(axes);
 }
 
 void QuietFrames::add(const Vector3& axis, double totalErrorArcmin) {

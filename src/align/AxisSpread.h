@@ -6,12 +6,18 @@
 #include <optional>
 #include <vector>
 
+#include "align/Horizon.h"
 #include "align/Wcs.h"
+#include "records/PlateSolution.h"
 
 namespace kov::align {
 
 // The rms angle of unit vectors from their mean direction, arcseconds; none for fewer than two.
 std::optional<double> spreadArcsec(const std::vector<Vector3>& axes);
+
+// Frames of one mount state (frame files): the spread of the axes that the first solved
+// frame gives with each later one; none for fewer than three solved frames.
+std::optional<double> pairSpreadArcsec(const AlignSite& site, const std::vector<SolvedFrame>& frames);
 
 class QuietFrames {
  public:

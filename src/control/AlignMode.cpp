@@ -13,12 +13,17 @@
 #include <thread>
 
 #include "align/AlignSession.h"
+#include "align/AxisSpread.h"
+#include "align/KnobCalibration.h"
 #include "align/Wcs.h"
 #include "display/AlignPanel.h"
 #include "machine/Keyboard.h"
 #include "control/Program.h"
 #include "control/ZoneClock.h"
 #include "control/JsonText.h"
+#include "astro/PreciseModel.h"
+#include "control/ConfigFile.h"
+#include "control/ConfigFileWriter.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -76,6 +81,13 @@ class FrameWorker {
   }
   FrameWorker(const FrameWorker&) = delete;
   FrameWorker& operator=(const FrameWorker&) = delete;
+
+  // The frames exposed or read but not yet handed out, and the one being exposed: those
+  // that a turn of a knob made now may have caught half-way.
+  int onTheirWay() {
+    std::lock_guard lock(mutex_);
+    return (waiting_ ? 1 : 0) + (solving_ ? 1 : 0) + (sourceEnded_ ? 0 : 1) + static_cast<int>(done_.size());
+  }
 
   // What has been solved since the last call; `ended` once the source has no more frames
   // and the last one is solved.
@@ -177,6 +189,29 @@ align::AlignSite alignSiteOf(const ActiveSite& site) {
   return {site.longitude, site.southern == 1 ? -site.latitude : site.latitude, static_cast<double>(site.elevation)};
 }
 
+align::AlignSite alignSiteOf(const ActiveSite& site, const LongOptions& options) {
+  align::AlignSite s = alignSiteOf(site);
+  s.pressureHpa = options.pressureHpa;
+  s.temperatureC = options.temperatureC;
+  s.truePole = options.align.truePole;
+  return s;
+}
+
+AlignExtras alignExtrasOf(const ActiveSite& site, const LongOptions& options) {
+  AlignExtras e;
+  e.knobs = {options.align.altitudeKnobArcmin, options.align.azimuthKnobArcmin, options.align.backlashArcmin};
+  e.targetArcmin = options.align.target();
+  e.airNamed = options.align.poleGiven || options.pressureHpa || options.temperatureC;
+  e.truePole = options.align.truePole;
+  e.pressureHpa = options.pressureHpa.value_or(standardPressureHpa(site.elevation));
+  e.temperatureC = options.temperatureC.value_or(kRefractionTemperatureC);
+  return e;
+}
+
+bool withinTarget(const align::Alignment& a, const AlignExtras& e) {
+  return a.measured && e.targetArcmin && a.error.totalArcmin <= *e.targetArcmin;
+}
+
 SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   SolveHints hints;
   hints.scaleArcsecPerPixel = options.scale();
@@ -188,7 +223,54 @@ SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   return hints;
 }
 
+namespace {
+
+// The backlash that the arc-minute words take: the knob's words take it where its figure is known.
+double wordsBacklash(double arcminPerTurn, const AlignExtras& e) { return arcminPerTurn == 0 ? e.knobs.backlashArcmin : 0; }
+
+// One added value of the read-out: a number or true/false as written, or a text.
+struct ExtraValue {
+  std::string name, text;
+  bool isText = false;
+  std::string json() const { return isText ? jsonString(text) : text; }
+};
+
+// The knobs, the target, the pole and the air, the spread, in order.
+std::vector<ExtraValue> extraValues(const align::Alignment& a, const AlignExtras& e) {
+  std::vector<ExtraValue> out;
+  auto knob = [&](const char* name, double error, double perTurn) {
+    if (perTurn == 0) return;
+    const double turns = align::knobTurns(error, perTurn);
+    out.push_back({std::string(name) + "Turns", num(turns, 3)});
+    out.push_back({name, align::knobAdvice(turns, e.knobs.backlashArcmin / std::fabs(perTurn)), true});
+  };
+  knob("altitudeKnob", a.error.altitudeArcmin, e.knobs.altitudeArcminPerTurn);
+  knob("azimuthKnob", a.error.azimuthArcmin, e.knobs.azimuthArcminPerTurn);
+  if (e.knobs.backlashArcmin > 0) out.push_back({"backlashArcmin", num(e.knobs.backlashArcmin, 2)});
+  if (e.targetArcmin) {
+    out.push_back({"targetArcmin", num(*e.targetArcmin, 3)});
+    out.push_back({"withinTarget", withinTarget(a, e) ? "true" : "false"});
+  }
+  if (e.airNamed) {
+    out.push_back({"pole", e.truePole ? "true" : "refracted", true});
+    out.push_back({"pressureHpa", num(e.pressureHpa, 1)});
+    out.push_back({"temperatureC", num(e.temperatureC, 1)});
+  }
+  if (e.spreadArcsec) out.push_back({"spreadArcsec", num(*e.spreadArcsec, 2)});
+  return out;
+}
+
+}  // namespace
+
 std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+  return alignmentJson(site, a, frames, AlignExtras{});
+}
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+  return alignmentLines(site, a, frames, AlignExtras{});
+}
+
+std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames,
+                          const AlignExtras& extras) {
   std::string out = "{";
   out += "\"measured\": " + std::string(a.measured ? "true" : "false");
   if (!a.measured) out += ", \"reason\": " + jsonString(a.reason);
@@ -204,10 +286,14 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"altitudeErrorArcmin\": " + num(a.error.altitudeArcmin, 4);
     out += ", \"azimuthErrorArcmin\": " + num(a.error.azimuthArcmin, 4);
     out += ", \"totalErrorArcmin\": " + num(a.error.totalArcmin, 4);
-    out += ", \"altitude\": " + jsonString(align::altitudeAdvice(a.error.altitudeArcmin));
-    out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1));
+    out += ", \"altitude\": " + jsonString(align::altitudeAdvice(
+                                    a.error.altitudeArcmin, wordsBacklash(extras.knobs.altitudeArcminPerTurn, extras)));
+    out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(
+                                   a.error.azimuthArcmin, site.southern == 1,
+                                   wordsBacklash(extras.knobs.azimuthArcminPerTurn, extras)));
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
+    for (const ExtraValue& v : extraValues(a, extras)) out += ", \"" + v.name + "\": " + v.json();
   }
   out += ", \"frames\": [";
   for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -231,7 +317,8 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
   return out + "]}\n";
 }
 
-std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames,
+                           const AlignExtras& extras) {
   std::string out;
   for (const AlignFrameReport& r : frames) {
     const SolvedFrame& f = r.frame;
@@ -246,9 +333,14 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   out += "altitudeErrorArcmin: " + num(a.error.altitudeArcmin, 2) + "\n";
   out += "azimuthErrorArcmin: " + num(a.error.azimuthArcmin, 2) + "\n";
   out += "totalErrorArcmin: " + num(a.error.totalArcmin, 2) + "\n";
-  out += "altitude: " + align::altitudeAdvice(a.error.altitudeArcmin) + "\n";
-  out += "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1) + "\n";
+  out += "altitude: " +
+         align::altitudeAdvice(a.error.altitudeArcmin, wordsBacklash(extras.knobs.altitudeArcminPerTurn, extras)) + "\n";
+  out += "azimuth: " +
+         align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1,
+                              wordsBacklash(extras.knobs.azimuthArcminPerTurn, extras)) +
+         "\n";
   out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
+  for (const ExtraValue& v : extraValues(a, extras)) out += v.name + ": " + v.text + "\n";
   return out;
 }
 
@@ -291,8 +383,11 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
     reports.push_back({s, timeSource});
     solved.push_back(s);
   }
-  const align::Alignment a = align::measureAlignment(alignSiteOf(p.site), solved, true);
-  result.values = options.json ? alignmentJson(p.site, a, reports) : alignmentLines(p.site, a, reports);
+  const align::AlignSite alignSite = alignSiteOf(p.site, options);
+  const align::Alignment a = align::measureAlignment(alignSite, solved, true);
+  AlignExtras extras = alignExtrasOf(p.site, options);
+  extras.spreadArcsec = align::pairSpreadArcsec(alignSite, solved);
+  result.values = options.json ? alignmentJson(p.site, a, reports, extras) : alignmentLines(p.site, a, reports, extras);
   result.status = a.measured ? 0 : 1;
   if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
   for (const AlignFrameReport& r : reports)
@@ -304,6 +399,99 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
 
 namespace kov {
 
+namespace {
+
+// The knobs, the target and the quiet frames of the live screen: the knobs' calibration
+// (K), its figures written to kov.conf when the user agrees (Y), the spread of the axis.
+class KnobsOnScreen {
+ public:
+  KnobsOnScreen(const AlignExtras& extras, std::string configPath) : extras_(extras), configPath_(std::move(configPath)) {}
+
+  // A frame of the adjusting step, solved.
+  void adjusting(const align::Alignment& a) {
+    calibration_.frame(a.error);
+    quiet_.add(a.axis, a.error.totalArcmin);
+    totalArcmin_ = a.error.totalArcmin;
+  }
+  void restart() {
+    calibration_ = {};
+    quiet_.clear();
+    note_.clear();
+  }
+  // A key typed at the adjusting step: K the calibration's next step, Y and N at its end.
+  bool typed(int key) {
+    using align::CalibrationStep;
+    if (key == 'k' || key == 'K') {
+      calibration_.next();
+      note_.clear();
+      return true;
+    }
+    if (calibration_.step() != CalibrationStep::done) return false;
+    if (key == 'y' || key == 'Y') {
+      const std::string why = configPath_.empty() ? "no HOME or XDG_CONFIG_HOME: kov.conf has no place"
+                                                  : writeConfigOptions(configPath_, measuredOptions());
+      note_ = why.empty() ? "kov.conf: " + measuredText() : why;
+      calibration_.next();
+      return true;
+    }
+    if (key == 'n' || key == 'N') {
+      calibration_.next();
+      return true;
+    }
+    return false;
+  }
+  // Return: a knob turned for the calibration (true), or not calibrating (false).
+  bool turned(int framesOnTheirWay) {
+    using align::CalibrationStep;
+    const CalibrationStep step = calibration_.step();
+    if (step == CalibrationStep::off || step == CalibrationStep::done) return false;
+    calibration_.turned(framesOnTheirWay);
+    return true;
+  }
+
+  void show(AlignView& view, const Catalogue& catalogue) const {
+    view.knobs = knobs();
+    view.targetArcmin = extras_.targetArcmin;
+    view.spreadArcsec = quiet_.spreadArcsec();
+    view.spreadTooLarge = view.spreadArcsec && align::spreadTooLarge(*view.spreadArcsec, totalArcmin_, extras_.targetArcmin);
+    if (view.spreadTooLarge && view.noteLine.empty())
+      view.noteLine = catalogue.tr("軸のばらつきが追っているずれより大きい。カメラの固定と架台のたわみを確かめる");
+    view.calibration = calibration_;
+    view.calibrationNote = note_;
+  }
+
+ private:
+  // The options' figures, or those measured in this run.
+  align::Knobs knobs() const {
+    align::Knobs k = extras_.knobs;
+    if (const auto f = calibration_.altitude()) k.altitudeArcminPerTurn = f->arcminPerTurn;
+    if (const auto f = calibration_.azimuth()) k.azimuthArcminPerTurn = f->arcminPerTurn;
+    if (const auto b = calibration_.backlashArcmin()) k.backlashArcmin = *b;
+    return k;
+  }
+  std::vector<ConfigOption> measuredOptions() const {
+    std::vector<ConfigOption> out;
+    if (const auto f = calibration_.altitude()) out.emplace_back("altitude-knob", num(f->arcminPerTurn, 2));
+    if (const auto f = calibration_.azimuth()) out.emplace_back("azimuth-knob", num(f->arcminPerTurn, 2));
+    if (const auto b = calibration_.backlashArcmin()) out.emplace_back("backlash", num(*b, 2));
+    return out;
+  }
+  std::string measuredText() const {
+    std::string out;
+    for (const auto& [name, value] : measuredOptions()) out += (out.empty() ? "" : " ") + name + "=" + value;
+    return out;
+  }
+
+  AlignExtras extras_;
+  std::string configPath_;
+  align::KnobCalibration calibration_;
+  align::QuietFrames quiet_;
+  double totalArcmin_ = 0;
+  std::string note_;
+};
+
+}  // namespace
+
 void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
                     PlateSolver& solver) {
   auto program = std::make_unique<Program>();
@@ -311,7 +499,9 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   startUp(p, platform, commandTail, options);
   Console& console = platform.console;
   const bool automatic = options.align.camera.empty();
-  align::AlignSession session(alignSiteOf(p.site), automatic);
+  align::AlignSession session(alignSiteOf(p.site, options), automatic);
+  const AlignExtras extras = alignExtrasOf(p.site, options);
+  KnobsOnScreen knobs(extras, configFilePath(platform.environment));
   std::optional<double> at;
   if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
   FrameWorker worker(frames, solver, solveHintsFor(p.site, options.align), at, automatic);
@@ -327,6 +517,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
     std::string why;
     for (const SolvedFrame& f : worker.take(ended, why)) {
       session.add(f);
+      if (f.solved && session.step() == 3 && session.alignment()) knobs.adjusting(*session.alignment());
       changed = true;
     }
     if (ended && endNote.empty()) {
@@ -342,6 +533,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
                                         : std::string(p.catalogue.tr("1枚目の画像を待っています"));
       // The session's own notes are catalogue texts; a solver's reason stays as it came.
       view.noteLine = !session.note().empty() ? std::string(p.catalogue.tr(session.note())) : (ended ? endNote : "");
+      knobs.show(view, p.catalogue);
       drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
     }
@@ -352,12 +544,14 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
     while ((typed = console.takeTypeAhead()) >= 0) {
       if (typed == 'r' || typed == 'R') {
         session.restart();
+        knobs.restart();
         changed = true;
       }
+      if (session.step() == 3 && knobs.typed(typed)) changed = true;
     }
     if (key == scan::esc || key == scan::q) endProgram(platform);
     if (key == scan::ret) {
-      session.take();
+      if (!knobs.turned(worker.onTheirWay())) session.take();
       changed = true;
     }
   }

@@ -1,11 +1,13 @@
 #pragma once
 // The alignment mode (--align): frames from a source, plate-solved, give where the polar
 // axis points; the error against the pole of date is printed (--once) or shown live.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "align/Alignment.h"
+#include "align/KnobTurns.h"
 #include "control/LongOptions.h"
 #include "platform/FrameSource.h"
 #include "platform/Platform.h"
@@ -22,6 +24,23 @@ std::vector<std::string> takeFrameFiles(std::vector<std::string>& args);
 align::AlignSite alignSiteOf(const ActiveSite& site);
 SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options);
 
+// The same with the night's air and the pole that the options choose.
+align::AlignSite alignSiteOf(const ActiveSite& site, const LongOptions& options);
+
+// What the options and the live loop add to a measurement's read-out.
+struct AlignExtras {
+  align::Knobs knobs;                  // --altitude-knob, --azimuth-knob, --backlash (or measured)
+  std::optional<double> targetArcmin;  // --target or --imaging
+  // --pole, --pressure or --temperature given: the read-out names the pole and the air.
+  bool airNamed = false;
+  bool truePole = false;
+  double pressureHpa = 0, temperatureC = 0;
+  std::optional<double> spreadArcsec;  // the axis's spread over frames of one mount state
+};
+AlignExtras alignExtrasOf(const ActiveSite& site, const LongOptions& options);
+// Whether the total error is within the target.
+bool withinTarget(const align::Alignment& alignment, const AlignExtras& extras);
+
 // One frame's line of the read-out.
 struct AlignFrameReport {
   SolvedFrame frame;
@@ -33,6 +52,10 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& alignm
                           const std::vector<AlignFrameReport>& frames);
 std::string alignmentLines(const ActiveSite& site, const align::Alignment& alignment,
                            const std::vector<AlignFrameReport>& frames);
+std::string alignmentJson(const ActiveSite& site, const align::Alignment& alignment,
+                          const std::vector<AlignFrameReport>& frames, const AlignExtras& extras);
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& alignment,
+                           const std::vector<AlignFrameReport>& frames, const AlignExtras& extras);
 
 struct AlignReadOut {
   std::string values;                 // standard output
