@@ -12,6 +12,7 @@ void KnobCalibration::next() {
       altitudeTurns_.clear();
       azimuthTurns_.clear();
       backlash_.reset();
+      before_.reset();
       break;
     case CalibrationStep::altitude:
       step_ = altitudeTurns_.empty() ? CalibrationStep::off : CalibrationStep::azimuth;
