@@ -129,6 +129,10 @@ constexpr int kFigures = kColumn + 20;  // the knobs' figures, in one column rig
 
 using Tr = std::function<std::string(const char*)>;
 
+// A catalogue text without the blanks that pad it to its Japanese's cells, for a text
+// made of several.
+std::string word(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
 // A catalogue text with its "{}" replaced.
 std::string filled(const std::string& text, const std::string& value) {
   const std::size_t at = text.find("{}");
@@ -170,8 +174,8 @@ std::vector<std::string> calibrationLines(const align::KnobCalibration& k, const
   auto figure = [&](const char* label, const std::optional<align::KnobFigure>& f) {
     if (!f) return;
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%+.2f′ ±%.2f′ (%d)", f->arcminPerTurn, f->spreadArcmin, f->turns);
-    lines.push_back(tr(label) + " " + buf);
+    std::snprintf(buf, sizeof buf, "%+.1f′ ±%.1f′ (%d)", f->arcminPerTurn, f->spreadArcmin, f->turns);
+    lines.push_back(word(tr(label)) + " " + buf);
   };
   switch (k.step()) {
     case CalibrationStep::altitude: lines.push_back(tr("高度ねじを時計回りに1回転してからリターン、Kで次へ")); break;
@@ -181,9 +185,9 @@ std::vector<std::string> calibrationLines(const align::KnobCalibration& k, const
     case CalibrationStep::off: break;
   }
   if (k.step() != CalibrationStep::done && k.measuring()) lines.push_back(tr("画像を待っています"));
-  figure(textId("高度ねじ1回転:"), k.altitude());
-  figure(textId("方位ねじ1回転:"), k.azimuth());
-  if (k.backlashArcmin()) lines.push_back(tr("バックラッシュ:") + " " + arcminText(*k.backlashArcmin()));
+  figure(textId("高度1回転:"), k.altitude());
+  figure(textId("方位1回転:"), k.azimuth());
+  if (k.backlashArcmin()) lines.push_back(word(tr("バックラッシュ:")) + " " + arcminText(*k.backlashArcmin()));
   if (!note.empty()) lines.push_back(note);
   return lines;
 }
@@ -250,15 +254,15 @@ void drawTarget(Console& c, const AlignView& v, const align::Alignment& a, const
   if (!v.targetArcmin) return;
   const bool within = a.error.totalArcmin <= *v.targetArcmin;
   at(c, kTargetRow, kColumn, within ? kGreen : kWhite,
-     tr("目標:") + " " + arcminText(*v.targetArcmin) + (within ? " " + tr("以内、合わせ終わり") : ""));
+     word(tr("目標:")) + " " + arcminText(*v.targetArcmin) + (within ? " " + word(tr("以内、合わせ終わり")) : ""));
 }
 
 // The fit's residual and the spread of the axis over the quiet frames (red when too large).
 void drawFit(Console& c, const AlignView& v, const align::Alignment& a, const Tr& tr) {
-  const std::string residual = tr("当てはめ残差") + " " + arcsecText(a.residualArcsec);
+  const std::string residual = word(tr("残差")) + " " + arcsecText(a.residualArcsec);
   at(c, kFitRow, kColumn, kWhite, residual);
   if (!v.spreadArcsec) return;
-  const std::string spread = " " + tr("ばらつき") + " " + arcsecText(*v.spreadArcsec);
+  const std::string spread = " " + word(tr("ばらつき")) + " " + arcsecText(*v.spreadArcsec);
   const std::string fitted = sj(spread).substr(0, headWithin(sj(spread), kWidth - sj(residual).size()));
   atSjis(c, kFitRow, kColumn + static_cast<int>(sj(residual).size()), v.spreadTooLarge ? kRed : kWhite, fitted);
 }
@@ -286,9 +290,9 @@ void drawKnobTurns(Console& c, const AlignView& v, const align::Alignment& a, co
     at(c, k.row, kColumn, kYellow,
        filled(tr(moves.front() < 0 && !first.none() ? k.anticlockwise : k.clockwise), align::eighthsText(first, false)));
     if (moves.size() > 1)
-      back += (back.empty() ? "" : ", ") + tr(k.label) + " " + align::eighthsText(align::eighthsOf(moves[1]), false);
+      back += (back.empty() ? "" : ", ") + word(tr(k.label)) + " " + align::eighthsText(align::eighthsOf(moves[1]), false);
   }
-  if (!back.empty()) at(c, kBottomRow - 1, kLeftColumn, kYellow, tr("続けて時計回りに:") + " " + back);
+  if (!back.empty()) at(c, kBottomRow - 1, kLeftColumn, kYellow, word(tr("続けて時計回りに:")) + " " + back);
 }
 
 }  // namespace
