@@ -547,7 +547,8 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
         knobs.restart();
         changed = true;
       }
-      if (session.step() == 3 && knobs.typed(typed)) changed = true;
+      // The knobs are measured on a camera's frames, which go on coming after a turn.
+      if (!automatic && session.step() == 3 && knobs.typed(typed)) changed = true;
     }
     if (key == scan::esc || key == scan::q) endProgram(platform);
     if (key == scan::ret) {

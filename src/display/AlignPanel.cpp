@@ -124,7 +124,8 @@ constexpr int kTitleRow = 1, kSiteRow = 2, kFirstStepRow = 4, kKnobKeyRow = 7, k
 constexpr int kFrameRow = 10, kLastFrameRow = 13, kNoteRow = 12, kLastNoteRow = 15, kSolvedRow = 16;
 constexpr int kFitRow = 17, kAltitudeRow = 18, kAzimuthRow = 19, kTotalRow = 20, kAxisRow = 21;
 constexpr int kAltitudeTurnsRow = 22, kAzimuthTurnsRow = 23;
-constexpr int kLeftColumn = 2;      // texts over the square, left of the ring
+constexpr int kLeftColumn = 2;  // texts over the square, clear of the ring (rows 1, 2 and the bottom row)
+constexpr int kBackRow = 2;
 constexpr int kFigures = kColumn + 20;  // the knobs' figures, in one column right of the longest words
 
 using Tr = std::function<std::string(const char*)>;
@@ -163,7 +164,7 @@ void drawSteps(Console& c, const AlignView& v, const Tr& tr) {
   else if (v.step == 2) what = v.automatic ? tr("2枚目の画像を待っています") : tr("リターンキー: 回した位置を記録");
   else what = tr("新しい画像ごとに矢印を更新する");
   at(c, kWhatRow, kColumn, kGreen, what);
-  if (v.step == 3 && (!v.calibration || v.calibration->step() == align::CalibrationStep::off))
+  if (v.step == 3 && !v.automatic && (!v.calibration || v.calibration->step() == align::CalibrationStep::off))
     at(c, kKnobKeyRow, kColumn, kWhite, tr("K: ねじ1回転の量を測る"));
 }
 
@@ -268,7 +269,7 @@ void drawFit(Console& c, const AlignView& v, const align::Alignment& a, const Tr
 }
 
 // Each knob with a figure: how far to turn it, in eighths of a turn; with backlash, an
-// adjustment anticlockwise goes past and comes back clockwise, said on the row below the ring.
+// adjustment anticlockwise goes past and comes back clockwise, said on the row above the ring.
 void drawKnobTurns(Console& c, const AlignView& v, const align::Alignment& a, const Tr& tr) {
   struct Knob {
     int row;
@@ -292,7 +293,7 @@ void drawKnobTurns(Console& c, const AlignView& v, const align::Alignment& a, co
     if (moves.size() > 1)
       back += (back.empty() ? "" : ", ") + word(tr(k.label)) + " " + align::eighthsText(align::eighthsOf(moves[1]), false);
   }
-  if (!back.empty()) at(c, kBottomRow - 1, kLeftColumn, kYellow, word(tr("続けて時計回りに:")) + " " + back);
+  if (!back.empty()) at(c, kBackRow, kLeftColumn, kYellow, word(tr("続けて時計回りに:")) + " " + back);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(AlignPanel, ShowsTheKnobTurnsTheTargetAndTheSpread) {
   drawAlignScreen(console, view, scheme, english);
   const std::string low = test::screenText(console);
   EXPECT_EQ(trimmedAt(console, 22, 51), "alt. knob: 1 anticlockwise") << low;
-  EXPECT_EQ(test::textAt(console, 23, 2, 24), "then clockwise: alt. 1/4") << low;
+  EXPECT_EQ(trimmedAt(console, 2, 2), "then clockwise: alt. 1/4") << low;
   EXPECT_EQ(trimmedAt(console, 9, 51), "goal: 5.0′") << low;
   EXPECT_EQ(colourAt(console, 20, 71), 7);
   EXPECT_EQ(colourAt(console, 17, 62), 4);  // the spread in red
