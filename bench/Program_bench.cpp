@@ -43,11 +43,14 @@ void NumbersOnlyCycleStep(benchmark::State& state) {
   kov::test::ScriptedPlatform sp;
   sp.frontEnd.refreshLimit = 1;
   auto program = std::make_unique<kov::Program>();
-  program->options.precise = state.range(0) == 1;
+  // The options go in through start-up, which takes its record of them from here.
+  kov::LongOptions options;
+  options.precise = state.range(0) == 1;
   try {
-    kov::startUp(*program, sp.platform, "-n");
+    kov::startUp(*program, sp.platform, "-n", options);
   } catch (...) {
   }
+  if (program->options.precise != options.precise) state.SkipWithError("the model asked for is not in force");
   kov::dailyComputation(*program, sp.platform);
   sp.frontEnd.refreshLimit = 1L << 60;
   sp.frontEnd.secondsPerRefresh = 0.01;

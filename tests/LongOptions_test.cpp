@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,34 @@ TEST(LongOptions, HelpNamesEveryOption) {
                            "--help", "--version"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
   EXPECT_EQ(versionText().rfind("kov 1.41\n", 0), 0u);
+}
+
+// The man page documents the long options in OPTIONS, BROWSER VIEW and ALIGNMENT, each named
+// on a roff line of its own (.B, .BI, .BR): exactly the options the scanner takes, and
+// --help shows each of them.
+TEST(LongOptions, TheManPageAndHelpListTheScannersOptions) {
+  std::ifstream file(KOV_SOURCE_DIR "/docs/kov.1");
+  std::stringstream page;
+  page << file.rdbuf();
+  const std::string text = page.str();
+  const std::size_t from = text.find("\n.SH OPTIONS"), to = text.find("\n.SH ENVIRONMENT");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::set<std::string> documented;
+  std::istringstream lines(text.substr(from, to - from));
+  const std::regex option(R"(\\-\\-([a-z]+(\\-[a-z]+)*))");
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".B", 0) != 0) continue;
+    for (std::sregex_iterator m(line.begin(), line.end(), option), end; m != end; ++m)
+      documented.insert(std::regex_replace((*m)[1].str(), std::regex(R"(\\)"), ""));
+  }
+  std::set<std::string> scanned;
+  const std::string help = longOptionsHelp();
+  for (std::string_view name : longOptionNames()) {
+    scanned.emplace(name);
+    EXPECT_NE(help.find("  --" + std::string(name)), std::string::npos) << name << " is not in --help";
+  }
+  EXPECT_EQ(documented, scanned);
 }
 
 }  // namespace

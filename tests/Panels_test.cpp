@@ -196,36 +196,37 @@ ExpectedScreen graphicCommon(int label, int name) {
   return e;
 }
 
-TEST(Panels, GraphicPanelOfANorthernEasternSite) {
-  ScriptedPlatform sp;
-  Records r = sample();
-  writeGraphicPanel(sp.console, r.inputs());
-  ExpectedScreen e = graphicCommon(2, 3);
-  e.place(2, 52, "東経", 7);
-  e.place(3, 52, "北緯", 7);
-  expectGraphicPanel(sp.console, e);
-  EXPECT_EQ(sp.console.text().colour, 7);
-}
-
-TEST(Panels, GraphicPanelOfASouthernWesternSiteWithRefraction) {
-  for (const char* letter : {"W", "w"}) {
+// The graphic panel names the hemispheres from the site's letters (in either case), and
+// shows the refraction notice on row 25 and the precise model's name below the altitude.
+TEST(Panels, GraphicPanelNamesTheHemispheresAndItsNotices) {
+  struct Case {
+    const char *lonLetter, *latLetter;
+    bool refraction, precise;
+    const char *lonWord, *latWord;
+  };
+  for (const Case& c : {Case{"E", "N", false, false, "東経", "北緯"}, Case{"W", "S", true, false, "西経", "南緯"},
+                        Case{"w", "S", true, false, "西経", "南緯"}, Case{"E", "N", true, true, "東経", "北緯"}}) {
+    SCOPED_TRACE(testing::Message() << c.lonLetter << c.latLetter << " refraction " << c.refraction << " precise "
+                                    << c.precise);
     ScriptedPlatform sp;
     Records r = sample();
-    r.site.lonLetter = letter;
-    r.site.latLetter = "S";
-    r.site.southern = 1;
-    r.settings.refraction = 1;
+    r.site.lonLetter = c.lonLetter;
+    r.site.latLetter = c.latLetter;
+    r.site.southern = c.latLetter[0] == 'S';
+    r.settings.refraction = c.refraction;
+    r.precise = c.precise;
     writeGraphicPanel(sp.console, r.inputs());
     ExpectedScreen e = graphicCommon(2, 3);
-    e.place(2, 52, "西経", 7);
-    e.place(3, 52, "南緯", 7);
-    e.place(25, 1, "大気差補正", 4);
+    e.place(2, 52, c.lonWord, 7);
+    e.place(3, 52, c.latWord, 7);
+    if (c.refraction) e.place(25, 1, "大気差補正", 4);
+    if (c.precise) e.place(17, 56, "精密計算", 4);
     expectGraphicPanel(sp.console, e);
     EXPECT_EQ(sp.console.text().colour, 7);
   }
 }
 
-TEST(Panels, ThePreciseModelIsNamedBesideTheRefractionNoticeOnBothPanels) {
+TEST(Panels, ThePreciseModelIsNamedBelowTheRefractionNoticeOnTheNumbersOnlyPanel) {
   ScriptedPlatform numbers;
   Records r = sample();
   r.settings.fixedJst = 1;
@@ -239,16 +240,6 @@ TEST(Panels, ThePreciseModelIsNamedBesideTheRefractionNoticeOnBothPanels) {
   e.place(22, 40, "精密計算", 4);
   e.expectOn(numbers.console);
   EXPECT_EQ(numbers.console.text().colour, 7);
-
-  ScriptedPlatform graphic;
-  writeGraphicPanel(graphic.console, r.inputs());
-  ExpectedScreen g = graphicCommon(2, 3);
-  g.place(2, 52, "東経", 7);
-  g.place(3, 52, "北緯", 7);
-  g.place(25, 1, "大気差補正", 4);
-  g.place(17, 56, "精密計算", 4);
-  expectGraphicPanel(graphic.console, g);
-  EXPECT_EQ(graphic.console.text().colour, 7);
 }
 
 TEST(Panels, GraphicPanelCutsTheNameAt30BytesAndNeverHalfACharacter) {

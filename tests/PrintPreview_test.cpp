@@ -35,36 +35,29 @@ struct PreviewFixture : ::testing::Test {
   }
 };
 
-TEST_F(PreviewFixture, UprightPageIsTheScreenWithPlaneZero) {
-  printScreen(console, printer, 1, 0);
-  const PrintedPage page = decodePrinterStream(printer.bytes);
-  EXPECT_TRUE(page.problems.empty());
-  EXPECT_EQ(page.width, 400);
-  EXPECT_EQ(page.height, 640);
-  const PrintedPage upright = turnUpright(page);
-  ASSERT_EQ(upright.width, 640);
-  ASSERT_EQ(upright.height, 400);
-  int wrong = 0;
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (upright.dot(x, y) != expectedDot(console, x, y, 1) && ++wrong < 5) ADD_FAILURE() << x << "," << y;
-  EXPECT_EQ(wrong, 0);
-}
-
-TEST_F(PreviewFixture, HalfSizeUprightPageHasOneDotPerPair) {
-  printScreen(console, printer, 1, 1);
-  const PrintedPage page = decodePrinterStream(printer.bytes);
-  EXPECT_TRUE(page.problems.empty());
-  EXPECT_EQ(page.width, 400);
-  EXPECT_EQ(page.height, 320);
-  const PrintedPage upright = turnUpright(page);
-  int wrong = 0;
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 320; ++x) {
-      const bool expected = expectedDot(console, 2 * x, y, 1) || expectedDot(console, 2 * x + 1, y, 1);
-      if (upright.dot(x, y) != expected && ++wrong < 5) ADD_FAILURE() << x << "," << y;
-    }
-  EXPECT_EQ(wrong, 0);
+// Turned upright, the page is the screen's plane 0: a dot for each dot at full size, at
+// half size one dot for each pair of columns (set when either of the two is).
+TEST_F(PreviewFixture, UprightPageIsTheScreenWithPlaneZeroAtFullAndHalfSize) {
+  for (const int half : {0, 1}) {
+    SCOPED_TRACE(half ? "half size" : "full size");
+    RecordingPrinter paper;
+    printScreen(console, paper, 1, half);
+    const PrintedPage page = decodePrinterStream(paper.bytes);
+    EXPECT_TRUE(page.problems.empty());
+    EXPECT_EQ(page.width, 400);
+    EXPECT_EQ(page.height, 640 >> half);
+    const PrintedPage upright = turnUpright(page);
+    ASSERT_EQ(upright.width, 640 >> half);
+    ASSERT_EQ(upright.height, 400);
+    int wrong = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < upright.width; ++x) {
+        const bool expected = half ? expectedDot(console, 2 * x, y, 1) || expectedDot(console, 2 * x + 1, y, 1)
+                                   : expectedDot(console, x, y, 1);
+        if (upright.dot(x, y) != expected && ++wrong < 5) ADD_FAILURE() << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(PrintPreview, PaperShowsTheScreenAQuarterTurned) {

@@ -107,7 +107,7 @@ TEST(ReadOut, EveryPanelValueEqualsTheRunningScreen) {
         EXPECT_EQ(v["refraction"], std::string(commandLine).find("-r") != std::string::npos ? "true" : "false");
         const Console& c = screen.console;
         if (numbersOnly) {
-          EXPECT_EQ(fieldValue(textAt(c, 8, 58, 12)), fieldValue(v["zoneTime"].substr(11)));
+          EXPECT_EQ(fieldValue(textAt(c, 8, 58, 12)), fieldValue(v["zoneTime"].substr(11, 8)));
           EXPECT_EQ(fieldValue(textAt(c, 10, 58, 12)), v["localSidereal"]);
           EXPECT_EQ(fieldValue(textAt(c, 13, 58, 12)), v["finderHourAngle"]);
           EXPECT_EQ(fieldValue(textAt(c, 17, 55, 17)), v["azimuth"]);
@@ -150,7 +150,7 @@ TEST(ReadOut, UtAndZoneTimeAndTheKeysInOrder) {
                                             "localSiderealHours", "finderHourAngleHours", "polarDistanceArcmin",
                                             "azimuthDeg", "altitudeDeg"}));
   EXPECT_NE(json.find("\"ut\": \"2026-12-20T20:00:00Z\""), std::string::npos) << json;
-  EXPECT_NE(json.find("\"zoneTime\": \"2026-12-21T01:30:00\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"zoneTime\": \"2026-12-21T01:30:00+05:30\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"utOffsetMinutes\": 330,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"refraction\": false,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"star\": \"Polaris\""), std::string::npos) << json;
@@ -163,7 +163,7 @@ TEST(ReadOut, NowIsTheSiteZoneTime) {
   o.once = true;
   const auto v = parseLines(readOut(sp, "", o));
   EXPECT_EQ(v.at("ut"), "2026-12-21T01:55:00Z");
-  EXPECT_EQ(v.at("zoneTime"), "2026-12-21T10:55:00");
+  EXPECT_EQ(v.at("zoneTime"), "2026-12-21T10:55:00+09:00");
   EXPECT_EQ(v.at("longitude"), "140.25778");
   EXPECT_EQ(v.at("latitude"), "37.72");
   EXPECT_EQ(v.at("mjd"), "61395");

@@ -169,6 +169,44 @@ TEST(Reticles, StarsStandWhereErfaPutsThem) {
   }
 }
 
+// Each star's name stands beside its own dot, however the dots turn: nearer its own dot
+// than any other star's, on both hemispheres, mirrored and turned.
+TEST(Reticles, StarNamesStandBesideTheirOwnDots) {
+  for (const PlacementCase& c : kPlacements) {
+    if (std::string(c.reticle) != "stars") continue;
+    ScriptedPlatform sp;
+    runSteps(sp, "-s3", withReticle(c.reticle, c.rotation, c.mirror, c.precise), c.site);
+    const bool southern = c.lat < 0;
+    const double mjd = 61394 + 13.0 / 24.0;
+    const FinderCalibration calibration{c.rotation, c.mirror};
+    std::vector<std::pair<std::string, std::pair<double, double>>> dots;  // name, pixel
+    for (const GuideStar& g : guideStars(southern)) {
+      double hob, dob, x, y;
+      erfaPlace(g.place, mjd, c.lon, c.lat, c.height, hob, dob);
+      expectedPlace(hob, dob, southern, starsUnitsPerArcmin(southern), calibration, x, y);
+      dots.push_back({g.label, {(x + 80) * kPixelsPerUnit, (479 - y) * kPixelsPerUnit}});
+    }
+    SCOPED_TRACE(testing::Message() << (c.site ? "south" : "north") << " rot " << c.rotation << " mirror " << c.mirror);
+    for (const auto& [name, dot] : dots) {
+      // The cells that carry the name, over the reticle's 50 columns.
+      const auto width = static_cast<int>(sj(name).size());
+      int found = 0;
+      double nx = 0, ny = 0;
+      for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column + width - 1 <= 50; ++column)
+          if (textAt(sp.console, row, column, width) == name) {
+            ++found;
+            nx = (column - 1 + width / 2.0) * 8, ny = (row - 0.5) * 16;
+          }
+      ASSERT_EQ(found, 1) << name;
+      const double own = std::hypot(nx - dot.first, ny - dot.second);
+      EXPECT_LT(own, 24.0) << name;
+      for (const auto& [other, otherDot] : dots)
+        if (other != name) EXPECT_LT(own, std::hypot(nx - otherDot.first, ny - otherDot.second)) << name << " " << other;
+    }
+  }
+}
+
 // In the monochrome set-up the cross around the marker is in the star's colour (white),
 // where the disc is black.
 TEST(Reticles, MonochromeMarkerCarriesItsCross) {
@@ -204,8 +242,8 @@ TEST(Reticles, PanelsAndReadOutsShowTheDialOnlyWhenAsked) {
   const auto v = readOutLines(kSite, withReticle("original"));
   EXPECT_EQ(v.at("clockPosition"), "5:21");
   EXPECT_NEAR(std::stod(v.at("clockAngleDeg")), 160.28, 0.01);
-  EXPECT_EQ(v.at("nextUpperTransit"), "2026-12-21T20:37:24");
-  EXPECT_EQ(v.at("nextLowerTransit"), "2026-12-21T08:39:22");
+  EXPECT_EQ(v.at("nextUpperTransit"), "2026-12-21T20:37:24+09:00");
+  EXPECT_EQ(v.at("nextLowerTransit"), "2026-12-21T08:39:22+09:00");
   EXPECT_NEAR(std::stod(v.at("minutesToUpperTransit")), 22 * 60 + 37.4, 0.1);
 
   struct Case {
@@ -278,6 +316,47 @@ TEST(Reticles, BadFinderOptionsAreRefused) {
   EXPECT_FLOAT_EQ(o.finderRotationDeg, -12.5f);
   EXPECT_TRUE(o.finderMirror);
   EXPECT_EQ(args, std::vector<std::string>{"-s3"});
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// The next transits are read on the clock as it will be at the transit: across a change
+// of clocks the offset of that instant, written in the ISO text.
+std::map<std::string, std::string> readOutOf(std::vector<std::string> args) {
+  args.insert(args.begin(), "kov");
+  LongOptions o = takeLongOptions(args);
+  ScriptedPlatform sp;
+  sp.console.setFrontEnd(nullptr);
+  std::map<std::string, std::string> values;
+  std::istringstream in(runReadOut(sp.platform, "", o).values);
+  for (std::string l; std::getline(in, l);) values[l.substr(0, l.find(": "))] = l.substr(l.find(": ") + 2);
+  return values;
+}
+
+TEST(Reticles, TransitsAcrossAChangeOfClocksAreReadWithTheOffsetThen) {
+  // London: clocks go forward at 01:00 UT on 29 March 2026.
+  const auto london = readOutOf({"--site=51.4769N,0.0015W,46", "--zone=Europe/London", "--at=2026-03-29 00:30",
+                                 "--once", "--reticle=clock", "--precise"});
+  EXPECT_EQ(london.at("zoneTime"), "2026-03-29T00:30:00+00:00");
+  EXPECT_EQ(london.at("nextUpperTransit"), "2026-03-29T15:36:19+01:00");
+  EXPECT_EQ(london.at("nextLowerTransit").substr(19), "+01:00");
+  // Santiago: clocks go forward at 04:00 UT on 6 September 2026 (00:00 becomes 01:00). Six
+  // seconds apart on either side of the change, the same transit at the same zone time.
+  const std::vector<std::string> santiago = {"--site=33.45S,70.67W,570", "--zone=America/Santiago", "--once",
+                                             "--reticle=clock"};
+  auto before = santiago, after = santiago;
+  before.push_back("--at=2026-09-05 23:59:57");
+  after.push_back("--at=2026-09-06 01:00:03");
+  const auto b = readOutOf(before), a = readOutOf(after);
+  EXPECT_EQ(b.at("zoneTime"), "2026-09-05T23:59:57-04:00");
+  EXPECT_EQ(a.at("zoneTime"), "2026-09-06T01:00:03-03:00");
+  EXPECT_EQ(b.at("nextUpperTransit"), a.at("nextUpperTransit"));
+  EXPECT_EQ(b.at("nextUpperTransit").substr(19), "-03:00");
+  EXPECT_NEAR(std::stod(b.at("minutesToUpperTransit")) - std::stod(a.at("minutesToUpperTransit")), 0.1, 0.01);
 }
 
 }  // namespace

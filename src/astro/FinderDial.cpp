@@ -45,11 +45,20 @@ ClockPosition clockPositionOf(double f, bool southern, const FinderCalibration& 
 }
 
 DialReading readDial(double f, bool southern, const FinderCalibration& calibration, double degreesPerMinute,
-                     std::int64_t zoneSeconds) {
+                     std::int64_t zoneSeconds, std::int32_t offsetMinutes,
+                     const std::function<std::int32_t(std::int64_t)>& offsetMinutesAt) {
   DialReading r;
   r.clock = clockPositionOf(f, southern, calibration);
   r.transits = nextTransits((f - 12.0) * 15.0, degreesPerMinute);
   r.zoneSeconds = zoneSeconds;
+  const std::int64_t utNow = zoneSeconds - std::int64_t{offsetMinutes} * 60;
+  auto zoneTimeAt = [&](double minutes, std::int64_t& zone, std::int32_t& offset) {
+    const std::int64_t ut = utNow + std::llround(minutes * 60.0);
+    offset = offsetMinutesAt(ut);
+    zone = ut + std::int64_t{offset} * 60;
+  };
+  zoneTimeAt(r.transits.minutesToUpper, r.upperZoneSeconds, r.upperOffsetMinutes);
+  zoneTimeAt(r.transits.minutesToLower, r.lowerZoneSeconds, r.lowerOffsetMinutes);
   return r;
 }
 

@@ -6,6 +6,7 @@
 // Angles on the dial are degrees clockwise from the dial's 0, in [0, 360); hours on the
 // dial are that angle / 30, in [0, 12).
 #include <cstdint>
+#include <functional>
 
 #include "astro/Transit.h"
 
@@ -45,10 +46,18 @@ struct DialReading {
   ClockPosition clock;
   NextTransits transits;
   std::int64_t zoneSeconds = 0;  // the zone time of the reading, seconds since 1970-01-01 of the zone's calendar
+  // The zone time that the clock will show at each transit, seconds since 1970-01-01 of the
+  // zone's calendar, with the offset in force then (minutes, zone time minus UT): across a
+  // change of clocks it differs from the reading's own offset.
+  std::int64_t upperZoneSeconds = 0, lowerZoneSeconds = 0;
+  std::int32_t upperOffsetMinutes = 0, lowerOffsetMinutes = 0;
 };
 // From the finder hour angle (hours) of the step; `degreesPerMinute` is the model's rate
-// of the hour angle (Transit.h).
+// of the hour angle (Transit.h). The transits' zone times are read with the offset in
+// force at each transit: `offsetMinutesAt` gives it for a UT instant (seconds since
+// 1970-01-01); `offsetMinutes` is the one in force at the reading.
 DialReading readDial(double finderHourAngleHours, bool southern, const FinderCalibration& calibration,
-                     double degreesPerMinute, std::int64_t zoneSeconds);
+                     double degreesPerMinute, std::int64_t zoneSeconds, std::int32_t offsetMinutes,
+                     const std::function<std::int32_t(std::int64_t)>& offsetMinutesAt);
 
 }  // namespace kov

@@ -490,6 +490,20 @@ class KnobsOnScreen {
   std::string note_;
 };
 
+// The screen's view of the session as it stands; `endNote` once the frames have ended.
+void showSession(AlignView& view, const align::AlignSession& session, const KnobsOnScreen& knobs,
+                 const Catalogue& catalogue, const std::string& endNote) {
+  view.step = session.step();
+  view.alignment = session.alignment();
+  view.framesSolved = session.framesSolved();
+  view.framesTried = session.framesTried();
+  view.frameLine = session.latest() ? frameLine(*session.latest(), catalogue)
+                                    : std::string(catalogue.tr("1枚目の画像を待っています"));
+  // The session's own notes are catalogue texts; a solver's reason stays as it came.
+  view.noteLine = !session.note().empty() ? std::string(catalogue.tr(session.note())) : endNote;
+  knobs.show(view, catalogue);
+}
+
 }  // namespace
 
 void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
@@ -525,15 +539,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
       changed = true;
     }
     if (changed) {
-      view.step = session.step();
-      view.alignment = session.alignment();
-      view.framesSolved = session.framesSolved();
-      view.framesTried = session.framesTried();
-      view.frameLine = session.latest() ? frameLine(*session.latest(), p.catalogue)
-                                        : std::string(p.catalogue.tr("1枚目の画像を待っています"));
-      // The session's own notes are catalogue texts; a solver's reason stays as it came.
-      view.noteLine = !session.note().empty() ? std::string(p.catalogue.tr(session.note())) : (ended ? endNote : "");
-      knobs.show(view, p.catalogue);
+      showSession(view, session, knobs, p.catalogue, ended ? endNote : "");
       drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
     }

@@ -8,17 +8,6 @@
 
 namespace kov {
 
-namespace {
-
-std::string zoneTimeText(std::int64_t seconds) {
-  const ZoneTime t = zoneTimeOf(seconds, 0, 0);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-  return buf;
-}
-
-}  // namespace
-
 std::int64_t zoneSecondsOf(const TimeState& t) {
   return daysFromCivil(static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day)) * 86400 +
          static_cast<std::int64_t>(t.clockHour) * 3600 + static_cast<std::int64_t>(t.clockMinute) * 60 +
@@ -26,8 +15,12 @@ std::int64_t zoneSecondsOf(const TimeState& t) {
 }
 
 DialReading dialReadingOf(const Program& p, std::int64_t zoneSeconds) {
+  // The offset in force now is the site's (kept up to date with the zone's summer time);
+  // a transit after a change of clocks is read with the offset of its own instant.
+  const std::int32_t offsetNow = p.site.utOffsetMinutes;
   return readDial(p.finder.finderHourAngle, p.site.southern == 1, p.calibration,
-                  p.options.precise ? kPreciseHourAngleRate : kModel1992HourAngleRate, zoneSeconds);
+                  p.options.precise ? kPreciseHourAngleRate : kModel1992HourAngleRate, zoneSeconds, offsetNow,
+                  [&p, offsetNow](std::int64_t ut) { return p.clock.offsetAt(ut, offsetNow); });
 }
 
 bool dialFieldsShown(const Program& p) {
@@ -40,12 +33,11 @@ void appendDialFields(ReadOutRecord& record, const Program& p, std::int64_t zone
   const DialReading d = dialReadingOf(p, zoneSeconds);
   char clock[16];
   std::snprintf(clock, sizeof clock, "%d:%02d", d.clock.h, d.clock.mm);
-  auto at = [&](double minutes) { return zoneTimeText(zoneSeconds + std::llround(minutes * 60.0)); };
   record.push_back({"clockPosition", std::string(clock), false});
   record.push_back({"clockAngleDeg", static_cast<double>(static_cast<float>(d.clock.angleDeg)), true});
-  record.push_back({"nextUpperTransit", at(d.transits.minutesToUpper), false});
+  record.push_back({"nextUpperTransit", isoZoneTime(d.upperZoneSeconds, d.upperOffsetMinutes), false});
   record.push_back({"minutesToUpperTransit", static_cast<double>(static_cast<float>(d.transits.minutesToUpper)), true});
-  record.push_back({"nextLowerTransit", at(d.transits.minutesToLower), false});
+  record.push_back({"nextLowerTransit", isoZoneTime(d.lowerZoneSeconds, d.lowerOffsetMinutes), false});
   record.push_back({"minutesToLowerTransit", static_cast<double>(static_cast<float>(d.transits.minutesToLower)), true});
 }
 

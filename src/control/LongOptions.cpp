@@ -148,7 +148,9 @@ double knobValue(std::string_view option, std::string_view text) {
   const double v = numberWithin(option, text, -600, 600,
                                 "a change in arc minutes from -600 to 600 (negative when a clockwise turn lowers the "
                                 "error), other than 0");
-  if (v == 0) fail("--" + std::string(option) + ": a knob that changes nothing cannot be turned to the pole; give its change in arc minutes");
+  if (v == 0)
+    fail("--" + std::string(option) +
+         ": a knob that changes nothing cannot be turned to the pole; give its change in arc minutes");
   return v;
 }
 
@@ -169,50 +171,6 @@ align::ImagingPlan imagingValue(std::string_view text) {
   plan.exposureSeconds = positiveValue("imaging", parts[2], 86400);
   if (parts.size() == 4) plan.declinationDeg = numberWithin("imaging", parts[3], -90, 90, "a declination from -90 to 90");
   return plan;
-}
-
-// Takes one of the alignment's options; false when the name is none of them.
-bool alignOption(const std::string& name, std::string_view value, bool hasValue, AlignOptions& align) {
-  auto need = [&]() -> std::string_view {
-    if (value.empty()) fail("--" + name + " needs a value (--" + name + "=...); see kov --help");
-    return value;
-  };
-  if (name == "align") {
-    if (hasValue) fail("--align takes no value");
-    align.on = true;
-  } else if (name == "camera-scale") {
-    align.cameraScaleArcsec = positiveValue(name, need(), 3600);
-  } else if (name == "focal-length") {
-    align.focalLengthMm = positiveValue(name, need(), 100000);
-  } else if (name == "pixel-size") {
-    align.pixelSizeUm = positiveValue(name, need(), 1000);
-  } else if (name == "camera") {
-    align.camera = std::string(need());
-  } else if (name == "exposure") {
-    align.exposureSeconds = positiveValue(name, need(), 3600);
-  } else if (name == "gain") {
-    align.gain = positiveValue(name, need(), 100000);
-  } else if (name == "solve-time") {
-    align.solveSeconds = positiveValue(name, need(), 3600);
-  } else if (name == "altitude-knob") {
-    align.altitudeKnobArcmin = knobValue(name, need());
-  } else if (name == "azimuth-knob") {
-    align.azimuthKnobArcmin = knobValue(name, need());
-  } else if (name == "backlash") {
-    align.backlashArcmin = numberWithin(name, need(), 0, 600, "an amount in arc minutes from 0 to 600");
-  } else if (name == "target") {
-    align.targetArcmin = positiveValue(name, need(), 600);
-  } else if (name == "imaging") {
-    align.imaging = imagingValue(need());
-  } else if (name == "pole") {
-    const std::string_view v = need();
-    if (v != "refracted" && v != "true") fail("--pole: '" + std::string(v) + "' is neither 'refracted' nor 'true'");
-    align.truePole = v == "true";
-    align.poleGiven = true;
-  } else {
-    return false;
-  }
-  return true;
 }
 
 // ---- end of the alignment mode's options ----
@@ -275,75 +233,230 @@ std::optional<TimeRequest> parseTimeRequest(std::string_view text) {
   return r;
 }
 
+namespace {
+
+// What an option takes after its name: nothing, a value after '=', or a value if given.
+enum class Takes { nothing, value, maybeValue };
+
+// One long option: the scanner finds its row by name, checks the value against `takes` and
+// hands it to `take`; --help writes `shown` and `help` under `section`, in the table's order,
+// and the man page's OPTIONS, BROWSER VIEW and ALIGNMENT sections list the same names (a test
+// compares them). A row without `take` is a further form of an option taken by another row,
+// shown in --help only. A new option is one more row.
+struct LongOptionRow {
+  std::string_view section, name;
+  Takes takes;
+  std::string_view shown, help;
+  void (*take)(LongOptions&, std::optional<std::string_view> value);
+};
+
+template <bool LongOptions::*Flag>
+void setFlag(LongOptions& o, std::optional<std::string_view>) {
+  o.*Flag = true;
+}
+
+constexpr std::string_view kClock = "Clock", kReadOut = "Site and read-out",
+                           kSources = "Sites, zones and the options file", kScreens = "Model and screens",
+                           kLanguage = "Language", kFinder = "Finder",
+                           kAlign = "Polar alignment with a camera on the mount (see docs/camera.md)",
+                           kListing = "This listing";
+
+constexpr LongOptionRow kLongOptions[] = {
+    {kClock, "clock", Takes::value, "--clock=local",
+     "take the machine's local time as the site's zone time (for a machine whose clock was set to the site's "
+     "time, not to UT); without it the clock is UT from the system clock plus the site's UT offset, whatever "
+     "TZ says",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       if (*v == "local") o.clockLocal = true;
+       else if (*v == "ut") o.clockLocal = false;
+       else fail("--clock: '" + std::string(*v) + "' is neither 'local' nor 'ut'");
+     }},
+    {kClock, "at", Takes::value, "--at=TIME",
+     "start the clock at TIME and let it run on in real time; TIME is 'YYYY-MM-DD HH:MM[:SS]' in the site's "
+     "zone time, or with a Z at the end in UT (e.g. --at='2026-12-21 03:47:00Z'); years 1900 to 2100, to 2199 "
+     "with --precise",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.at = timeValue("at", *v); }},
+
+    {kReadOut, "site", Takes::value, "--site=N|NAME",
+     "take site N of the file (1 = the first, as the selection screen numbers them) or the site named NAME "
+     "(exactly, else with case, blanks and underscores alike); no selection screen",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.site = std::string(*v); }},
+    {kReadOut, "once", Takes::nothing, "--once",
+     "no screen: print the values for the site at now (or --at) as 'name: value' lines and end",
+     setFlag<&LongOptions::once>},
+    {kReadOut, "json", Takes::nothing, "--json", "with --once or --table: print JSON (implies --once)",
+     setFlag<&LongOptions::json>},
+    {kReadOut, "table", Takes::value, "--table=FROM,TO,STEP",
+     "no screen: one line per instant from FROM to TO (times as for --at, both zone time or both UT) every "
+     "STEP minutes, as CSV with a header (JSON lines with --json), each line written as soon as it is computed",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.table = tableValue(*v); }},
+
+    {kSources, "site", Takes::value, "--site=LAT,LON[,ELEVATION]",
+     "a site from coordinates: decimal degrees, north and east positive or with N/S, E/W (e.g. "
+     "51.4769N,0.0015W,46), metres; no file needed",
+     nullptr},
+    {kSources, "site", Takes::value, "--site=gps[:HOST:PORT]",
+     "the position of a GPS receiver from gpsd (default localhost:2947)", nullptr},
+    {kSources, "zone", Takes::value, "--zone=Area/City|+HH:MM",
+     "the site's zone: a tz database name (summer time followed) or a fixed offset; without it a coordinate "
+     "or GPS site takes the machine's zone and a file site its own offset or zone name",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.zone = zoneValue(*v); }},
+    {kSources, "file", Takes::value, "--file=PATH", "read the sites from the file at PATH (any path)",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.file = std::string(*v); }},
+    {kSources, "no-config", Takes::nothing, "--no-config",
+     "do not read ~/.config/kov/kov.conf (one long option a line)", setFlag<&LongOptions::noConfig>},
+
+    {kScreens, "precise", Takes::nothing, "--precise",
+     "compute the pole star's place with the full modern model (ERFA)", setFlag<&LongOptions::precise>},
+    {kScreens, "night", Takes::nothing, "--night", "dim red colours that keep the eyes dark-adapted",
+     setFlag<&LongOptions::night>},
+    {kScreens, "force-terminal", Takes::nothing, "--force-terminal",
+     "use the terminal, even where a window could be opened or where kov would refuse the terminal "
+     "(TERM=dumb, the Linux console)",
+     setFlag<&LongOptions::forceTerminal>},
+    {kScreens, "serve", Takes::maybeValue, "--serve[=PORT|=ADDRESS[:PORT]]",
+     "show the screen in a web browser (default 127.0.0.1:8025; a port alone is on 127.0.0.1, 0.0.0.0 is "
+     "every interface); F2 shows the address and token again",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.serve = true;
+       if (v) serveValue(*v, o);
+     }},
+
+    {kLanguage, "lang", Takes::value, "--lang=ja|en",
+     "the language of the screens; without it the first set one of LANGUAGE, LC_ALL, LC_MESSAGES, LANG "
+     "decides: ja..., C, POSIX or none is Japanese (the original), anything else English",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.lang = parseLanguageName(*v);
+       if (!o.lang) fail("--lang: '" + std::string(*v) + "' is neither 'ja' nor 'en'");
+     }},
+
+    {kFinder, "reticle", Takes::value, "--reticle=NAME",
+     "the finder's reticle: original (the default), clock (a 12-hour dial with the star's year rings) or "
+     "stars (the pole star and its guide stars); the panels then show the clock position and the next transits",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       if (*v != "original" && *v != "clock" && *v != "stars")
+         fail("--reticle: '" + std::string(*v) + "' is none of original, clock, stars");
+       o.reticle = std::string(*v);
+       o.reticleGiven = true;
+     }},
+    {kFinder, "finder-rotation", Takes::value, "--finder-rotation=DEG",
+     "your finder shows the sky turned by DEG degrees clockwise",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.finderRotationDeg = rotationValue(*v);
+       o.finderRotationGiven = true;
+     }},
+    {kFinder, "finder-mirror", Takes::nothing, "--finder-mirror",
+     "your finder shows the sky mirrored (left and right swapped)", setFlag<&LongOptions::finderMirror>},
+
+    {kAlign, "align", Takes::nothing, "--align",
+     "measure where the polar axis points: from the frame files named on the command line (FITS, PNG, JPEG), "
+     "or live from --camera; with --once, print the error and end",
+     [](LongOptions& o, std::optional<std::string_view>) { o.align.on = true; }},
+    {kAlign, "camera-scale", Takes::value, "--camera-scale=ARCSEC_PER_PIXEL",
+     "the camera's scale (or --focal-length and --pixel-size)",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.align.cameraScaleArcsec = positiveValue("camera-scale", *v, 3600);
+     }},
+    {kAlign, "focal-length", Takes::value, "--focal-length=MM", "the lens's focal length (with --pixel-size)",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.align.focalLengthMm = positiveValue("focal-length", *v, 100000);
+     }},
+    {kAlign, "pixel-size", Takes::value, "--pixel-size=UM", "the sensor's pixel size (with --focal-length)",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.align.pixelSizeUm = positiveValue("pixel-size", *v, 1000);
+     }},
+    {kAlign, "camera", Takes::value, "--camera=SOURCE", "/dev/videoN (V4L2) or indi[:HOST[:PORT]][/DEVICE]",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.camera = std::string(*v); }},
+    {kAlign, "exposure", Takes::value, "--exposure=SECONDS", "the exposure, for a camera that offers it",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.align.exposureSeconds = positiveValue("exposure", *v, 3600);
+     }},
+    {kAlign, "gain", Takes::value, "--gain=GAIN", "the gain, for a camera that offers it",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.gain = positiveValue("gain", *v, 100000); }},
+    {kAlign, "solve-time", Takes::value, "--solve-time=SECONDS",
+     "the plate solver's time limit for one frame (default 20)",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.align.solveSeconds = positiveValue("solve-time", *v, 3600);
+     }},
+
+    {kAlign, "altitude-knob", Takes::value, "--altitude-knob=ARCMIN",
+     "what one clockwise turn of the altitude knob changes the altitude error by (negative when it lowers it): "
+     "the screen and the read-out then say how far to turn it, in eighths of a turn; K on the screen measures it",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.altitudeKnobArcmin = knobValue("altitude-knob", *v); }},
+    {kAlign, "azimuth-knob", Takes::value, "--azimuth-knob=ARCMIN",
+     "the same for the azimuth knob and the azimuth error",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.azimuthKnobArcmin = knobValue("azimuth-knob", *v); }},
+    {kAlign, "backlash", Takes::value, "--backlash=ARCMIN",
+     "the knobs' backlash: every suggested adjustment ends turning the same way (clockwise; without a knob's "
+     "figure raising, and east in the north, west in the south), going past and back",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.align.backlashArcmin = numberWithin("backlash", *v, 0, 600, "an amount in arc minutes from 0 to 600");
+     }},
+    {kAlign, "target", Takes::value, "--target=ARCMIN",
+     "the polar error that is good enough: the screen shows it and says when the axis is within it",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.targetArcmin = positiveValue("target", *v, 600); }},
+    {kAlign, "imaging", Takes::value, "--imaging=FOCAL_MM,PIXEL_UM,EXPOSURE_S[,DEC_DEG]",
+     "the target from an imaging plan: the largest error whose drift stays under half a pixel over the exposure",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.imaging = imagingValue(*v); }},
+    {kAlign, "pole", Takes::value, "--pole=refracted|true",
+     "measure against the pole where the refracted sky turns (the default) or against its true place",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       if (*v != "refracted" && *v != "true") fail("--pole: '" + std::string(*v) + "' is neither 'refracted' nor 'true'");
+       o.align.truePole = *v == "true";
+       o.align.poleGiven = true;
+     }},
+    {kAlign, "pressure", Takes::value, "--pressure=HPA",
+     "the night's air pressure for the refraction, of --align and of -r with --precise (default the standard "
+     "atmosphere's at the site's elevation)",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.pressureHpa = positiveValue("pressure", *v, 1200); }},
+    {kAlign, "temperature", Takes::value, "--temperature=C",
+     "the night's air temperature in degrees C for the same (default 10)",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.temperatureC = numberWithin("temperature", *v, -80, 60, "a temperature in degrees C from -80 to 60");
+     }},
+
+    {kListing, "help", Takes::nothing, "--help", "this listing and end", setFlag<&LongOptions::help>},
+    {kListing, "version", Takes::nothing, "--version", "the version and end", setFlag<&LongOptions::version>},
+};
+
+const LongOptionRow* rowNamed(std::string_view name) {
+  for (const LongOptionRow& row : kLongOptions)
+    if (row.name == name && row.take) return &row;
+  return nullptr;
+}
+
+bool isLongOption(std::string_view arg) { return arg.size() > 2 && arg[0] == '-' && arg[1] == '-'; }
+
+// One "--name[=value]" read into the record through its row.
+void takeOne(std::string_view arg, LongOptions& options) {
+  const std::string_view body = arg.substr(2);
+  const std::size_t eq = body.find('=');
+  const std::string name(body.substr(0, eq));
+  std::optional<std::string_view> value;
+  if (eq != std::string_view::npos) value = body.substr(eq + 1);
+  const LongOptionRow* row = rowNamed(name);
+  if (!row) fail("unknown option --" + name + "; see kov --help");
+  if (row->takes == Takes::nothing && value) fail("--" + name + " takes no value");
+  if (row->takes == Takes::value && (!value || value->empty()))
+    fail("--" + name + " needs a value (--" + name + "=...); see kov --help");
+  row->take(options, value);
+}
+
+}  // namespace
+
+std::vector<std::string_view> longOptionNames() {
+  std::vector<std::string_view> names;
+  for (const LongOptionRow& row : kLongOptions)
+    if (row.take) names.push_back(row.name);
+  return names;
+}
+
 LongOptions takeLongOptions(std::vector<std::string>& args) {
   LongOptions options;
   std::vector<std::string> rest;
   for (const std::string& arg : args) {
-    if (arg.size() <= 2 || arg[0] != '-' || arg[1] != '-') {
-      rest.push_back(arg);
-      continue;
-    }
-    const std::string_view body = std::string_view(arg).substr(2);
-    const std::size_t eq = body.find('=');
-    const std::string name(body.substr(0, eq));
-    const bool hasValue = eq != std::string_view::npos;
-    const std::string_view value = hasValue ? body.substr(eq + 1) : std::string_view();
-
-    auto noValue = [&](bool& flag) {
-      if (hasValue) fail("--" + name + " takes no value");
-      flag = true;
-    };
-    auto needValue = [&]() -> std::string_view {
-      if (value.empty()) fail("--" + name + " needs a value (--" + name + "=...); see kov --help");
-      return value;
-    };
-
-    if (name == "help") noValue(options.help);
-    else if (name == "version") noValue(options.version);
-    else if (name == "once") noValue(options.once);
-    else if (name == "json") noValue(options.json);
-    else if (name == "precise") noValue(options.precise);
-    else if (name == "night") noValue(options.night);
-    else if (name == "force-terminal") noValue(options.forceTerminal);
-    else if (name == "clock") {
-      const std::string_view v = needValue();
-      if (v == "local") options.clockLocal = true;
-      else if (v == "ut") options.clockLocal = false;
-      else fail("--clock: '" + std::string(v) + "' is neither 'local' nor 'ut'");
-    } else if (name == "at") options.at = timeValue(name, needValue());
-    else if (name == "site") options.site = std::string(needValue());
-    else if (name == "table") options.table = tableValue(needValue());
-    else if (name == "serve") {
-      options.serve = true;
-      if (hasValue) serveValue(value, options);
-    } else if (name == "reticle") {
-      const std::string_view v = needValue();
-      if (v != "original" && v != "clock" && v != "stars")
-        fail("--reticle: '" + std::string(v) + "' is none of original, clock, stars");
-      options.reticle = std::string(v);
-      options.reticleGiven = true;
-    } else if (name == "finder-rotation") {
-      options.finderRotationDeg = rotationValue(needValue());
-      options.finderRotationGiven = true;
-    } else if (name == "finder-mirror") {
-      noValue(options.finderMirror);
-    } else if (name == "lang") {
-      const std::string_view v = needValue();
-      options.lang = parseLanguageName(v);
-      if (!options.lang) fail("--lang: '" + std::string(v) + "' is neither 'ja' nor 'en'");
-    } else if (name == "zone") {
-      options.zone = zoneValue(needValue());
-    } else if (name == "file") {
-      options.file = std::string(needValue());
-    } else if (name == "no-config") {
-      noValue(options.noConfig);
-    } else if (name == "pressure") {
-      options.pressureHpa = positiveValue(name, needValue(), 1200);
-    } else if (name == "temperature") {
-      options.temperatureC = numberWithin(name, needValue(), -80, 60, "a temperature in degrees C from -80 to 60");
-    } else if (!alignOption(name, value, hasValue, options.align)) {
-      fail("unknown option --" + name + "; see kov --help");
-    }
+    if (isLongOption(arg)) takeOne(arg, options);
+    else rest.push_back(arg);
   }
   if (options.at && options.table) fail("--at and --table cannot be used together (the table gives its own times)");
   if (options.at && options.clockLocal) fail("--at and --clock=local cannot be used together");
@@ -369,8 +482,8 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
 
 namespace {
 
-// The --help listing: sections of options, each an option and what it does, wrapped to
-// 80 columns by helpText. A new option is one more line in its section's table.
+// The --help listing: the original's options, the long options of the table and the
+// environment, each an option and what it does, wrapped to 80 columns.
 struct HelpEntry {
   std::string_view option, text;
 };
@@ -386,88 +499,6 @@ constexpr HelpEntry kOriginalOptions[] = {
     {"-h, -?", "the usage screen of the original (Japanese) and end"},
 };
 
-constexpr HelpEntry kClockOptions[] = {
-    {"--clock=local", "take the machine's local time as the site's zone time (for a machine whose clock "
-                      "was set to the site's time, not to UT); without it the clock is UT from the system "
-                      "clock plus the site's UT offset, whatever TZ says"},
-    {"--at=TIME", "start the clock at TIME and let it run on in real time; TIME is 'YYYY-MM-DD HH:MM[:SS]' "
-                  "in the site's zone time, or with a Z at the end in UT (e.g. --at='2026-12-21 03:47:00Z'); "
-                  "years 1900 to 2100, to 2199 with --precise"},
-};
-
-constexpr HelpEntry kSiteOptions[] = {
-    {"--site=N|NAME", "take site N of the file (1 = the first, as the selection screen numbers them) or "
-                      "the site named NAME (exactly, else with case, blanks and underscores alike); no "
-                      "selection screen"},
-    {"--once", "no screen: print the values for the site at now (or --at) as 'name: value' lines and end"},
-    {"--json", "with --once or --table: print JSON (implies --once)"},
-    {"--table=FROM,TO,STEP", "no screen: one line per instant from FROM to TO (times as for --at, both zone "
-                             "time or both UT) every STEP minutes, as CSV with a header (JSON lines with "
-                             "--json), each line written as soon as it is computed"},
-};
-
-constexpr HelpEntry kSiteSourceOptions[] = {
-    {"--site=LAT,LON[,ELEVATION]", "a site from coordinates: decimal degrees, north and east positive or with "
-                                   "N/S, E/W (e.g. 51.4769N,0.0015W,46), metres; no file needed"},
-    {"--site=gps[:HOST:PORT]", "the position of a GPS receiver from gpsd (default localhost:2947)"},
-    {"--zone=Area/City|+HH:MM", "the site's zone: a tz database name (summer time followed) or a fixed offset; "
-                                "without it a coordinate or GPS site takes the machine's zone and a file site its "
-                                "own offset or zone name"},
-    {"--file=PATH", "read the sites from the file at PATH (any path)"},
-    {"--no-config", "do not read ~/.config/kov/kov.conf (one long option a line)"},
-};
-
-constexpr HelpEntry kModelOptions[] = {
-    {"--precise", "compute the pole star's place with the full modern model (ERFA)"},
-    {"--night", "dim red colours that keep the eyes dark-adapted"},
-    {"--force-terminal", "use the terminal, even where a window could be opened or where kov would refuse "
-                         "the terminal (TERM=dumb, the Linux console)"},
-    {"--serve[=PORT|=ADDRESS[:PORT]]", "show the screen in a web browser (default 127.0.0.1:8025; a port "
-                                       "alone is on 127.0.0.1, 0.0.0.0 is every interface); F2 shows the "
-                                       "address and token again"},
-};
-
-constexpr HelpEntry kLanguageOptions[] = {
-    {"--lang=ja|en", "the language of the screens; without it the first set one of LANGUAGE, LC_ALL, "
-                     "LC_MESSAGES, LANG decides: ja..., C, POSIX or none is Japanese (the original), anything "
-                     "else English"},
-};
-
-constexpr HelpEntry kFinderOptions[] = {
-    {"--reticle=NAME", "the finder's reticle: original (the default), clock (a 12-hour dial with the star's "
-                       "year rings) or stars (the pole star and its guide stars); the panels then show the "
-                       "clock position and the next transits"},
-    {"--finder-rotation=DEG", "your finder shows the sky turned by DEG degrees clockwise"},
-    {"--finder-mirror", "your finder shows the sky mirrored (left and right swapped)"},
-};
-
-constexpr HelpEntry kAlignOptions[] = {
-    {"--align", "measure where the polar axis points: from the frame files named on the command line (FITS, "
-                "PNG, JPEG), or live from --camera; with --once, print the error and end"},
-    {"--camera-scale=ARCSEC_PER_PIXEL", "the camera's scale (or --focal-length=MM and --pixel-size=UM)"},
-    {"--camera=SOURCE", "/dev/videoN (V4L2) or indi[:HOST[:PORT]][/DEVICE]"},
-    {"--exposure=SECONDS, --gain=GAIN", "for a camera that offers them"},
-    {"--solve-time=SECONDS", "the plate solver's time limit for one frame (default 20)"},
-    {"--altitude-knob=ARCMIN", "what one clockwise turn of the altitude knob changes the altitude error by "
-                               "(negative when it lowers it): the screen and the read-out then say how far to turn "
-                               "it, in eighths of a turn; K on the screen measures it"},
-    {"--azimuth-knob=ARCMIN", "the same for the azimuth knob and the azimuth error"},
-    {"--backlash=ARCMIN", "the knobs' backlash: every suggested adjustment ends turning the same way (clockwise, "
-                          "or raising and moving east in the north, west in the south), going past and back"},
-    {"--target=ARCMIN", "the polar error that is good enough: the screen shows it and says when the axis is within"},
-    {"--imaging=FOCAL_MM,PIXEL_UM,EXPOSURE_S[,DEC_DEG]", "the target from an imaging plan: the largest error "
-                                                         "whose drift stays under half a pixel over the exposure"},
-    {"--pole=refracted|true", "measure against the pole where the refracted sky turns (default) or its true "
-                              "place"},
-    {"--pressure=HPA, --temperature=C", "the night's air for the refraction (also for -r with --precise); "
-                                        "default the standard atmosphere at the site's elevation and 10 degrees C"},
-};
-
-constexpr HelpEntry kEndingOptions[] = {
-    {"--help", "this listing and end"},
-    {"--version", "the version and end"},
-};
-
 constexpr HelpEntry kEnvironment[] = {
     {"KOV", "the folder of the site files and taikisa.dat (default: the current folder; without a site "
             "file there, the built-in site)"},
@@ -475,11 +506,6 @@ constexpr HelpEntry kEnvironment[] = {
     {"KOV_PRINTER", "the printer device, FIFO or file for Ctrl+P (default: a new kov-DATE-TIME.prn here)"},
     {"KOV_SIXEL", "0: reticle in braille dots, 1: sixel without asking the terminal"},
     {"KOV_SERVE_TOKEN", "the access token of --serve (default: a new random one at each start)"},
-};
-
-struct HelpSection {
-  std::string_view title;
-  std::span<const HelpEntry> entries;
 };
 
 constexpr std::size_t kHelpWidth = 80;
@@ -506,42 +532,42 @@ void appendWrapped(std::string& out, std::string_view text, std::size_t column) 
   out += '\n';
 }
 
-std::string helpText(std::span<const HelpSection> sections) {
-  std::string out;
-  for (const HelpSection& section : sections) {
-    out.append("\n").append(section.title).append(":\n");
-    for (const HelpEntry& e : section.entries) {
-      out.append("  ").append(e.option);
-      std::size_t column = 2 + e.option.size();
-      if (column + 1 > kHelpTextColumn) {
-        out += '\n';
-        column = 0;
-      }
-      out.append(kHelpTextColumn - column, ' ');
-      appendWrapped(out, e.text, kHelpTextColumn);
-    }
+void appendEntry(std::string& out, std::string_view option, std::string_view text) {
+  out.append("  ").append(option);
+  std::size_t column = 2 + option.size();
+  if (column + 1 > kHelpTextColumn) {
+    out += '\n';
+    column = 0;
   }
-  return out;
+  out.append(kHelpTextColumn - column, ' ');
+  appendWrapped(out, text, kHelpTextColumn);
+}
+
+void appendSection(std::string& out, std::string_view title, std::span<const HelpEntry> entries) {
+  out.append("\n").append(title).append(":\n");
+  for (const HelpEntry& e : entries) appendEntry(out, e.option, e.text);
+}
+
+// The table's rows in their order, a section's title before its first row.
+void appendLongOptions(std::string& out) {
+  std::string_view section;
+  for (const LongOptionRow& row : kLongOptions) {
+    if (row.section != section) out.append("\n").append(row.section).append(":\n");
+    section = row.section;
+    appendEntry(out, row.shown, row.help);
+  }
 }
 
 }  // namespace
 
 std::string longOptionsHelp() {
-  const HelpSection sections[] = {
-      {"Original options (a letter after - or /, upper or lower case)", kOriginalOptions},
-      {"Clock", kClockOptions},
-      {"Site and read-out", kSiteOptions},
-      {"Sites, zones and the options file", kSiteSourceOptions},
-      {"Model and screens", kModelOptions},
-      {"Language", kLanguageOptions},
-      {"Finder", kFinderOptions},
-      {"Polar alignment with a camera on the mount (see the README)", kAlignOptions},
-      {"This listing", kEndingOptions},
-      {"Environment", kEnvironment},
-  };
+  std::string listing;
+  appendSection(listing, "Original options (a letter after - or /, upper or lower case)", kOriginalOptions);
+  appendLongOptions(listing);
+  appendSection(listing, "Environment", kEnvironment);
   return "Usage: kov [OPTION]...\n"
          "Shows where the pole star stands in the polar finder of an equatorial mount.\n" +
-         helpText(sections) +
+         listing +
          "\nThe example sites: lg.dat, japan.obs and world.obs in " KOV_INSTALLED_DATA_DIR "\n"
          "(data/ in the source tree), loaded with KOV naming the folder and -f the file:\n"
          "  KOV=" KOV_INSTALLED_DATA_DIR " kov -fworld.obs\n"

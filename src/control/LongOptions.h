@@ -116,6 +116,8 @@ LongOptions takeLongOptions(std::vector<std::string>& args);
 std::optional<TimeRequest> parseTimeRequest(std::string_view text);
 
 std::string longOptionsHelp();
+// The name of every long option the scanner takes (without the dashes), in the table's order.
+std::vector<std::string_view> longOptionNames();
 std::string versionText();
 
 }  // namespace kov

@@ -43,6 +43,18 @@ std::string isoTime(std::int64_t seconds, bool zulu) {
   return out;
 }
 
+}  // namespace
+
+std::string isoZoneTime(std::int64_t zoneSeconds, std::int32_t offsetMinutes) {
+  std::string out = isoTime(zoneSeconds, false);
+  const std::int32_t size = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+  out += offsetMinutes < 0 ? '-' : '+';
+  appendDigits(out, size / 60, 2), out += ':', appendDigits(out, size % 60, 2);
+  return out;
+}
+
+namespace {
+
 // "13:18:53": the panel's hours, minutes and seconds.
 std::string clockText(std::int16_t h, std::int16_t m, std::int16_t s) {
   std::string out;
@@ -145,7 +157,7 @@ ReadOutRecord recordOf(const Program& p, std::int64_t zoneSeconds) {
       number("elevation", p.site.elevation),
       number("utOffsetMinutes", offset),
       text("ut", isoTime(utSeconds, true)),
-      text("zoneTime", isoTime(zoneSeconds, false)),
+      text("zoneTime", isoZoneTime(zoneSeconds, offset)),
       number("mjd", t.mjd),
       text("sidereal0h", clockText(static_cast<std::int16_t>(t.sidereal0hH), static_cast<std::int16_t>(t.sidereal0hM),
                                    static_cast<std::int16_t>(t.sidereal0hS))),

@@ -28,6 +28,10 @@ ReadOutRecord readOutAt(Program& program, std::int64_t zoneSeconds, int hundredt
 // the UT date differs from that of the last one, as on the screen.
 ReadOutRecord readOutNext(Program& program, std::int64_t zoneSeconds, int hundredths);
 
+// A zone time as ISO 8601 with its offset from UT ("2026-03-29T15:36:19+01:00"), so that an
+// hour that a change of clocks repeats is never ambiguous.
+std::string isoZoneTime(std::int64_t zoneSeconds, std::int32_t offsetMinutes);
+
 std::string asLines(const ReadOutRecord& record);
 std::string asJson(const ReadOutRecord& record);  // one line
 std::string csvHeader(const ReadOutRecord& record);

@@ -12,9 +12,8 @@ namespace kov {
 
 namespace {
 
-// "23:02": the zone time of day, to the minute, of an instant `minutes` after the reading.
-std::string zoneClock(std::int64_t zoneSeconds, double minutes) {
-  const std::int64_t at = zoneSeconds + static_cast<std::int64_t>(std::llround(minutes * 60.0));
+// "23:02": the zone time of day, to the minute, of a zone instant.
+std::string zoneClock(std::int64_t at) {
   const std::int64_t ofDay = at - floorDiv(at, 86400) * 86400;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d", static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60));
@@ -57,15 +56,14 @@ void writeDialFields(Console& console, const DialReading& d, bool numbersOnly, c
     at(console, clockRow, column + 9, angle + degree);
     shown.clockKey = clockKey;
   }
-  auto transit = [&](double minutes, long long& key, int at_column) {
-    const long long k = (d.zoneSeconds + std::llround(minutes * 60.0)) / 60 * 10000 + std::llround(minutes);
+  auto transit = [&](double minutes, std::int64_t zoneAt, long long& key, int at_column) {
+    const long long k = zoneAt / 60 * 10000 + std::llround(minutes);
     if (k == key) return;
-    at(console, transitRow, at_column,
-       zoneClock(d.zoneSeconds, minutes) + sj(catalogue.tr(" あと")) + timeLeft(minutes));  // time left
+    at(console, transitRow, at_column, zoneClock(zoneAt) + sj(catalogue.tr(" あと")) + timeLeft(minutes));  // time left
     key = k;
   };
-  transit(d.transits.minutesToUpper, shown.upperKey, column + 9);
-  transit(d.transits.minutesToLower, shown.lowerKey, column + 34);
+  transit(d.transits.minutesToUpper, d.upperZoneSeconds, shown.upperKey, column + 9);
+  transit(d.transits.minutesToLower, d.lowerZoneSeconds, shown.lowerKey, column + 34);
 }
 
 void writeHorizonNotice(Console& console, const FinderState& finder, const ColourScheme& scheme, bool& shown,

@@ -27,11 +27,11 @@ wait_exit() {
   return 1
 }
 # Ends a running kov with Esc and waits for the banner.
-end_kov() { t send-keys -t k Escape; wait_exit; }
+end_kov() { t send-keys -t k Escape; need wait_exit; }
 
-# English: each locale names a language other than Japanese; none of them is installed here.
-for vars in "LANG=en_GB.UTF-8" "LANG=en_US.UTF-8" "LC_ALL=de_DE.UTF-8 LANG=ja_JP.UTF-8" \
-            "LANGUAGE=en_AU:ja LANG=ja_JP.UTF-8" "LANG=C --lang=en"; do
+# Which variable decides is tabled in Language_test; here the built program reads them from
+# its environment. English: a locale that is not installed here, and --lang over LANG=C.
+for vars in "LANGUAGE=en_AU:ja LANG=ja_JP.UTF-8" "LANG=C --lang=en"; do
   case "$vars" in *--lang=en) env="${vars% --lang=en}"; args="-n --lang=en" ;; *) env="$vars"; args="-n" ;; esac
   start "$env" "$args"
   if wait_for "Site name" 10 && screen | grep -qF "Finder HA" && ! screen | grep -qF "観測地点名"; then
@@ -60,10 +60,12 @@ start "" "-n"
 settled "観測地点名"
 reference=$(screen | labels)
 end_kov
-for vars in "LANG=ja_JP.UTF-8" "LANG=C" "LC_ALL=POSIX LANG=en_GB.UTF-8" "LANG=C.UTF-8" "LANG=en_GB.UTF-8 --lang=ja"; do
+# Japanese exactly as with no locale at all: a locale variable that says so, and --lang over
+# an English LANG.
+for vars in "LC_ALL=POSIX LANG=en_GB.UTF-8" "LANG=en_GB.UTF-8 --lang=ja"; do
   case "$vars" in *--lang=ja) env="${vars% --lang=ja}"; args="-n --lang=ja" ;; *) env="$vars"; args="-n" ;; esac
   start "$env" "$args"
-  if settled "観測地点名" && labels_become "$reference"; then
+  if wait_for "観測地点名" 10 && labels_become "$reference"; then
     ok "Japanese numbers-only panel with $vars, as with no locale at all"
   else
     bad "Japanese numbers-only panel with $vars"
@@ -83,7 +85,7 @@ else
   bad "English graphic panel"
 fi
 end_kov
-if screen | grep -qF "KOV.EXE  ver. 1.41"; then ok "closing banner"; else bad "closing banner"; fi
+if wait_for "KOV.EXE  ver. 1.41" 5; then ok "closing banner"; else bad "closing banner"; fi
 rm -f "$WORK/japan.obs"
 
 # The row-25 notices: the built-in site and a hardcopy written to a file.
@@ -96,23 +98,23 @@ rm -f "$WORK"/kov-*
 
 # The usage screen and the option message stay on the terminal, in English.
 start "LANG=en_GB.UTF-8" "-h"
-if wait_exit && screen | grep -qF -- "-sSIZE    size of the pole star." && grep -qx "exit=0" "$WORK/status"; then
+if wait_exit && wait_for "-sSIZE    size of the pole star." 5 && grep -qx "exit=0" "$WORK/status"; then
   ok "English usage screen, status 0"
 else
   bad "English usage screen"
 fi
 start "LANG=en_GB.UTF-8" "-n -x"
-wait_for "Site name" 10
+need wait_for "Site name" 10
 end_kov
-if screen | grep -qF "Bad option: rest ignored."; then ok "English bad-option message after the end"; else bad "bad-option message"; fi
+if wait_for "Bad option: rest ignored." 5; then ok "English bad-option message after the end"; else bad "bad-option message"; fi
 start "LANG=en_GB.UTF-8" "-s99"
-if wait_exit && screen | grep -qF -- "-s : the value of SIZE is wrong." && grep -qx "exit=2" "$WORK/status"; then
+if wait_exit && wait_for "-s : the value of SIZE is wrong." 5 && grep -qx "exit=2" "$WORK/status"; then
   ok "English -s message, status 2"
 else
   bad "English -s message"
 fi
 start "LANG=en_GB.UTF-8" "--lang=fr"
-if wait_exit && screen | grep -qF -- "--lang: 'fr' is neither 'ja' nor 'en'" && grep -qx "exit=2" "$WORK/status"; then
+if wait_exit && wait_for "--lang: 'fr' is neither 'ja' nor 'en'" 5 && grep -qx "exit=2" "$WORK/status"; then
   ok "--lang=fr refused, status 2"
 else
   bad "--lang=fr refused"

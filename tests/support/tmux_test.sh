@@ -20,3 +20,12 @@ wait_for() {
   done
   return 1
 }
+# Waits up to $1 seconds until the command $2... succeeds.
+wait_until() {
+  local i n=$(( $1 * 10 ))
+  shift
+  for i in $(seq 1 $n); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+# A wait whose end the next checks need: running out of time is a failure of its own.
+need() { "$@" || bad "waited in vain: $*"; }

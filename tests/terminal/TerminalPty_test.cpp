@@ -122,6 +122,12 @@ class KovInPty {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
     while (std::chrono::steady_clock::now() < end) pump(20);
   }
+  // Reads until the terminal has had nothing more for a while: after the child's end its last
+  // bytes may still be on their way through the terminal.
+  void drain() {
+    while (pump(200)) {
+    }
+  }
   // Waits for the child's end: its wait status, or -1 after the timeout.
   int waitExit(double timeoutSeconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
@@ -130,7 +136,7 @@ class KovInPty {
       const pid_t r = wait4(pid_, &status, WNOHANG, &usage_);
       if (r == pid_) {
         exited_ = true;
-        pump(0);
+        drain();
         return status;
       }
       pump(20);
@@ -145,18 +151,19 @@ class KovInPty {
   }
 
  private:
-  void pump(int ms) {
+  // Reads what the terminal has within `ms` milliseconds; false when it had nothing.
+  bool pump(int ms) {
     if (master_ < 0) {
       if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
-      return;
+      return false;
     }
     pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return;
+    if (poll(&p, 1, ms) <= 0) return false;
     char buf[8192];
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) {
       if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
-      return;
+      return false;
     }
     output_.append(buf, static_cast<std::size_t>(n));
     // Answer the question for the cursor position as a terminal with narrow box pieces.
@@ -168,6 +175,7 @@ class KovInPty {
       answeredProbe_ = true;
       send(cellSize_ + deviceAttributes_);
     }
+    return true;
   }
   std::string deviceAttributes_, cellSize_;
   bool answeredProbe_ = false;
@@ -187,15 +195,26 @@ void expectCookedAgain(const KovInPty& kov) {
   EXPECT_EQ(now.c_iflag, before.c_iflag);
 }
 
-TEST(TerminalPty, QuitLeavesTheClosingBannerOnTheNormalScreen) {
+// A key that ends the program: the terminal is given back (cooked, the cursor shown) with
+// the closing banner on the normal screen, status 0. The title's key still counts.
+struct EndingKey {
+  const char* name;
+  const char* shownFirst;  // what the screen shows before the key is sent
+  double settle;           // seconds of running before the key
+  const char* key;
+};
+
+class EndingKeys : public testing::TestWithParam<EndingKey> {};
+
+TEST_P(EndingKeys, LeaveTheClosingBannerOnTheNormalScreen) {
+  const EndingKey& e = GetParam();
   KovInPty kov;
   ASSERT_TRUE(kov.started());
-  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
-  ASSERT_TRUE(kov.readUntil("\x1b[?25l", 5));
-  kov.readFor(1.0);
+  ASSERT_TRUE(kov.readUntil(e.shownFirst, 10)) << kov.output();
+  kov.readFor(e.settle);
   const termios raw = kov.termiosNow();
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
-  kov.send("q");
+  kov.send(e.key);
   const int status = kov.waitExit(10);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -205,6 +224,12 @@ TEST(TerminalPty, QuitLeavesTheClosingBannerOnTheNormalScreen) {
   // Paced at the display refresh: a second of running costs a small part of a second.
   EXPECT_LT(kov.cpuSeconds(), 0.6);
 }
+
+INSTANTIATE_TEST_SUITE_P(TerminalPty, EndingKeys,
+                         testing::Values(EndingKey{"Q", "\x1b[?25l", 1.0, "q"},
+                                         EndingKey{"Esc", "\x1b[?25l", 0.3, "\x1b"},
+                                         EndingKey{"EscOnTheTitle", "\u30B3", 0, "\x1b"}),  // the title's first letter
+                         [](const testing::TestParamInfo<EndingKey>& info) { return std::string(info.param.name); });
 
 struct EndingSignal {
   const char* name;
@@ -296,17 +321,6 @@ TEST(TerminalPty, F9TogglesNightColours) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(TerminalPty, EscEndsLikeQ) {
-  KovInPty kov;
-  ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
-  kov.readFor(0.3);
-  kov.send("\x1b");
-  const int status = kov.waitExit(10);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(kov.afterLeaving().find(" KOV.EXE  ver. 1.41"), std::string::npos);
-}
-
 // Ctrl+Z gives the terminal back before the stop and takes it again, redrawn, after it.
 // (Here the program's process group has no parent in its session, so the stop itself is
 // left out by the system, as for every orphaned group.)
@@ -327,17 +341,6 @@ TEST(TerminalPty, CtrlZGivesTheTerminalBackAndRedrawsAfterwards) {
   const int status = kov.waitExit(10);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-// The title stays up for a moment; a key pressed meanwhile still counts.
-TEST(TerminalPty, TitleIsShownAndAKeyOnItCounts) {
-  KovInPty kov;
-  ASSERT_TRUE(kov.readUntil("\u30B3", 10)) << kov.output();  // the title's first letter
-  kov.send("\x1b");
-  const int status = kov.waitExit(10);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(kov.afterLeaving().find(" KOV.EXE  ver. 1.41"), std::string::npos);
 }
 
 // Terminals that cannot show the screen get one line and status 1, and are left alone.
