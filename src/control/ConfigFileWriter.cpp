@@ -113,8 +113,16 @@ std::string writeConfigOptions(const std::string& path, const std::vector<Config
   std::string why = good ? std::string() : reason(target, "cannot be written");
   if (close(fd) != 0 && why.empty()) why = reason(target, "cannot be written");
   if (why.empty() && rename(scratch.c_str(), target.c_str()) != 0) why = reason(target, "cannot be replaced");
-  if (!why.empty()) unlink(scratch.c_str());
-  return why;
+  if (!why.empty()) {
+    unlink(scratch.c_str());
+    return why;
+  }
+  // The rename itself kept on the disc as well.
+  if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return {};
 }
 
 }  // namespace kov
