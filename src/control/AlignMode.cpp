@@ -23,7 +23,7 @@
 #include "control/JsonText.h"
 #include "astro/PreciseModel.h"
 #include "control/ConfigFile.h"
-#include "control/ConfigFileWriter.h"
+#include "control/KnobsOnScreen.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -400,95 +400,6 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
 namespace kov {
 
 namespace {
-
-// The knobs, the target and the quiet frames of the live screen: the knobs' calibration
-// (K), its figures written to kov.conf when the user agrees (Y), the spread of the axis.
-class KnobsOnScreen {
- public:
-  KnobsOnScreen(const AlignExtras& extras, std::string configPath) : extras_(extras), configPath_(std::move(configPath)) {}
-
-  // A frame of the adjusting step, solved.
-  void adjusting(const align::Alignment& a) {
-    calibration_.frame(a.error);
-    quiet_.add(a.axis, a.error.totalArcmin);
-    totalArcmin_ = a.error.totalArcmin;
-  }
-  void restart() {
-    calibration_ = {};
-    quiet_.clear();
-    note_.clear();
-  }
-  // A key typed at the adjusting step: K the calibration's next step, Y and N at its end.
-  bool typed(int key) {
-    using align::CalibrationStep;
-    if (key == 'k' || key == 'K') {
-      calibration_.next();
-      note_.clear();
-      return true;
-    }
-    if (calibration_.step() != CalibrationStep::done) return false;
-    if (key == 'y' || key == 'Y') {
-      const std::string why = configPath_.empty() ? "no HOME or XDG_CONFIG_HOME: kov.conf has no place"
-                                                  : writeConfigOptions(configPath_, measuredOptions());
-      note_ = why.empty() ? "kov.conf: " + measuredText() : why;
-      calibration_.next();
-      return true;
-    }
-    if (key == 'n' || key == 'N') {
-      calibration_.next();
-      return true;
-    }
-    return false;
-  }
-  // Return: a knob turned for the calibration (true), or not calibrating (false).
-  bool turned(int framesOnTheirWay) {
-    using align::CalibrationStep;
-    const CalibrationStep step = calibration_.step();
-    if (step == CalibrationStep::off || step == CalibrationStep::done) return false;
-    calibration_.turned(framesOnTheirWay);
-    return true;
-  }
-
-  void show(AlignView& view, const Catalogue& catalogue) const {
-    view.knobs = knobs();
-    view.targetArcmin = extras_.targetArcmin;
-    view.spreadArcsec = quiet_.spreadArcsec();
-    view.spreadTooLarge = view.spreadArcsec && align::spreadTooLarge(*view.spreadArcsec, totalArcmin_, extras_.targetArcmin);
-    if (view.spreadTooLarge && view.noteLine.empty())
-      view.noteLine = catalogue.tr("軸のばらつきが追っているずれより大きい。カメラの固定と架台のたわみを確かめる");
-    view.calibration = calibration_;
-    view.calibrationNote = note_;
-  }
-
- private:
-  // The options' figures, or those measured in this run.
-  align::Knobs knobs() const {
-    align::Knobs k = extras_.knobs;
-    if (const auto f = calibration_.altitude()) k.altitudeArcminPerTurn = f->arcminPerTurn;
-    if (const auto f = calibration_.azimuth()) k.azimuthArcminPerTurn = f->arcminPerTurn;
-    if (const auto b = calibration_.backlashArcmin()) k.backlashArcmin = *b;
-    return k;
-  }
-  std::vector<ConfigOption> measuredOptions() const {
-    std::vector<ConfigOption> out;
-    if (const auto f = calibration_.altitude()) out.emplace_back("altitude-knob", num(f->arcminPerTurn, 2));
-    if (const auto f = calibration_.azimuth()) out.emplace_back("azimuth-knob", num(f->arcminPerTurn, 2));
-    if (const auto b = calibration_.backlashArcmin()) out.emplace_back("backlash", num(*b, 2));
-    return out;
-  }
-  std::string measuredText() const {
-    std::string out;
-    for (const auto& [name, value] : measuredOptions()) out += (out.empty() ? "" : " ") + name + "=" + value;
-    return out;
-  }
-
-  AlignExtras extras_;
-  std::string configPath_;
-  align::KnobCalibration calibration_;
-  align::QuietFrames quiet_;
-  double totalArcmin_ = 0;
-  std::string note_;
-};
 
 // The screen's view of the session as it stands; `endNote` once the frames have ended.
 void showSession(AlignView& view, const align::AlignSession& session, const KnobsOnScreen& knobs,
