@@ -14,14 +14,12 @@
 
 #include "align/AlignSession.h"
 #include "align/AxisSpread.h"
-#include "align/KnobCalibration.h"
 #include "align/Wcs.h"
 #include "display/AlignPanel.h"
 #include "machine/Keyboard.h"
 #include "control/Program.h"
 #include "control/ZoneClock.h"
 #include "control/JsonText.h"
-#include "astro/PreciseModel.h"
 #include "control/ConfigFile.h"
 #include "control/KnobsOnScreen.h"
 #include "machine/ShiftJis.h"
@@ -197,21 +195,6 @@ align::AlignSite alignSiteOf(const ActiveSite& site, const LongOptions& options)
   return s;
 }
 
-AlignExtras alignExtrasOf(const ActiveSite& site, const LongOptions& options) {
-  AlignExtras e;
-  e.knobs = {options.align.altitudeKnobArcmin, options.align.azimuthKnobArcmin, options.align.backlashArcmin};
-  e.targetArcmin = options.align.target();
-  e.airNamed = options.align.poleGiven || options.pressureHpa || options.temperatureC;
-  e.truePole = options.align.truePole;
-  e.pressureHpa = options.pressureHpa.value_or(standardPressureHpa(site.elevation));
-  e.temperatureC = options.temperatureC.value_or(kRefractionTemperatureC);
-  return e;
-}
-
-bool withinTarget(const align::Alignment& a, const AlignExtras& e) {
-  return a.measured && e.targetArcmin && a.error.totalArcmin <= *e.targetArcmin;
-}
-
 SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   SolveHints hints;
   hints.scaleArcsecPerPixel = options.scale();
@@ -222,45 +205,6 @@ SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   hints.cpuLimitSeconds = options.solveSeconds;
   return hints;
 }
-
-namespace {
-
-// The backlash that the arc-minute words take: the knob's words take it where its figure is known.
-double wordsBacklash(double arcminPerTurn, const AlignExtras& e) { return arcminPerTurn == 0 ? e.knobs.backlashArcmin : 0; }
-
-// One added value of the read-out: a number or true/false as written, or a text.
-struct ExtraValue {
-  std::string name, text;
-  bool isText = false;
-  std::string json() const { return isText ? jsonString(text) : text; }
-};
-
-// The knobs, the target, the pole and the air, the spread, in order.
-std::vector<ExtraValue> extraValues(const align::Alignment& a, const AlignExtras& e) {
-  std::vector<ExtraValue> out;
-  auto knob = [&](const char* name, double error, double perTurn) {
-    if (perTurn == 0) return;
-    const double turns = align::knobTurns(error, perTurn);
-    out.push_back({std::string(name) + "Turns", num(turns, 3)});
-    out.push_back({name, align::knobAdvice(turns, e.knobs.backlashArcmin / std::fabs(perTurn)), true});
-  };
-  knob("altitudeKnob", a.error.altitudeArcmin, e.knobs.altitudeArcminPerTurn);
-  knob("azimuthKnob", a.error.azimuthArcmin, e.knobs.azimuthArcminPerTurn);
-  if (e.knobs.backlashArcmin > 0) out.push_back({"backlashArcmin", num(e.knobs.backlashArcmin, 2)});
-  if (e.targetArcmin) {
-    out.push_back({"targetArcmin", num(*e.targetArcmin, 3)});
-    out.push_back({"withinTarget", withinTarget(a, e) ? "true" : "false"});
-  }
-  if (e.airNamed) {
-    out.push_back({"pole", e.truePole ? "true" : "refracted", true});
-    out.push_back({"pressureHpa", num(e.pressureHpa, 1)});
-    out.push_back({"temperatureC", num(e.temperatureC, 1)});
-  }
-  if (e.spreadArcsec) out.push_back({"spreadArcsec", num(*e.spreadArcsec, 2)});
-  return out;
-}
-
-}  // namespace
 
 std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
   return alignmentJson(site, a, frames, AlignExtras{});
@@ -286,11 +230,8 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"altitudeErrorArcmin\": " + num(a.error.altitudeArcmin, 4);
     out += ", \"azimuthErrorArcmin\": " + num(a.error.azimuthArcmin, 4);
     out += ", \"totalErrorArcmin\": " + num(a.error.totalArcmin, 4);
-    out += ", \"altitude\": " + jsonString(align::altitudeAdvice(
-                                    a.error.altitudeArcmin, wordsBacklash(extras.knobs.altitudeArcminPerTurn, extras)));
-    out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(
-                                   a.error.azimuthArcmin, site.southern == 1,
-                                   wordsBacklash(extras.knobs.azimuthArcminPerTurn, extras)));
+    out += ", \"altitude\": " + jsonString(altitudeWords(a, extras));
+    out += ", \"azimuth\": " + jsonString(azimuthWords(a, site.southern == 1, extras));
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
     for (const ExtraValue& v : extraValues(a, extras)) out += ", \"" + v.name + "\": " + v.json();
@@ -333,12 +274,8 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   out += "altitudeErrorArcmin: " + num(a.error.altitudeArcmin, 2) + "\n";
   out += "azimuthErrorArcmin: " + num(a.error.azimuthArcmin, 2) + "\n";
   out += "totalErrorArcmin: " + num(a.error.totalArcmin, 2) + "\n";
-  out += "altitude: " +
-         align::altitudeAdvice(a.error.altitudeArcmin, wordsBacklash(extras.knobs.altitudeArcminPerTurn, extras)) + "\n";
-  out += "azimuth: " +
-         align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1,
-                              wordsBacklash(extras.knobs.azimuthArcminPerTurn, extras)) +
-         "\n";
+  out += "altitude: " + altitudeWords(a, extras) + "\n";
+  out += "azimuth: " + azimuthWords(a, site.southern == 1, extras) + "\n";
   out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
   for (const ExtraValue& v : extraValues(a, extras)) out += v.name + ": " + v.text + "\n";
   return out;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "align/Alignment.h"
-#include "align/KnobTurns.h"
+#include "control/AlignExtras.h"
 #include "control/LongOptions.h"
 #include "platform/FrameSource.h"
 #include "platform/Platform.h"
@@ -26,20 +26,6 @@ SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options);
 
 // The same with the night's air and the pole that the options choose.
 align::AlignSite alignSiteOf(const ActiveSite& site, const LongOptions& options);
-
-// What the options and the live loop add to a measurement's read-out.
-struct AlignExtras {
-  align::Knobs knobs;                  // --altitude-knob, --azimuth-knob, --backlash (or measured)
-  std::optional<double> targetArcmin;  // --target or --imaging
-  // --pole, --pressure or --temperature given: the read-out names the pole and the air.
-  bool airNamed = false;
-  bool truePole = false;
-  double pressureHpa = 0, temperatureC = 0;
-  std::optional<double> spreadArcsec;  // the axis's spread over frames of one mount state
-};
-AlignExtras alignExtrasOf(const ActiveSite& site, const LongOptions& options);
-// Whether the total error is within the target.
-bool withinTarget(const align::Alignment& alignment, const AlignExtras& extras);
 
 // One frame's line of the read-out.
 struct AlignFrameReport {
