@@ -274,13 +274,13 @@ void drawKnobTurns(Console& c, const AlignView& v, const align::Alignment& a, co
   struct Knob {
     int row;
     double error, perTurn;
-    const char *clockwise, *anticlockwise, *label;
+    const char *clockwise, *anticlockwise, *asItIs, *label;
   };
   const Knob knobs[] = {
       {kAltitudeTurnsRow, a.error.altitudeArcmin, v.knobs.altitudeArcminPerTurn, textId("高度ねじ: 時計回りに {}"),
-       textId("高度ねじ: 反時計回りに {}  "), textId("高度")},
+       textId("高度ねじ: 反時計回りに {}  "), textId("高度ねじ: そのまま"), textId("高度")},
       {kAzimuthTurnsRow, a.error.azimuthArcmin, v.knobs.azimuthArcminPerTurn, textId("方位ねじ: 時計回りに {}"),
-       textId("方位ねじ: 反時計回りに {}  "), textId("方位")},
+       textId("方位ねじ: 反時計回りに {}  "), textId("方位ねじ: そのまま"), textId("方位")},
   };
   std::string back;
   for (const Knob& k : knobs) {
@@ -288,8 +288,8 @@ void drawKnobTurns(Console& c, const AlignView& v, const align::Alignment& a, co
     const std::vector<align::KnobMove> moves =
         align::knobMoves(align::knobTurns(k.error, k.perTurn), v.knobs.backlashArcmin / std::fabs(k.perTurn));
     const align::Eighths first = align::eighthsOf(moves.front());
-    at(c, k.row, kColumn, kYellow,
-       filled(tr(moves.front() < 0 && !first.none() ? k.anticlockwise : k.clockwise), align::eighthsText(first, false)));
+    const char* words = first.none() ? k.asItIs : moves.front() < 0 ? k.anticlockwise : k.clockwise;
+    at(c, k.row, kColumn, kYellow, filled(tr(words), align::eighthsText(first, false)));
     if (moves.size() > 1)
       back += (back.empty() ? "" : ", ") + word(tr(k.label)) + " " + align::eighthsText(align::eighthsOf(moves[1]), false);
   }

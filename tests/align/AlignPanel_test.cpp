@@ -137,6 +137,12 @@ TEST(AlignPanel, ShowsTheKnobTurnsTheTargetAndTheSpread) {
   EXPECT_EQ(colourAt(console, 20, 71), 7);
   EXPECT_EQ(colourAt(console, 17, 62), 4);  // the spread in red
 
+  // Less than an eighth of a turn: the knob stays as it is.
+  view.alignment = alignmentWith(-0.4, 0.1);
+  drawAlignScreen(console, view, scheme, english);
+  EXPECT_EQ(trimmedAt(console, 22, 51), "alt. knob: as is");
+  EXPECT_EQ(trimmedAt(console, 23, 51), "az. knob: as is");
+
   // Without them, none of it.
   view.knobs = {};
   view.targetArcmin.reset();
