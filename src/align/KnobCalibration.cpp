@@ -28,6 +28,13 @@ void KnobCalibration::next() {
   toPass_ = 0;
 }
 
+void KnobCalibration::stop() {
+  step_ = CalibrationStep::off;
+  before_.reset();
+  pending_ = false;
+  toPass_ = 0;
+}
+
 void KnobCalibration::frame(const AlignmentError& error) {
   if (step_ == CalibrationStep::off || step_ == CalibrationStep::done) return;
   if (!pending_) {

@@ -30,6 +30,8 @@ class KnobCalibration {
   // a turn of the altitude knob measured first, the backlash step one of each; without,
   // K ends the calibration.
   void next();
+  // Leaves the calibration (R: the positions taken again), keeping the figures measured.
+  void stop();
   // The error of each adjusting frame, in the order the frames come.
   void frame(const AlignmentError& error);
   // Return: the knob of the step was turned one turn. The frames that were on their way

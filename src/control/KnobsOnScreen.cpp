@@ -21,7 +21,7 @@ void KnobsOnScreen::adjusting(const align::Alignment& a) {
 }
 
 void KnobsOnScreen::restart() {
-  calibration_ = {};
+  calibration_.stop();  // the knobs' figures hold for the new positions too
   quiet_.clear();
   note_.clear();
 }

@@ -122,6 +122,19 @@ TEST(KnobCalibration, MeasuresEachKnobFromTheFramesAfterItsTurns) {
   EXPECT_EQ(k.step(), CalibrationStep::off);
   EXPECT_TRUE(k.altitude());  // the figures stay for the run
 
+  // Stopped in the middle of a turn (R): the figures stay, the turn is forgotten.
+  k.next();
+  k.frame(errorOf(10, 0));
+  k.turned(0);
+  k.frame(errorOf(2, 0));
+  k.turned(0);
+  k.stop();
+  EXPECT_EQ(k.step(), CalibrationStep::off);
+  k.frame(errorOf(99, 0));
+  ASSERT_TRUE(k.altitude());
+  EXPECT_EQ(k.altitude()->turns, 1);
+  EXPECT_NEAR(k.altitude()->arcminPerTurn, -8, 1e-9);
+
   // K without a turn measured ends it; a new start forgets the old figures.
   k.next();
   EXPECT_FALSE(k.altitude());
