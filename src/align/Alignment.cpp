@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "align/QualityGate.h"
+#include "align/KnobTurns.h"
 
 namespace kov::align {
 
@@ -35,6 +36,26 @@ std::string largerTurnAdvice(const Alignment& a, double targetArcmin) {
   return buf;
 }
 
+namespace {
+// The moves of an adjustment that ends the positive way (knobMoves' rule in arc minutes).
+std::string movesInWords(double errorArcmin, double backlashArcmin, const char* positive, const char* negative) {
+  std::string out;
+  for (const double move : knobMoves(-errorArcmin, backlashArcmin)) {
+    if (!out.empty()) out += ", then ";
+    out += std::string(move > 0 ? positive : negative) + " " + arcmin(move);
+  }
+  return out;
+}
+}  // namespace
+
+std::string altitudeAdvice(double e, double backlash) {
+  return backlash > 0 ? movesInWords(e, backlash, "raise", "lower") : altitudeAdvice(e);
+}
+std::string azimuthAdvice(double e, bool southern, double backlash) {
+  if (backlash <= 0) return azimuthAdvice(e, southern);
+  return southern ? movesInWords(e, backlash, "move west", "move east") : movesInWords(e, backlash, "move east", "move west");
+}
+
 AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole) {
   double axisAz = 0, axisAlt = 0, poleAz = 0, poleAlt = 0;
   azAltOf(axis, axisAz, axisAlt);
@@ -55,7 +76,7 @@ void describeAxis(const AlignSite& site, const Vector3& axis, double unixSeconds
   const Horizon horizon(site, unixSeconds, refraction);
   out.referenceUnixSeconds = unixSeconds;
   out.axis = axis;
-  const Vector3 pole = horizon.pole();
+  const Vector3 pole = horizon.chosenPole(site);
   azAltOf(axis, out.axisAzDeg, out.axisAltDeg);
   azAltOf(pole, out.poleAzDeg, out.poleAltDeg);
   raDecOf(horizon.icrsOf(axis), out.axisRaDeg, out.axisDecDeg);

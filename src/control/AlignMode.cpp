@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "align/AlignSession.h"
+#include "align/AxisSpread.h"
 #include "align/Wcs.h"
 #include "display/AlignPanel.h"
 #include "machine/Keyboard.h"
@@ -21,6 +22,8 @@
 #include "control/FastSolving.h"
 #include "control/JsonText.h"
 #include "control/MountTurns.h"
+#include "control/ConfigFile.h"
+#include "control/KnobsOnScreen.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -86,6 +89,13 @@ class FrameWorker {
     ++generation_;
     waiting_.reset();
     done_.clear();
+  }
+
+  // The frames exposed or read but not yet handed out, and the one being exposed: those
+  // that a turn of a knob made now may have caught half-way.
+  int onTheirWay() {
+    std::lock_guard lock(mutex_);
+    return (waiting_ ? 1 : 0) + (solving_ ? 1 : 0) + (sourceEnded_ ? 0 : 1) + static_cast<int>(done_.size());
   }
 
   // What has been solved since the last call; `ended` once the source has no more frames
@@ -198,6 +208,14 @@ align::AlignSite alignSiteOf(const ActiveSite& site) {
   return {site.longitude, site.southern == 1 ? -site.latitude : site.latitude, static_cast<double>(site.elevation)};
 }
 
+align::AlignSite alignSiteOf(const ActiveSite& site, const LongOptions& options) {
+  align::AlignSite s = alignSiteOf(site);
+  s.pressureHpa = options.pressureHpa;
+  s.temperatureC = options.temperatureC;
+  s.truePole = options.align.truePole;
+  return s;
+}
+
 SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   SolveHints hints;
   hints.scaleArcsecPerPixel = options.scale();
@@ -231,6 +249,14 @@ SolveHints hintsAfter(const SolveHints& first, const SolvedFrame& last) {
 }
 
 std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+  return alignmentJson(site, a, frames, AlignExtras{});
+}
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+  return alignmentLines(site, a, frames, AlignExtras{});
+}
+
+std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames,
+                          const AlignExtras& extras) {
   std::string out = "{";
   out += "\"measured\": " + std::string(a.measured ? "true" : "false");
   if (!a.measured) out += ", \"reason\": " + jsonString(a.reason);
@@ -246,11 +272,12 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"altitudeErrorArcmin\": " + num(a.error.altitudeArcmin, 4);
     out += ", \"azimuthErrorArcmin\": " + num(a.error.azimuthArcmin, 4);
     out += ", \"totalErrorArcmin\": " + num(a.error.totalArcmin, 4);
-    out += ", \"altitude\": " + jsonString(align::altitudeAdvice(a.error.altitudeArcmin));
-    out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1));
+    out += ", \"altitude\": " + jsonString(altitudeWords(a, extras));
+    out += ", \"azimuth\": " + jsonString(azimuthWords(a, site.southern == 1, extras));
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
     out += ", \"uncertaintyArcmin\": " + num(a.uncertaintyArcmin, 4);
+    for (const ExtraValue& v : extraValues(a, extras)) out += ", \"" + v.name + "\": " + v.json();
   }
   out += ", \"warnings\": [";
   for (std::size_t i = 0; i < a.warnings.size(); ++i) out += (i > 0 ? ", " : "") + jsonString(a.warnings[i]);
@@ -281,7 +308,8 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
   return out + "]}\n";
 }
 
-std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames,
+                           const AlignExtras& extras) {
   std::string out;
   for (const AlignFrameReport& r : frames) {
     const SolvedFrame& f = r.frame;
@@ -296,10 +324,11 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   out += "altitudeErrorArcmin: " + num(a.error.altitudeArcmin, 2) + "\n";
   out += "azimuthErrorArcmin: " + num(a.error.azimuthArcmin, 2) + "\n";
   out += "totalErrorArcmin: " + num(a.error.totalArcmin, 2) + "\n";
-  out += "altitude: " + align::altitudeAdvice(a.error.altitudeArcmin) + "\n";
-  out += "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1) + "\n";
+  out += "altitude: " + altitudeWords(a, extras) + "\n";
+  out += "azimuth: " + azimuthWords(a, site.southern == 1, extras) + "\n";
   out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
   for (const std::string& w : a.warnings) out += "warning: " + w + "\n";
+  for (const ExtraValue& v : extraValues(a, extras)) out += v.name + ": " + v.text + "\n";
   return out;
 }
 
@@ -367,10 +396,13 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
     solved.push_back(s);
     if (turns && reports.size() == 1 && !turnAndWait(*turns, mountWhy)) break;
   }
-  align::Alignment a = align::measureAlignment(alignSiteOf(p.site), solved, true);
+  const align::AlignSite alignSite = alignSiteOf(p.site, options);
+  align::Alignment a = align::measureAlignment(alignSite, solved, true);
   if (!mountWhy.empty() && !a.measured) a.reason = mountWhy;
   if (turns) turnBackAtTheEnd(*turns, result);
-  result.values = options.json ? alignmentJson(p.site, a, reports) : alignmentLines(p.site, a, reports);
+  AlignExtras extras = alignExtrasOf(p.site, options);
+  extras.spreadArcsec = align::pairSpreadArcsec(alignSite, solved);
+  result.values = options.json ? alignmentJson(p.site, a, reports, extras) : alignmentLines(p.site, a, reports, extras);
   if (!a.measured) result.status = 1;
   if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
   for (const std::string& w : a.warnings) result.messages.push_back("warning: " + w);
@@ -387,12 +419,14 @@ namespace {
 
 // One pass's solved frames into the session; true when any came. With a mount, none while
 // it moves, and the first solved one after its turn is the second position.
-bool addFrames(FrameWorker& worker, align::AlignSession& session, MountSteps* mount, bool& ended, std::string& why) {
+bool addFrames(FrameWorker& worker, align::AlignSession& session, MountSteps* mount, KnobsOnScreen& knobs,
+               bool& ended, std::string& why) {
   bool changed = mount && mount->poll();
   if (mount && mount->takeTurnEnded()) worker.freshFrames();
   for (const SolvedFrame& f : worker.take(ended, why)) {
     if (mount && mount->dropsFrames()) continue;
     session.add(f);
+    if (f.solved && session.step() == 3 && session.alignment()) knobs.adjusting(*session.alignment());
     if (mount && mount->takesNextSolved() && f.solved) {
       session.take();
       mount->secondTaken();
@@ -404,8 +438,9 @@ bool addFrames(FrameWorker& worker, align::AlignSession& session, MountSteps* mo
 
 // The keys since the last pass (Return takes a position, R starts again, Esc or Q ends;
 // with a mount that was turned, Esc asks first whether it goes back, Y or N answers, a
-// second Esc ends); true when the screen changes.
-bool takeKeys(Platform& platform, align::AlignSession& session, MountSteps* mount) {
+// second Esc ends; K and Return measure the knobs); true when the screen changes.
+bool takeKeys(Platform& platform, align::AlignSession& session, MountSteps* mount, KnobsOnScreen& knobs,
+              FrameWorker& worker, bool automatic) {
   Console& console = platform.console;
   const std::uint8_t key = console.latestKeyCode();
   bool changed = false;
@@ -416,7 +451,11 @@ bool takeKeys(Platform& platform, align::AlignSession& session, MountSteps* moun
       changed = true;
     } else if (typed == 'r' || typed == 'R') {
       session.restart();
+      knobs.restart();
       if (mount) mount->restart();
+      changed = true;
+    } else if (!automatic && session.step() == 3 && knobs.typed(typed)) {
+      // The knobs are measured on a camera's frames, which go on coming after a turn.
       changed = true;
     }
   }
@@ -428,11 +467,30 @@ bool takeKeys(Platform& platform, align::AlignSession& session, MountSteps* moun
   }
   if (key == scan::ret && !(mount && (mount->asking() || mount->goingBack()))) {
     const int before = session.step();
-    session.take();
+    if (!knobs.turned(worker.onTheirWay())) session.take();
     if (mount && before == 1 && session.step() == 2) mount->firstTaken();
     changed = true;
   }
   return changed;
+}
+
+// The screen's view of the session as it stands; `endNote` once the frames have ended.
+void showSession(AlignView& view, const align::AlignSession& session, const KnobsOnScreen& knobs,
+                 const MountSteps* mount, const Catalogue& catalogue, const std::string& endNote) {
+  view.step = session.step();
+  view.alignment = session.alignment();
+  view.framesSolved = session.framesSolved();
+  view.framesTried = session.framesTried();
+  view.frameLine = session.latest() ? frameLine(*session.latest(), catalogue)
+                                    : std::string(catalogue.tr("1枚目の画像を待っています"));
+  // The session's own notes are catalogue texts; a solver's reason stays as it came.
+  view.noteLine = !session.note().empty() ? std::string(catalogue.tr(session.note())) : endNote;
+  // What to know of the measurement (a low pole, few stars matched) where nothing else is said.
+  if (view.noteLine.empty() && view.alignment && !view.alignment->warnings.empty())
+    view.noteLine = view.alignment->warnings.front();
+  if (mount && !mount->note().empty())
+    view.noteLine = mount->noteIsText() ? std::string(catalogue.tr(mount->note())) : mount->note();
+  knobs.show(view, catalogue);
 }
 
 }  // namespace
@@ -444,7 +502,9 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   startUp(p, platform, commandTail, options);
   Console& console = platform.console;
   const bool automatic = options.align.camera.empty();
-  align::AlignSession session(alignSiteOf(p.site), automatic);
+  align::AlignSession session(alignSiteOf(p.site, options), automatic);
+  const AlignExtras extras = alignExtrasOf(p.site, options);
+  KnobsOnScreen knobs(extras, configFilePath(platform.environment));
   std::optional<double> at;
   if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
   // Between the solver's solutions, the frames are followed by their stars.
@@ -463,31 +523,19 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   for (;;) {
     bool ended = false;
     std::string why;
-    if (addFrames(worker, session, mountSteps ? &*mountSteps : nullptr, ended, why)) changed = true;
+    if (addFrames(worker, session, mountSteps ? &*mountSteps : nullptr, knobs, ended, why)) changed = true;
     if (ended && endNote.empty()) {
       endNote = why.empty() ? std::string(p.catalogue.tr("画像はこれで終わりです")) : why;
       changed = true;
     }
     if (changed) {
-      view.step = session.step();
-      view.alignment = session.alignment();
-      view.framesSolved = session.framesSolved();
-      view.framesTried = session.framesTried();
-      view.frameLine = session.latest() ? frameLine(*session.latest(), p.catalogue)
-                                        : std::string(p.catalogue.tr("1枚目の画像を待っています"));
-      // The session's own notes are catalogue texts; a solver's reason stays as it came.
-      view.noteLine = !session.note().empty() ? std::string(p.catalogue.tr(session.note())) : (ended ? endNote : "");
-      // What to know of the measurement (a low pole, few stars matched) where nothing else is said.
-      if (view.noteLine.empty() && view.alignment && !view.alignment->warnings.empty())
-        view.noteLine = view.alignment->warnings.front();
-      if (mountSteps && !mountSteps->note().empty())
-        view.noteLine = mountSteps->noteIsText() ? std::string(p.catalogue.tr(mountSteps->note())) : mountSteps->note();
+      showSession(view, session, knobs, mountSteps ? &*mountSteps : nullptr, p.catalogue, ended ? endNote : "");
       drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
     }
     // Shows the screen and waits a moment for a key.
     console.showFor(std::chrono::milliseconds(100));
-    if (takeKeys(platform, session, mountSteps ? &*mountSteps : nullptr)) changed = true;
+    if (takeKeys(platform, session, mountSteps ? &*mountSteps : nullptr, knobs, worker, automatic)) changed = true;
   }
 }
 

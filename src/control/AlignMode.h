@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "align/Alignment.h"
+#include "control/AlignExtras.h"
 #include "control/LongOptions.h"
 #include "platform/FrameSource.h"
 #include "platform/Mount.h"
@@ -27,6 +28,9 @@ SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options);
 // the RA axis; the first hints again (the whole sky) when it was not solved.
 SolveHints hintsAfter(const SolveHints& first, const SolvedFrame& last);
 
+// The same with the night's air and the pole that the options choose.
+align::AlignSite alignSiteOf(const ActiveSite& site, const LongOptions& options);
+
 // One frame's line of the read-out.
 struct AlignFrameReport {
   SolvedFrame frame;
@@ -39,6 +43,10 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& alignm
                           const std::vector<AlignFrameReport>& frames);
 std::string alignmentLines(const ActiveSite& site, const align::Alignment& alignment,
                            const std::vector<AlignFrameReport>& frames);
+std::string alignmentJson(const ActiveSite& site, const align::Alignment& alignment,
+                          const std::vector<AlignFrameReport>& frames, const AlignExtras& extras);
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& alignment,
+                           const std::vector<AlignFrameReport>& frames, const AlignExtras& extras);
 
 struct AlignReadOut {
   std::string values;                 // standard output
