@@ -46,10 +46,19 @@ bool expect(std::string_view text, std::size_t& pos, char c) {
   return true;
 }
 
-// One line whatever the user typed: control characters of a quoted name or value show as '?'.
+// The longest message, in bytes: a value of megabytes is told by its start.
+constexpr std::size_t kLongestMessage = 240;
+
+// One short line whatever the user typed: control characters of a quoted name or value show
+// as '?', and a message that a long value made long ends after its start.
 [[noreturn]] void fail(std::string message) {
   for (char& c : message)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (message.size() > kLongestMessage) {
+    std::size_t cut = kLongestMessage;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;  // within a character
+    message = message.substr(0, cut) + "... (" + std::to_string(message.size()) + " bytes)";
+  }
   throw LongOptionError(message);
 }
 
