@@ -29,7 +29,9 @@
 #endif
 #ifdef KOV_HAVE_ALIGN
 #include "control/AlignMode.h"
+#include "control/FastSolving.h"
 #include "host/camera/CameraModules.h"
+#include "host/posix/EndingSignals.h"
 #endif
 #ifdef KOV_HAVE_WEB
 #include <unistd.h>
@@ -94,14 +96,15 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
   settings.address = options.serveAddress;
   settings.port = options.servePort;
   settings.night = options.night;
-  kov::web::WebStart started = web.start(settings, env.get("KOV_SERVE_TOKEN"));
+  kov::web::WebStart started = web.start(settings, env.get("KOV_SERVE_TOKEN"), env.get("KOV_SERVE_NOTICE_SECONDS"));
   serving.view = std::move(started.view);
-  serving.announcement = std::move(started.announcement);
+  serving.announcement = started.announcement;
   std::fputs(serving.announcement.c_str(), stderr);
+  std::fputs(started.scanCode.c_str(), stderr);
   serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !hasDisplay(env);
   if (serving.alone) return web.headless(*serving.view);
   const kov::Catalogue catalogue = kov::catalogueInForce(options.lang, env);
-  return web.mirrored(chooseFrontEnd(env, options), *serving.view, catalogue.tr("ブラウザ表示"), started.page);
+  return web.mirrored(chooseFrontEnd(env, options), *serving.view, catalogue, started);
 #else
   (void)options, (void)env, (void)serving;
   throw kov::UsageError("this kov was built without the browser view (--serve)");
@@ -140,6 +143,20 @@ std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& alig
   }
   throw kov::UsageError("--camera: '" + align.camera + "' is neither /dev/videoN nor indi[:HOST[:PORT]][/DEVICE]");
 }
+
+// --mount: the telescope that turns the RA axis; none without the option.
+std::unique_ptr<kov::Mount> alignMount(const kov::AlignOptions& align) {
+  if (align.mount.empty()) return nullptr;
+#ifdef KOV_HAVE_INDI
+  const auto& indi = kov::loadModule<kov::IndiModule>(kov::kIndiModule);
+  kov::IndiAddress address;
+  if (!indi.parse(align.mount, address))
+    throw kov::UsageError("--mount: '" + align.mount + "' is not indi[:HOST[:PORT]][/DEVICE]");
+  return indi.openMount(address, 15);
+#else
+  throw kov::UsageError("this kov was built without INDI mounts (Debian package libindi-dev)");
+#endif
+}
 #endif
 
 // The command tail as DOS would hand it over: the arguments joined with single blanks.
@@ -156,8 +173,7 @@ std::string commandTail(const std::vector<std::string>& args) {
 // the exit status when the options alone end the run (an error, --help, --version).
 std::optional<int> takeOptions(std::vector<std::string>& args, kov::LongOptions& options) {
   try {
-    args = kov::withConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options come first
-    options = kov::takeLongOptions(args);
+    options = kov::takeOptionsWithConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options, then the command line's
   } catch (const kov::LongOptionError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 2;
@@ -173,6 +189,10 @@ struct Alignment {
 #ifdef KOV_HAVE_ALIGN
   std::unique_ptr<kov::FrameSource> frames;
   std::unique_ptr<kov::PlateSolver> solver;
+  std::unique_ptr<kov::Mount> mount;  // --mount: nothing without it
+  // Last, to go first: a signal that ends the run ends the solver's child processes and
+  // removes its scratch folder before the process goes.
+  std::unique_ptr<kov::EndingSignals> ends;
 #endif
 };
 
@@ -186,6 +206,7 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     return 2;
   }
   try {
+    alignment.mount = alignMount(options.align);
     alignment.frames = alignFrameSource(options.align);
   } catch (const kov::UsageError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
@@ -195,11 +216,16 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     return 1;
   }
   try {
-    alignment.solver = kov::loadModule<kov::FramesModule>(kov::kFramesModule).solver({});
+    const auto& frames = kov::loadModule<kov::FramesModule>(kov::kFramesModule);
+    alignment.solver = std::make_unique<kov::DownsampledSolver>(frames.solver({}));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;
   }
+  alignment.ends = std::make_unique<kov::EndingSignals>([&alignment] {
+    alignment.frames->interrupt();
+    alignment.solver->interrupt();
+  });
   return std::nullopt;
 #else
   (void)args, (void)alignment;
@@ -219,7 +245,8 @@ int readOut(kov::Platform& platform, const std::vector<std::string>& args, const
 #ifdef KOV_HAVE_ALIGN
   if (options.align.on) {
     const kov::AlignReadOut out =
-        kov::runAlignReadOut(platform, commandTail(args), options, *alignment.frames, *alignment.solver);
+        kov::runAlignReadOut(platform, commandTail(args), options, *alignment.frames, *alignment.solver,
+                             alignment.mount.get());
     for (const std::string& line : out.messages) std::fprintf(stderr, "kov: %s\n", line.c_str());
     std::fputs(out.values.c_str(), stdout);
     return std::fflush(stdout) == 0 ? out.status : 1;
@@ -275,7 +302,8 @@ int run(const std::vector<std::string>& args, const kov::LongOptions& options, A
   kov::Platform platform{console, clock, files, environment, *printer};
   if (options.readOut()) return readOut(platform, args, options, alignment);
 #ifdef KOV_HAVE_ALIGN
-  if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignment.frames, *alignment.solver);
+  if (options.align.on) kov::runAlignScreen(platform, commandTail(args), options, *alignment.frames, *alignment.solver,
+                                           alignment.mount.get());
 #endif
   kov::runProgram(platform, commandTail(args), options);
 }

@@ -33,7 +33,7 @@ bool fitsFromMemory(const void* data, std::size_t size, FrameImage& frame, std::
     why = "the camera's frame is not FITS";
     return false;
   }
-  return readFitsImage(file, frame, "the camera's frame", why);
+  return readFitsImage(file, frame, "the camera's frame", why, size);
 }
 
 class IndiCamera final : public FrameSource, private INDI::BaseClient {
@@ -138,6 +138,10 @@ class IndiCamera final : public FrameSource, private INDI::BaseClient {
     blobReady_ = true;
     changed_.notify_all();
   }
+
+  // The messages of devices other than the one watched (a mount's "slew complete" among
+  // them) are not written to the terminal, where the screen is.
+  void newUniversalMessage(std::string) override {}
 
   void serverDisconnected(int) override {
     std::lock_guard lock(mutex_);

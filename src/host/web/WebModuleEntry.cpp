@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "host/web/AddressNotice.h"
+#include "host/web/AddressScreen.h"
 #include "host/web/PageAddress.h"
 #include "host/web/ServeToken.h"
 #include "host/web/WebFrontEnds.h"
@@ -11,20 +12,22 @@ namespace kov::web {
 
 namespace {
 
-WebStart start(ServeSettings settings, const std::string& fixedToken) {
+WebStart start(ServeSettings settings, const std::string& fixedToken, const std::string& noticeSetting) {
   settings.token = serveToken(fixedToken);
   WebStart started;
+  started.noticeTime = noticeTime(noticeSetting);
   started.view = WebView::start(settings);
   const std::vector<InterfaceAddress> interfaces = interfaceAddresses();
   started.announcement = announcement(settings, started.view->port(), interfaces);
-  const std::vector<std::string> pages = pageAddresses(settings, started.view->port(), interfaces);
-  if (!pages.empty()) started.page = pages.front();
+  started.pages = pageAddresses(settings, started.view->port(), interfaces);
+  if (!started.pages.empty()) started.scanCode = scanCodeText(started.pages.front());
   return started;
 }
 
-std::unique_ptr<FrontEnd> mirrored(std::unique_ptr<FrontEnd> local, WebView& view, std::string_view label,
-                                   const std::string& page) {
-  return makeMirroredFrontEnd(std::move(local), view, AddressNotice(label, page, std::chrono::steady_clock::now()));
+std::unique_ptr<FrontEnd> mirrored(std::unique_ptr<FrontEnd> local, WebView& view, const Catalogue& catalogue,
+                                   const WebStart& started) {
+  AddressNotice notice(addressTexts(catalogue), started.pages, std::chrono::steady_clock::now(), started.noticeTime);
+  return makeMirroredFrontEnd(std::move(local), view, std::move(notice));
 }
 
 }  // namespace
