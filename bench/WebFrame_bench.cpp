@@ -125,7 +125,7 @@ void MirroredRefreshWithViewers(benchmark::State& state) {
   auto sp = std::make_unique<kov::test::ScriptedPlatform>();
   sp->frontEnd.secondsPerRefresh = 1.0 / 60;
   // The address notice has ended before the measurement starts.
-  kov::web::AddressNotice notice("", "", std::chrono::steady_clock::now() - std::chrono::hours(1));
+  kov::web::AddressNotice notice({}, {}, std::chrono::steady_clock::now() - std::chrono::hours(1));
   auto mirrored = kov::web::makeMirroredFrontEnd(std::make_unique<Forward>(sp->frontEnd), *view, std::move(notice));
   Timed timed(*mirrored);
   sp->console.setFrontEnd(&timed);

@@ -24,6 +24,10 @@ test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime t
                x11-utils xdotool netpbm chromium python3 python3-erfa libcpp-httplib-dev)
 # The GPS test feeds gpsd (gpsd) from a recorded log (gpsfake, in gpsd-clients).
 test_packages+=(gpsd gpsd-clients)
+# The browser view shows its address as a QR code (libqrencode); the tests read the code
+# back from the terminal's and the page's pictures (zbarimg, in zbar-tools).
+run_packages+=(libqrencode-dev)
+test_packages+=(zbar-tools)
 # The window on X11 puts its picture and finds the window manager through Xlib.
 run_packages+=(libx11-dev)
 # bench/pacing.sh runs tty-clock beside kov.

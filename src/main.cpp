@@ -98,15 +98,17 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
   serving.settings.port = options.servePort;
   serving.settings.night = options.night;
   serving.settings.token = kov::web::serveToken(env.get("KOV_SERVE_TOKEN"));
+  const auto noticeTime = kov::web::noticeTime(env.get("KOV_SERVE_NOTICE_SECONDS"));
   serving.view = kov::web::WebView::start(serving.settings);
   const std::vector<kov::web::InterfaceAddress> interfaces = kov::web::interfaceAddresses();
   serving.announcement = kov::web::announcement(serving.settings, serving.view->port(), interfaces);
   std::fputs(serving.announcement.c_str(), stderr);
+  const std::vector<std::string> pages = kov::web::pageAddresses(serving.settings, serving.view->port(), interfaces);
+  std::fputs(kov::web::scanCodeText(pages.front()).c_str(), stderr);
   serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !hasDisplay(env);
   if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
-  const std::string page = kov::web::pageAddresses(serving.settings, serving.view->port(), interfaces).front();
   const kov::Catalogue catalogue = kov::catalogueInForce(options.lang, env);
-  kov::web::AddressNotice notice(catalogue.tr("ブラウザ表示"), page, std::chrono::steady_clock::now());
+  kov::web::AddressNotice notice(kov::web::addressTexts(catalogue), pages, std::chrono::steady_clock::now(), noticeTime);
   return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view, std::move(notice));
 #else
   (void)options, (void)env, (void)serving;
@@ -161,8 +163,7 @@ std::string commandTail(const std::vector<std::string>& args) {
 // the exit status when the options alone end the run (an error, --help, --version).
 std::optional<int> takeOptions(std::vector<std::string>& args, kov::LongOptions& options) {
   try {
-    args = kov::withConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options come first
-    options = kov::takeLongOptions(args);
+    options = kov::takeOptionsWithConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options, then the command line's
   } catch (const kov::LongOptionError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 2;

@@ -93,6 +93,7 @@ std::uint16_t sjisFromJis(std::uint16_t jis) {
 char32_t unicodeOfHalfWidth(std::uint8_t code) {
   if (code >= 0x20 && code <= 0x7E) return code;
   if (code >= 0xA1 && code <= 0xDF) return 0xFF61 + (code - 0xA1);
+  if (code == kLowerHalfBlock) return 0x2584;
   return 0xFFFD;
 }
 

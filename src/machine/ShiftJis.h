@@ -10,6 +10,9 @@ namespace kov {
 // True for a byte that opens a double-byte character.
 constexpr bool isLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 constexpr bool isTrailByte(std::uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+// The lower half block of the PC-98's half-width set: never in the program's texts (the
+// byte opens a double-byte character there), only in cells that a host draws itself.
+constexpr std::uint8_t kLowerHalfBlock = 0x84;
 
 // Shift-JIS double-byte code (lead << 8 | trail) <-> JIS X 0208 code (row << 8 | column).
 std::uint16_t jisFromSjis(std::uint16_t sjis);

@@ -13,7 +13,7 @@ failed=0
 bad() { echo "FAILED - $1"; failed=$((failed + 1)); }
 
 # The pictures made elsewhere: the browser view's, taken of the page in a browser.
-made_elsewhere=" web-phone.png web-phone-night.png "
+made_elsewhere=" web-360x640.png web-412x915.png web-915x412.png "
 
 commands=$(sed -n '/^## Pictures/,/^## /p' docs/developing.md | sed -n 's/^    \(\$S .*\)$/\1/p')
 made=" "

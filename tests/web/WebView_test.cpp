@@ -672,44 +672,5 @@ TEST(PageAddress, TheWildcardAddressesShowTheMachinesOwn) {
   for (const InterfaceAddress& i : interfaceAddresses()) EXPECT_FALSE(i.address.empty());
 }
 
-// A local front end that keeps what row 25 showed at each refresh.
-struct RowWatcher : FrontEnd {
-  std::vector<std::string> rows;
-  void openScreen(Console&) override {}
-  void refresh(Console& console) override { rows.push_back(test::screenText(console).substr(24 * 81)); }
-  void hold(Console& console, std::chrono::milliseconds) override { refresh(console); }
-  void close() override {}
-};
-
-TEST_F(WebViewTest, TheAddressShowsOnTheLocalScreenAloneForAWhileAndAgainOnF2) {
-  auto watcher = std::make_unique<RowWatcher>();
-  RowWatcher& local = *watcher;
-  const std::string page = "http://127.0.0.1:8025/?token=" + std::string(kToken);
-  const auto start = std::chrono::steady_clock::now();
-  auto mirrored = makeMirroredFrontEnd(std::move(watcher), *view, AddressNotice("browser view", page, start));
-  console.setCursor(25, 1);
-  console.writeText("row 25 of the program");
-  const std::string before = test::screenText(console);
-  mirrored->refresh(console);
-  ASSERT_EQ(local.rows.size(), 1u);
-  EXPECT_NE(local.rows[0].find(page), std::string::npos) << local.rows[0];
-  EXPECT_EQ(test::screenText(console), before) << "the program's row is put back";
-
-  AddressNotice notice("browser view", page, start);
-  KeyboardState keys;
-  EXPECT_TRUE(notice.shows(keys, start + std::chrono::seconds(9)));
-  EXPECT_FALSE(notice.shows(keys, start + std::chrono::seconds(10)));
-  keys.pendingEvents.push_back(kAddressKey);
-  EXPECT_TRUE(notice.shows(keys, start + std::chrono::seconds(60)));
-  keys.pendingEvents.clear();
-  EXPECT_TRUE(notice.shows(keys, start + std::chrono::seconds(69)));
-  EXPECT_FALSE(notice.shows(keys, start + std::chrono::seconds(70)));
-
-  // A token too long for the row leaves the address without it.
-  AddressNotice longOne("browser view", "http://127.0.0.1:8025/?token=" + std::string(200, 'a'), start);
-  EXPECT_EQ(longOne.text().find("aaaa"), std::string::npos);
-  EXPECT_NE(longOne.text().find("token=$KOV_SERVE_TOKEN"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace kov::web

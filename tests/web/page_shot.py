@@ -2,7 +2,9 @@
 """Opens a page in headless Chromium and saves a screenshot once the page has drawn a
 frame of the browser view: page_shot.py URL OUT.png WIDTH HEIGHT [DEVICE-PIXEL-RATIO [night]]
 With "night" the page's night button is pressed first. SHOT_MOBILE=1 emulates a phone
-(the page's viewport as a phone's browser takes it).
+(the page's viewport as a phone's browser takes it); SHOT_EVAL is a script the page runs
+once it has drawn (a button pressed); SHOT_WAIT names an attribute of the page's body that
+it then waits for, and prints first.
 Chromium is driven over its debugging pipe (file descriptors 3 and 4). Exit 0 on success,
 1 when no frame came within 15 seconds."""
 import base64, json, os, subprocess, sys, tempfile, time
@@ -66,22 +68,47 @@ try:
         call("Runtime.evaluate", session, expression="document.getElementById('night').click()")
         if not drawn("2"):
             sys.exit(1)
-    time.sleep(float(os.environ.get("SHOT_SETTLE", "0.5")))
+    if os.environ.get("SHOT_EVAL"):
+        call("Runtime.evaluate", session, awaitPromise=True, expression=os.environ["SHOT_EVAL"])
+    if os.environ.get("SHOT_WAIT"):
+        deadline, value = time.time() + 15, None
+        while time.time() < deadline and value is None:
+            value = call("Runtime.evaluate", session,
+                         expression="document.body.getAttribute(%s)" % json.dumps(os.environ["SHOT_WAIT"]))["result"].get("value")
+            time.sleep(0.05)
+        print(value)
+    # Ready: keys asked for and clock sent; then two frames of the browser, so that the
+    # layout they brought is on the screen.
+    deadline = time.time() + 15
+    while time.time() < deadline and not call("Runtime.evaluate", session,
+                                              expression="document.body.getAttribute('data-ready')")["result"].get("value"):
+        time.sleep(0.05)
+    call("Runtime.evaluate", session, awaitPromise=True, expression=
+         "new Promise(function (done) { requestAnimationFrame(function () { requestAnimationFrame(done); }); })")
     shot = call("Page.captureScreenshot", session, format="png")
     with open(out, "wb") as f:
         f.write(base64.b64decode(shot["data"]))
-    # The frame drawn, the layout, whether every shown canvas lies inside the page, and
-    # the reticle's width as a share of the page's.
+    # The frame drawn, the layout, whether every part shown lies inside the page (across:
+    # the page never scrolls sideways; down: inside the page's height, or a page that
+    # scrolls), the reticle's width as a share of the page's, the height in CSS pixels of a
+    # text row of the panel (of the whole picture where it shows whole), and where the whole
+    # picture's top left corner stands.
     print(call("Runtime.evaluate", session, expression="""(function () {
-      var W = document.documentElement.clientWidth, H = document.documentElement.clientHeight, inside = true, share = 0;
-      document.querySelectorAll("canvas").forEach(function (c) {
-        if (c.style.display === "none") return;
+      var W = document.documentElement.clientWidth, H = document.documentElement.scrollHeight, inside = true, share = 0, row = 0;
+      var whole = document.getElementById("screen").getBoundingClientRect();
+      document.querySelectorAll("canvas, button, #say").forEach(function (c) {
         var r = c.getBoundingClientRect();
+        if (c.offsetParent === null && getComputedStyle(c).position !== "fixed" || r.width === 0) return;
+        r = {left: r.left + scrollX, right: r.right + scrollX, top: r.top + scrollY, bottom: r.bottom + scrollY,
+             width: r.width};
         if (r.left < -0.5 || r.top < -0.5 || r.right > W + 0.5 || r.bottom > H + 0.5) inside = false;
         if (c.id === "reticle") share = r.width / W;
+        if (c.id === "panel" || (c.id === "screen" && !row)) row = 16 * (r.bottom - r.top) / c.height;
       });
       return document.body.getAttribute("data-drawn") + " " + document.body.getAttribute("data-layout") + " " +
-             (inside ? "inside" : "outside") + " " + share.toFixed(2);
+             (inside ? "inside" : "outside") + " " + share.toFixed(2) + " " + row.toFixed(1) + " " +
+             Math.round(whole.left + scrollX) + "," + Math.round(whole.top + scrollY) +
+             (H > window.innerHeight + 0.5 ? " scrolls" : "");
     })()""")["result"]["value"])
 finally:
     chrome.kill()

@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
   int halfMissing = 0;
   for (int code = 0; code < 256; ++code) {
     half[code] = kHalfReplacement;
-    const bool character = (code >= 0x20 && code <= 0x7E) || (code >= 0xA1 && code <= 0xDF);
+    const bool character =
+        (code >= 0x20 && code <= 0x7E) || (code >= 0xA1 && code <= 0xDF) || code == kov::kLowerHalfBlock;
     if (character && !halfPattern(font, kov::unicodeOfHalfWidth(static_cast<std::uint8_t>(code)), half[code]))
       ++halfMissing;
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "host/web/QrCode.h"
 #include "host/web/WebView.h"
 
 namespace kov::web {
@@ -57,6 +58,14 @@ std::string announcement(const ServeSettings& settings, int port, const std::vec
   if (!isLoopback(settings.address))
     text += "kov: warning: " + settings.address +
             " is reachable from other machines: whoever has the address and the token sees the site's coordinates\n";
+  return text;
+}
+
+std::string scanCodeText(const std::string& page) {
+  const std::optional<QrCode> code = QrCode::of(page);
+  if (!code) return "";
+  std::string text = "kov: the browser view's address as a QR code, to scan with a phone:\n";
+  for (const std::string& line : halfBlockLines(*code)) text += line + "\n";
   return text;
 }
 

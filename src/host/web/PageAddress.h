@@ -29,4 +29,8 @@ std::vector<std::string> pageAddresses(const ServeSettings& settings, int port,
 // other machines reach, the warning that they see the site's coordinates.
 std::string announcement(const ServeSettings& settings, int port, const std::vector<InterfaceAddress>& interfaces);
 
+// The page's address as a QR code in lines of block characters, to print once at start (a
+// log keeps it for a board without a screen); empty when no code holds the address.
+std::string scanCodeText(const std::string& page);
+
 }  // namespace kov::web

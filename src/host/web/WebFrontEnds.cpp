@@ -26,35 +26,20 @@ class MirroredFrontEnd : public FrontEnd {
   bool takesKeys() const override { return local_->takesKeys(); }
   void refresh(Console& console) override {
     view_.publish(console, false);
-    withNotice(console, [&] { local_->refresh(console); });
+    withNotice(console, [&](Console& shown) { local_->refresh(shown); });
   }
   void hold(Console& console, std::chrono::milliseconds duration) override {
     view_.publish(console, false);
-    withNotice(console, [&] { local_->hold(console, duration); });
+    withNotice(console, [&](Console& shown) { local_->hold(shown, duration); });
   }
   void close() override { local_->close(); }
 
  private:
   // The browser view has had the screen as the program drew it; the local screen shows
-  // the address over row 25 while the notice lasts, and the row is put back before the
-  // program goes on.
-  // A press of the key comes in while the local screen waits; the program reads it after
-  // that, so it is looked for then, and the next refresh shows the notice.
+  // it with the address notice, or the address screen (see AddressNotice).
   template <typename Show>
   void withNotice(Console& console, Show show) {
-    if (!notice_.shows(console.keyboard(), std::chrono::steady_clock::now())) {
-      show();
-    } else {
-      notice_.swap(console);
-      try {
-        show();
-      } catch (...) {
-        notice_.swap(console);
-        throw;
-      }
-      notice_.swap(console);
-    }
-    notice_.shows(console.keyboard(), std::chrono::steady_clock::now());
+    notice_.show(console, std::chrono::steady_clock::now(), show);
   }
 
   std::unique_ptr<FrontEnd> local_;

@@ -9,54 +9,75 @@ namespace {
 //
 // Every size is worked out in CSS pixels from the page's own width and height, then made
 // sharp where it can be: a whole number of device pixels a dot, taken when that keeps at
-// least nine tenths of the size that fits (else the picture is scaled smoothly). A wide
-// page shows the whole picture. A tall one, on the reticle screen, shows the reticle's
-// square across the width and the panel's columns below it, as large as the rest of the
-// height allows, and below them the notices' row across the width (its texts run under both
-// parts of the screen), all three copied from the screen canvas after each frame.
+// least nine tenths of the size. On the reticle screen the page shows its parts apart: the
+// reticle across the width (upright) or the height (sideways), the panel's rows in use
+// below or beside it, no text row under 12 CSS pixels, and the notices of the last row
+// laid out again in the panel's width, their ink on the panel's ground. Other screens show
+// whole. Below them stand the page's notices (the board's clock against the phone's, a
+// key refused) and the buttons: the keys that make sense on the screen in use, as kov
+// lists them, sent with the token, then the page's own.
 //
-// While the page is open it keeps the screen awake (where the browser can), and it tells
-// kov every 2 s that it still reads its stream; a stream whose page goes quiet is cut.
+// While the page is open it keeps the screen awake (where the browser can), it tells kov
+// every 2 s that it still reads its stream (a stream whose page goes quiet is cut), and it
+// sends the phone's clock when it opens and every minute.
 constexpr const char* kPage = R"PAGE(<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width,initial-scale=1,viewport-fit=cover">
 <meta name="referrer" content="no-referrer">
 <title>kov</title>
 <style>
-html,body{margin:0;height:100%;background:#000;overflow:hidden;font:14px/1.2 sans-serif}
+html,body{margin:0;height:100%;background:#000;font:15px/1.25 sans-serif}
+html{overflow:hidden}
 canvas{position:absolute;left:0;top:0;display:none}
-#lost{position:fixed;left:0;right:0;top:0;padding:6px;text-align:center;background:#503030;color:#fff;display:none}
-#buttons{position:fixed;right:8px;bottom:8px;display:flex;gap:8px}
-button{padding:8px 14px;border:1px solid #555;border-radius:6px;background:#111;color:#aaa;font:inherit}
-body.night button{border-color:#400;background:#100;color:#a00}
+#lost{position:fixed;left:0;right:0;top:0;padding:6px;text-align:center;background:#503030;color:#fff;display:none;z-index:2}
+#bar{position:absolute;left:0;top:0;display:flex;flex-wrap:wrap;justify-content:center;gap:4px;padding:4px;box-sizing:border-box}
+#bar:empty{padding:0}
+/* The page's own buttons stand in the corners that the reticle's disc leaves free. */
+.tool{position:absolute;top:4px}
+#full{left:4px}
+#night{right:4px}
+body[data-layout=side] #night{right:auto;left:4px;top:auto;bottom:4px}
+body[data-layout=whole] .tool{top:auto;bottom:6px}
+button{min-height:38px;padding:4px 8px;border:1px solid #4a4;border-radius:6px;background:#132;color:#fff;font:inherit;font-size:14px}
+button.tool{min-height:30px;padding:3px 7px;border-color:#555;background:#111;color:#aaa;font-size:12px;opacity:0.85}
+button:active{background:#333}
+#say{position:absolute;left:0;top:0;display:none;padding:2px 6px;box-sizing:border-box;text-align:center;color:#ff5;background:#000;font-size:13px}
+body.night button,body.night button.tool{border-color:#400;background:#100;color:#a00}
 body.night #lost{background:#300;color:#c00}
+body.night #say{color:#c00}
 </style></head>
 <body>
 <canvas id="screen" width="640" height="400"></canvas>
-<canvas id="reticle" width="400" height="400"></canvas>
-<canvas id="panel" width="280" height="400"></canvas>
+<canvas id="reticle" width="400" height="384"></canvas>
+<canvas id="panel" width="280" height="384"></canvas>
 <canvas id="notes" width="640" height="16"></canvas>
+<div id="say"></div>
+<div id="bar"></div>
+<button id="full" class="tool" type="button">full screen</button><button id="night" class="tool" type="button">night</button>
 <div id="lost">connection lost &#8212; reconnecting&#8230;</div>
-<div id="buttons"><button id="full" type="button">full screen</button><button id="night" type="button">night</button></div>
 <script>
 "use strict";
 (function () {
   var night = @NIGHT@;
   var token = new URLSearchParams(location.search).get("token") || "";
+  var query = "token=" + encodeURIComponent(token);
   var name = "";
   for (var i = 0; i < 16; ++i) name += "0123456789abcdef".charAt(Math.floor(Math.random() * 16));
-  var screen = document.getElementById("screen"), ctx = screen.getContext("2d");
-  var reticle = document.getElementById("reticle"), panel = document.getElementById("panel");
-  var notes = document.getElementById("notes");
-  var lost = document.getElementById("lost"), button = document.getElementById("night");
-  var full = document.getElementById("full");
-  var source = null, stream = 0, drawing = Promise.resolve(), retry = null, split = false, tall = false;
-  var BAR = 52;  // room kept below the panel for the buttons
+  var $ = function (id) { return document.getElementById(id); };
+  var screen = $("screen"), ctx = screen.getContext("2d", {willReadFrequently: true});
+  var reticle = $("reticle"), panel = $("panel"), notes = $("notes");
+  var lost = $("lost"), button = $("night"), full = $("full"), bar = $("bar"), say = $("say");
+  var source = null, stream = 0, drawing = Promise.resolve(), retry = null, split = false, layout = "whole", analysed = false;
+  var clockNotice = "", keyNotice = "", keyNoticeTimer = null, rtt = 0, noteLines = [];
+  // What the screen's panel and notices hold, found in the picture after each frame.
+  var found = {bands: [], x0: 40, x1: 279, height: 16, words: [], ink: null, key: "", ground: -1};
+  var MIN = 0.75;  // CSS pixels a dot of a text: 12 a text row
 
-  // CSS pixels a dot: sharp where a whole number of device pixels keeps nine tenths of it.
-  function sharpen(s) {
+  // CSS pixels a dot: sharp where a whole number of device pixels keeps nine tenths of it
+  // (and the size stays at least `least`).
+  function sharpen(s, least) {
     var dpr = window.devicePixelRatio || 1, k = s * dpr, whole = Math.floor(k);
-    return whole >= 1 && whole >= 0.9 * k ? {s: whole / dpr, sharp: true} : {s: s, sharp: false};
+    return whole >= 1 && whole >= 0.9 * k && whole / dpr >= (least || 0) ? {s: whole / dpr, sharp: true} : {s: s, sharp: false};
   }
 
   function place(canvas, f, w, h, left, top) {
@@ -68,42 +89,233 @@ body.night #lost{background:#300;color:#c00}
     canvas.style.display = "block";
   }
 
-  function fit() {
-    var W = document.documentElement.clientWidth, H = document.documentElement.clientHeight;
-    // Tall: the reticle across the width, the panel in the height left below it, where
-    // that shows the panel larger than the whole picture would.
-    var room = H - BAR, wide = Math.min(W / 640, H / 400);
-    var r = {s: W / 400, sharp: false}, n = {s: W / 640, sharp: false};
-    var p = sharpen(Math.min(W / 280, (room - 400 * r.s - 16 * n.s) / 400));
-    tall = split && H > W && p.s > wide;
-    screen.style.display = reticle.style.display = panel.style.display = notes.style.display = "none";
-    if (!tall) {
-      var f = sharpen(wide);
-      place(screen, f, 640, 400, (W - 640 * f.s) / 2, (H - 400 * f.s) / 2);
-    } else {
-      var top = (room - 400 * r.s - 400 * p.s - 16 * n.s) / 2;
-      place(reticle, r, 400, 400, (W - 400 * r.s) / 2, top);
-      place(panel, p, 280, 400, (W - 280 * p.s) / 2, top + 400 * r.s);
-      place(notes, n, 640, 16, 0, top + 400 * r.s + 400 * p.s);
-      copy();
+  // The panel's text rows (of 16 dots; the reticle's edge left out below the first) and
+  // its columns in use, with a run of empty rows kept as a quarter of a row; and the notices of
+  // the last row as words of cells, their ink told from the graphics behind them by the
+  // colours that fill the cell above.
+  var rowUse = [], lastRows = null, ink = new Uint8Array(640 * 16), words = [];
+
+  // The rows of the panel that a frame's rectangles touch, looked at again: whether they
+  // hold anything, and from which column to which.
+  function lookAtRows(from, to, ground) {
+    var data = new Uint32Array(ctx.getImageData(360, from * 16, 280, (to - from + 1) * 16).data.buffer);
+    for (var row = from; row <= to; ++row) {
+      var left = row === 0 ? 0 : 40, u = {x0: 280, x1: -1};
+      for (var y = 0; y < 16; ++y)
+        for (var x = left, i = ((row - from) * 16 + y) * 280; x < 280; ++x)
+          if (data[i + x] !== ground) {
+            if (x < u.x0) u.x0 = x;
+            if (x > u.x1) u.x1 = x;
+          }
+      rowUse[row] = u;
     }
-    document.body.setAttribute("data-layout", tall ? "tall" : "wide");
   }
 
-  // The reticle's square without the start of the site's name, the panel's columns
-  // without the reticle's edge beside them (their first five below the site's name), both
-  // without the notices' row, which has a strip of its own.
+  // The last row's notices: a dot is ink where its colour fills no fifth of the cell above.
+  function lookAtNotices(ground) {
+    lastRows = new Uint32Array(ctx.getImageData(0, 368, 640, 32).data.buffer);
+    ink.fill(0);
+    words = [];
+    var word = null, colours = [], counts = [];
+    for (var c = 0; c < 80; ++c) {
+      colours.length = counts.length = 0;
+      for (var y = 0; y < 16; ++y)
+        for (var x = 0; x < 8; ++x) {
+          var k = lastRows[y * 640 + c * 8 + x], j = colours.indexOf(k);
+          if (j < 0) { colours.push(k); counts.push(1); } else { ++counts[j]; }
+        }
+      var any = false;
+      for (y = 0; y < 16; ++y)
+        for (x = 0; x < 8; ++x) {
+          var v = lastRows[(16 + y) * 640 + c * 8 + x], n = colours.indexOf(v);
+          if (v !== ground && (n < 0 || counts[n] < 26)) { ink[y * 640 + c * 8 + x] = 1; any = true; }
+        }
+      if (any) {
+        if (!word) words.push(word = []);
+        word.push(c);
+      } else {
+        word = null;
+      }
+    }
+  }
+
+  // The panel's text rows (of 16 dots; the reticle's edge left out below the first) and
+  // its columns in use, with a run of empty rows kept as a quarter of a row; and the
+  // notices of the last row as words of cells, their ink told from the graphics behind
+  // them by the colours that fill the cell above. Only what the frame changed is looked
+  // at again (all of it after a new start).
+  function analyse(rects, whole) {
+    var ground = new Uint32Array(ctx.getImageData(639, 399, 1, 1).data.buffer)[0];
+    if (whole || ground !== found.ground) {
+      lookAtRows(0, 23, ground);
+      lookAtNotices(ground);
+    } else {
+      rects.forEach(function (r) {
+        if (r[0] + r[2] > 360 && r[1] < 384) lookAtRows(Math.floor(r[1] / 16), Math.min(23, Math.floor((r[1] + r[3] - 1) / 16)), ground);
+        if (r[1] + r[3] > 368) lookAtNotices(ground);
+      });
+    }
+    var bands = [], x0 = 280, x1 = -1, gap = false, height = 0;
+    rowUse.forEach(function (u, row) {
+      if (u.x1 < 0) { gap = true; return; }
+      if (gap && bands.length) { bands.push({y: -1, top: height}); height += 4; }
+      bands.push({y: row * 16, top: height});
+      height += 16;
+      gap = false;
+      x0 = Math.min(x0, u.x0);
+      x1 = Math.max(x1, u.x1);
+    });
+    if (x1 < 0) { x0 = 40; x1 = 279; }
+    found = {bands: bands, x0: x0, x1: x1, height: Math.max(16, height), words: words, ink: ink, last: lastRows,
+             ground: ground, key: bands.map(function (b) { return b.y; }).join(",") + "/" + x0 + "," + x1 + "/" +
+                                  words.map(function (w) { return w.length; }).join(",")};
+  }
+
+  // The notices' words in lines of `per` cells: a blank between words, a word longer than
+  // a line broken where the line ends.
+  function lines(per) {
+    var out = [], line = [];
+    found.words.forEach(function (w) {
+      if (line.length && line.length + 1 + w.length > per) { out.push(line); line = []; }
+      if (line.length) line.push(-1);
+      for (var i = 0; i < w.length; ++i) {
+        if (line.length >= per) { out.push(line); line = []; }
+        line.push(w[i]);
+      }
+    });
+    if (line.length) out.push(line);
+    return out;
+  }
+
+  function notesHeight(width, p) { return lines(Math.max(8, Math.floor(width / (8 * p)))).length * 16 * p; }
+
+  // The largest size from `most` down to MIN at which the panel and the notices take at
+  // most `room` of height in `width`.
+  function panelScale(width, room, most) {
+    var pw = found.x1 - found.x0 + 1;
+    var p = Math.min(most, width / pw);
+    while (p > MIN && found.height * p + notesHeight(width, p) > room) p = Math.max(MIN, p * 0.97);
+    return p;
+  }
+
+  function fit() {
+    var W = document.documentElement.clientWidth, H = document.documentElement.clientHeight;
+    [screen, reticle, panel, notes].forEach(function (c) { c.style.display = "none"; });
+    // A screen that shows only whole, upright on a phone, reads better sideways.
+    var turn = !split && H > W && W / 640 < MIN ? "turn the phone sideways for larger text" : "";
+    var sayText = [clockNotice, keyNotice, turn].filter(Boolean).join(" \u2014 ");
+    say.textContent = sayText;
+    say.style.display = sayText ? "block" : "none";
+    var pw = found.x1 - found.x0 + 1, r, p, colLeft, colWidth, top;
+    noteLines = [];
+    // The whole picture where it shows its texts at least at their own size; else, on the
+    // reticle screen, its parts apart.
+    bar.style.width = W - full.offsetWidth - button.offsetWidth - 16 + "px";
+    var below = Math.max(bar.offsetHeight, 44), whole = Math.min(W / 640, (H - below - sayHeight(W)) / 400);
+    layout = !split || whole >= 1 ? "whole" : H >= W ? "tall" : "side";
+    if (layout !== "whole" && !analysed) analyse([], true);
+    analysed = layout !== "whole";
+    document.body.setAttribute("data-layout", layout);
+    if (layout === "whole") {
+      var f = sharpen(whole);
+      place(screen, f, 640, 400, (W - 640 * f.s) / 2,
+            Math.max(0, Math.min((H - 400 * f.s) / 2, H - below - sayHeight(W) - 400 * f.s)));
+      stack(0, parseFloat(screen.style.top) + 400 * f.s, W);
+    } else {
+      if (layout === "tall") {
+        colLeft = 0;
+        colWidth = W;
+        bar.style.width = W + "px";
+        r = W / 400;
+        var under = H - bar.offsetHeight - sayHeight(W) - 2;
+        p = panelScale(W, under - 384 * r, 3);
+        if (found.height * p + notesHeight(W, p) > under - 384 * r)  // no room: a smaller reticle
+          r = Math.max(0.5, (under - found.height * p - notesHeight(W, p)) / 384);
+        var fr = sharpen(r);
+        place(reticle, fr, 400, 384, (W - 400 * fr.s) / 2, 0);
+        top = 384 * fr.s;
+      } else {
+        // Sideways the height binds: the reticle gives up width until the column beside
+        // it holds the panel, its notices and the buttons at a readable size.
+        for (r = H / 384; ; r *= 0.95) {
+          colWidth = W - 400 * r;
+          bar.style.width = colWidth + "px";
+          var room = H - bar.offsetHeight - sayHeight(colWidth) - 2;
+          p = panelScale(colWidth - 8, room, 3);
+          if (r <= 0.5 || (pw * p <= colWidth && found.height * p + notesHeight(colWidth, p) <= room)) break;
+        }
+        var fr2 = sharpen(r);
+        place(reticle, fr2, 400, 384, 0, (H - 384 * fr2.s) / 2);
+        colLeft = 400 * fr2.s;
+        colWidth = W - colLeft;
+        bar.style.width = colWidth + "px";
+        top = 0;
+      }
+      var fp = sharpen(p, MIN);
+      panel.width = pw;
+      panel.height = found.height;
+      place(panel, fp, pw, found.height, colLeft + (colWidth - pw * fp.s) / 2, top);
+      top += found.height * fp.s;
+      var per = Math.max(8, Math.floor(colWidth / (8 * fp.s))), ls = noteLines = lines(per);
+      if (ls.length) {
+        notes.width = Math.max.apply(null, ls.map(function (l) { return l.length; })) * 8;
+        notes.height = ls.length * 16;
+        place(notes, fp, notes.width, notes.height, colLeft + (colWidth - notes.width * fp.s) / 2, top);
+        top += notes.height * fp.s;
+      }
+      stack(colLeft, top, colWidth);
+    }
+    full.style.left = layout === "whole" ? "auto" : "";
+    full.style.right = layout === "whole" ? button.offsetWidth + 10 + "px" : "";
+    copy();
+  }
+
+  function sayHeight(width) {
+    if (say.style.display === "none") return 0;
+    say.style.width = width + "px";
+    return say.offsetHeight;
+  }
+
+  // The notice of the page below the picture, then the buttons at the foot of the column.
+  // Where even the smallest sizes leave too little height, the page scrolls: nothing is cut.
+  function stack(left, top, width) {
+    var h = sayHeight(width);
+    say.style.left = left + "px";
+    say.style.top = top + "px";
+    top += h;
+    var H = window.innerHeight;
+    bar.style.left = left + "px";
+    bar.style.top = Math.max(top, H - bar.offsetHeight) + "px";
+    document.documentElement.style.overflowY = top + bar.offsetHeight > H + 0.5 ? "auto" : "hidden";
+  }
+
+  // The reticle's square without the start of the site's name; the panel's rows in use;
+  // the notices' ink on the panel's ground.
   function copy() {
-    if (!tall) return;
-    var rc = reticle.getContext("2d"), pc = panel.getContext("2d"), nc = notes.getContext("2d");
-    rc.drawImage(screen, 0, 0, 400, 400, 0, 0, 400, 400);
+    if (layout === "whole") return;
+    var rc = reticle.getContext("2d"), pc = panel.getContext("2d");
+    rc.drawImage(screen, 0, 0, 400, 384, 0, 0, 400, 384);
     rc.fillStyle = pc.fillStyle = "#000";
     rc.fillRect(360, 0, 40, 16);
-    rc.fillRect(0, 384, 400, 16);
-    pc.drawImage(screen, 360, 0, 280, 400, 0, 0, 280, 400);
-    pc.fillRect(0, 16, 40, 384);
-    pc.fillRect(0, 384, 280, 16);
-    nc.drawImage(screen, 0, 384, 640, 16, 0, 0, 640, 16);
+    var pw = found.x1 - found.x0 + 1;
+    pc.fillRect(0, 0, panel.width, panel.height);
+    found.bands.forEach(function (b) {
+      if (b.y < 0) return;
+      pc.drawImage(screen, 360 + found.x0, b.y, pw, 16, 0, b.top, pw, 16);
+      if (b.y > 0 && found.x0 < 40) pc.fillRect(0, b.top, 40 - found.x0, 16);
+    });
+    if (!noteLines.length) return;
+    var img = new ImageData(notes.width, notes.height), out = new Uint32Array(img.data.buffer);
+    out.fill(found.last[found.last.length - 1] | 0xff000000);
+    noteLines.forEach(function (l, li) {
+      l.forEach(function (c, i) {
+        if (c < 0) return;
+        for (var y = 0; y < 16; ++y)
+          for (var x = 0; x < 8; ++x)
+            if (found.ink[y * 640 + c * 8 + x]) out[(li * 16 + y) * notes.width + i * 8 + x] = found.last[(16 + y) * 640 + c * 8 + x];
+      });
+    });
+    notes.getContext("2d").putImageData(img, 0, 0);
   }
 
   function bytes(b64) {
@@ -118,20 +330,90 @@ body.night #lost{background:#300;color:#c00}
     });
     drawing = drawing.then(function () { return Promise.all(pictures); }).then(function (bitmaps) {
       if (mine !== stream) return;
+      var t0 = performance.now();
       bitmaps.forEach(function (b, i) { ctx.drawImage(b, frame.rects[i][0], frame.rects[i][1]); b.close(); });
-      if (frame.split !== split) { split = frame.split; fit(); } else { copy(); }
+      var was = found.key;
+      if (frame.split !== split) {
+        split = frame.split;
+        fit();
+      } else {
+        if (analysed) analyse(frame.rects, false);
+        if (found.key !== was) fit(); else copy();
+      }
+      // What drawing the frame took the page, in ms (the pictures' decoding aside).
+      document.body.setAttribute("data-cost", (performance.now() - t0).toFixed(2));
       document.body.setAttribute("data-drawn", mine + ":" + frame.frame);
     }).catch(function () {});
+  }
+
+  // The keys that make sense on the screen in use, as buttons before the page's own.
+  function showKeys(list) {
+    while (bar.firstChild) bar.removeChild(bar.firstChild);
+    var given = list && list.control !== "none" && Array.isArray(list.keys) ? list.keys : [];
+    given.forEach(function (k) {
+      if (!k || typeof k.key !== "string") return;
+      var b = document.createElement("button");
+      b.type = "button";
+      b.className = "key";
+      b.textContent = String(k.label || k.key);
+      b.setAttribute("data-key", k.key);
+      b.addEventListener("click", function () { press(k.key); });
+      bar.appendChild(b);
+    });
+    fit();
+  }
+
+  function loadKeys() {
+    var t0 = performance.now();
+    return fetch("keys?" + query, {cache: "no-store"}).then(function (r) {
+      rtt = performance.now() - t0;
+      return r.ok ? r.json() : null;
+    }).then(showKeys).catch(function () {});
+  }
+
+  function tell(text) {
+    keyNotice = text;
+    clearTimeout(keyNoticeTimer);
+    if (text) keyNoticeTimer = setTimeout(function () { tell(""); }, 4000);
+    fit();
+  }
+
+  var form = {"Content-Type": "application/x-www-form-urlencoded"};
+  function press(key) {
+    fetch("key?" + query, {method: "POST", headers: form, body: "key=" + encodeURIComponent(key), cache: "no-store"})
+      .then(function (r) {
+        document.body.setAttribute("data-pressed", key + " " + r.status);
+        if (r.status === 204) return tell("");
+        return r.text().then(function (t) { tell(t.trim() || ("key refused (" + r.status + ")")); });
+      }).catch(function () { tell("the key did not reach kov"); });
+  }
+
+  // The phone's clock, with the time the last request took there and back; kov compares
+  // it with its own and says how far apart they are (it never sets its clock from here).
+  function sendClock() {
+    var t0 = performance.now();
+    return fetch("clock?" + query, {method: "POST", headers: form, cache: "no-store",
+                             body: "phoneMs=" + Date.now() + "&rttMs=" + Math.round(rtt)})
+      .then(function (r) {
+        rtt = performance.now() - t0;
+        return r.ok ? r.json() : null;
+      }).then(function (j) {
+        var text = j && typeof j.notice === "string" ? j.notice : "";
+        if (text !== clockNotice) { clockNotice = text; fit(); }
+      }).catch(function () {});
   }
 
   function connect() {
     clearTimeout(retry);
     if (source) source.close();
     var mine = ++stream;
-    source = new EventSource("events?token=" + encodeURIComponent(token) + "&tint=" + (night ? "night" : "day") +
-                             "&stream=" + name);
+    source = new EventSource("events?" + query + "&tint=" + (night ? "night" : "day") + "&stream=" + name);
     source.onopen = function () { if (mine === stream) lost.style.display = "none"; };
     source.onmessage = function (e) { if (mine === stream) show(mine, JSON.parse(e.data)); };
+    source.addEventListener("keys", function (e) {
+      if (mine !== stream) return;
+      try { showKeys(JSON.parse(e.data)); } catch (err) { /* a list that is not JSON: the buttons stay */ }
+    });
     source.onerror = function () {
       if (mine !== stream) return;
       lost.style.display = "block";
@@ -141,7 +423,7 @@ body.night #lost{background:#300;color:#c00}
   }
 
   function alive() {
-    fetch("alive?token=" + encodeURIComponent(token) + "&stream=" + name, {cache: "no-store"}).catch(function () {});
+    fetch("alive?" + query + "&stream=" + name, {cache: "no-store"}).catch(function () {});
   }
 
   function tint() {
@@ -177,6 +459,9 @@ body.night #lost{background:#300;color:#c00}
   stayAwake();
   setInterval(alive, 2000);
   alive();
+  // The page has asked for its keys and sent its clock (whatever came back): it is ready.
+  loadKeys().then(sendClock).then(function () { document.body.setAttribute("data-ready", "1"); });
+  setInterval(sendClock, 60000);
 })();
 </script>
 </body></html>
