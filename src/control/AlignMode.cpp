@@ -374,8 +374,8 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
                                         : std::string(p.catalogue.tr("1枚目の画像を待っています"));
       // The session's own notes are catalogue texts; a solver's reason stays as it came.
       view.noteLine = !session.note().empty() ? std::string(p.catalogue.tr(session.note())) : (ended ? endNote : "");
-      // What to know of the measurement (a low pole, few stars matched) where nothing else is said.
-      if (view.noteLine.empty() && view.alignment && !view.alignment->warnings.empty())
+      // What to know of the measurement (a low pole, a turn too small) comes before the end of the files.
+      if (session.note().empty() && view.alignment && !view.alignment->warnings.empty())
         view.noteLine = view.alignment->warnings.front();
       drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
