@@ -8,6 +8,8 @@
 #include "host/web/AddressScreen.h"
 #include "host/web/PageAddress.h"
 #include "host/web/QrCode.h"
+#include "machine/Glyphs.h"
+#include "machine/ShiftJis.h"
 #include "records/ProgramEnd.h"
 #include "support/ScriptedPlatform.h"
 
@@ -194,6 +196,14 @@ TEST(QrCode, AddressesOfEveryKindGetACodeThatFitsTheScreen) {
   EXPECT_EQ(scanCodeText(std::string(8000, 'a')), "");
   const std::unique_ptr<Console> none = addressScreen({std::string(3000, 'a')}, 0, {});
   EXPECT_EQ(test::screenText(*none).find("\u2584"), std::string::npos) << "the address alone where no code holds it";
+}
+
+// The code's cells show in the terminal (as U+2584) and in the window and the sixel
+// picture (the character generator's pattern): the lower half of the cell in ink.
+TEST(QrCode, TheLowerHalfBlockIsDrawnByEveryFrontEnd) {
+  EXPECT_EQ(unicodeOfHalfWidth(kLowerHalfBlock), U'\u2584');
+  const CharacterPattern pattern = readCharacterPattern(0x8000 | kLowerHalfBlock);
+  for (int r = 0; r < 16; ++r) EXPECT_EQ(pattern.rows[r][0], r < 8 ? 0x00 : 0xFF) << "row " << r;
 }
 
 }  // namespace
