@@ -29,6 +29,7 @@
 #ifdef KOV_HAVE_ALIGN
 #include "control/AlignMode.h"
 #include "host/camera/ImageFiles.h"
+#include "host/posix/EndingSignals.h"
 #include "host/solver/AstrometrySolver.h"
 #ifdef KOV_HAVE_V4L2
 #include "host/camera/V4l2Camera.h"
@@ -162,8 +163,7 @@ std::string commandTail(const std::vector<std::string>& args) {
 // the exit status when the options alone end the run (an error, --help, --version).
 std::optional<int> takeOptions(std::vector<std::string>& args, kov::LongOptions& options) {
   try {
-    args = kov::withConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options come first
-    options = kov::takeLongOptions(args);
+    options = kov::takeOptionsWithConfigFile(args, kov::PosixEnvironment{});  // kov.conf's options, then the command line's
   } catch (const kov::LongOptionError& e) {
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 2;
@@ -179,6 +179,9 @@ struct Alignment {
 #ifdef KOV_HAVE_ALIGN
   std::unique_ptr<kov::FrameSource> frames;
   std::unique_ptr<kov::PlateSolver> solver;
+  // Last, to go first: a signal that ends the run ends the solver's child processes and
+  // removes its scratch folder before the process goes.
+  std::unique_ptr<kov::EndingSignals> ends;
 #endif
 };
 
@@ -201,6 +204,10 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     return 1;
   }
   alignment.solver = kov::makeAstrometrySolver();
+  alignment.ends = std::make_unique<kov::EndingSignals>([&alignment] {
+    alignment.frames->interrupt();
+    alignment.solver->interrupt();
+  });
   return std::nullopt;
 #else
   (void)args, (void)alignment;

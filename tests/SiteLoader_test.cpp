@@ -362,7 +362,7 @@ TEST_F(LoadSites, AStreamIsReadUpToThe300thSiteAndAReadFailureEndsTheUseOfFiles)
 
   // A failure in the middle of the sites, in the first line of lg.dat, or at the very start.
   for (const char* name : {"japan.obs", "lg.dat"})
-    for (const std::string& bytes : {std::string(kHilltopLine) + "B,1E,2N\r\nC,3E", std::string("A,1E")}) {
+    for (const std::string& bytes : {std::string(kHilltopLine) + "B,1E,2N,0,+0\r\nC,3E", std::string("A,1E")}) {
       SCOPED_TRACE(std::string(name) + " " + bytes);
       StreamFiles failing;
       failing.files[name] = {.bytes = bytes};
@@ -374,35 +374,69 @@ TEST_F(LoadSites, AStreamIsReadUpToThe300thSiteAndAReadFailureEndsTheUseOfFiles)
     }
 }
 
-TEST_F(LoadSites, AFailureAfterOpeningEndsTheUseOfFiles) {
+TEST_F(LoadSites, AnEmptyLgDatGivesTheDefaultSite) {
+  for (const std::string& lg : {std::string(), std::string("\x1A" "A,1E,2N\r\n")}) {
+    sp.files.files.clear();
+    sp.files.opened.clear();
+    sp.console.clearScreen();
+    sp.files.add("lg.dat", lg);
+    sp.files.add("world.obs", kHilltopLine);
+    load();
+    expectDefault();
+    EXPECT_FALSE(progressShown());
+    for (const std::string& name : sp.files.opened) EXPECT_NE(name, "world.obs");
+  }
+}
+
+// A line that cannot be a site is named by its line and left out, in either form; the
+// good lines around it serve; blank lines are passed over without a word.
+TEST_F(LoadSites, ABadLineIsNamedAndLeftOutAndTheOthersServe) {
+  const std::string list = kHilltopList, line = kHilltopLine;
   struct Case {
     const char* what;
     std::string lg, japan;
-    bool messages;
+    const char* note;  // empty: none
   } cases[] = {
-      {"empty lg.dat", "", "", false},
-      {"lg.dat beginning with Ctrl-Z", "\x1A" "A,1E,2N\r\n", "", false},
-      {"list site cut short", std::string(kHilltopList) + "B,E,1,2,3,N\r\n", "", true},
-      {"empty line after the last list site", std::string(kHilltopList) + "\r\n", "", true},
-      {"list item outside 16 bits", std::string(kHilltopList) + "B,E,1,2,3,N,4,5,6,40000\r\n", "", true},
-      {"line-form empty last line", "", std::string(kHilltopLine) + "\r\n", true},
-      {"line-form empty latitude", "", std::string(kHilltopLine) + "B,1E\r\n", true},
-      {"line-form elevation outside 16 bits", "", std::string(kHilltopLine) + "B,1E,2N,70000\r\n", true},
-      {"line-form UT offset outside 16 bits", "", std::string(kHilltopLine) + "B,1E,2N,0,32767.5\r\n", true},
+      {"list site cut short", list + "B,E,1,2,3,N\r\n", "", "lg.dat:2: the file ends before the site's ten items"},
+      {"list item outside 16 bits", "B,E,1,2,3,N,4,5,6,40000\r\n" + list, "", "lg.dat:1: a number is outside"},
+      {"list letters", list + "B,X,1,2,3,N,4,5,6,7\r\n" + list, "", "lg.dat:2: the longitude has no E or W"},
+      {"blank lines after the last list site", list + "\r\n\r\n", "", ""},
+      {"blank line-form lines", "", line + "\r\n  \r\n" + line, ""},
+      {"a name alone", "", line + "C\r\n" + line, "japan.obs:2: the line ends after the name: the longitude, latitude, "
+                                                   "elevation and UT offset are missing"},
+      {"no latitude", "", line + "B,1E\r\n" + line, "japan.obs:2: the line ends after the longitude"},
+      {"no elevation", "", "A,10E,20N\r\n" + line, "japan.obs:1: the line ends after the latitude: the elevation "
+                                                    "and UT offset are missing"},
+      {"no UT offset", "", line + "A,10E,20N,100\r\n", "japan.obs:2: the line ends after the elevation: the UT offset is missing"},
+      {"elevation outside 16 bits", "", "Osaka,135.5E,34.7N,99999,+09.00\r\n" + line, "japan.obs:1: the elevation '99999'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sp.files.files.clear();
-    sp.files.opened.clear();
-    sp.console.clearScreen();
-    if (!c.lg.empty() || c.japan.empty()) sp.files.add("lg.dat", c.lg);
+    sp.console.clearEndNotes();
+    if (!c.lg.empty()) sp.files.add("lg.dat", c.lg);
     if (!c.japan.empty()) sp.files.add("japan.obs", c.japan);
-    sp.files.add("world.obs", kHilltopLine);
     load();
-    expectDefault();
-    EXPECT_EQ(progressShown(), c.messages);
-    for (const std::string& name : sp.files.opened) EXPECT_NE(name, "world.obs");
+    EXPECT_EQ(table->usingDefault, 0.0f);
+    ASSERT_GE(table->count, 1);
+    EXPECT_EQ(table->sites[1].name, "Hilltop");
+    EXPECT_EQ(summary(table->sites[static_cast<std::size_t>(table->count)]), summary(table->sites[1]));
+    if (*c.note == '\0') {
+      EXPECT_TRUE(sp.console.endNotes().empty());
+      continue;
+    }
+    ASSERT_EQ(sp.console.endNotes().size(), 1u);
+    EXPECT_EQ(sp.console.endNotes()[0].rfind(c.note, 0), 0u) << sp.console.endNotes()[0];
   }
+  // A value of megabytes is quoted by its start and its length.
+  sp.files.files.clear();
+  sp.console.clearEndNotes();
+  sp.files.add("japan.obs", line + "A,1E,2N," + std::string(20 << 20, '9') + ",+9\r\n");
+  load();
+  EXPECT_EQ(table->count, 1);
+  ASSERT_EQ(sp.console.endNotes().size(), 1u);
+  EXPECT_EQ(sp.console.endNotes()[0], "japan.obs:2: the elevation '" + std::string(40, '9') +
+                                          "... (20971520 bytes)' is outside -500 to 9000 m; the line is not used");
 }
 
 TEST_F(LoadSites, AFileWithoutSitesGivesAnEmptyTable) {
@@ -432,14 +466,14 @@ TEST_F(LoadSites, The300thSiteEndsReading) {
 
 TEST_F(LoadSites, ProgressShowsTheRemainderBeforeEachSite) {
   // One site in a 10240-byte file: the first value, 100 - 100/81, shows as 99.
-  sp.files.add("world.obs", padded("A,1E,2N", 10238) + "\r\n");
+  sp.files.add("world.obs", padded("A,1E,2N,0,+0", 10238) + "\r\n");
   load();
   EXPECT_EQ(table->count, 1);
   EXPECT_EQ(progressLine(), "残り  99 % です.");
 
   // 80 sites of 128 bytes: the last value is that of the start of the 80th site.
   std::string bytes;
-  for (int i = 0; i < 80; ++i) bytes += padded("A,1E,2N", 126) + "\r\n";
+  for (int i = 0; i < 80; ++i) bytes += padded("A,1E,2N,0,+0", 126) + "\r\n";
   sp.files.add("world.obs", bytes);
   load();
   EXPECT_EQ(table->count, 80);
@@ -518,6 +552,7 @@ TEST_F(ExampleData, EveryFileLoadsWithoutFallingBack) {
   for (const Case& c : cases) {
     load(c.file);
     EXPECT_EQ(table->count, c.count) << c.file;
+    EXPECT_TRUE(sp.console.endNotes().empty()) << c.file << ": " << sp.console.endNotes().front();
     for (int i = 1; i <= table->count; ++i) {
       const SiteRecord& s = table->sites[static_cast<std::size_t>(i)];
       EXPECT_LE(s.name.size(), 30u);

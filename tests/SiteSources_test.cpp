@@ -200,7 +200,7 @@ TEST_F(FileSites, ZoneNamesInPlaceOfTheOffsetAndNamesInUtf8) {
 
 TEST_F(FileSites, NamesAsPeopleTypeThem) {
   load("Quito,78.4678W,0.1806S,2850,-05.00\r\nNew_York,74.0060W,40.7128N,10,-05.00\r\n"
-       "Zürich,8.5417E,47.3769N,408,+01:00\r\nquito,1E,1N\r\nMt_A,1E,1N\r\nmt_a,1E,1N\r\n");
+       "Zürich,8.5417E,47.3769N,408,+01:00\r\nquito,1E,1N,0,+0\r\nMt_A,1E,1N,0,+0\r\nmt_a,1E,1N,0,+0\r\n");
   struct {
     const char* typed;
     int index;
@@ -284,7 +284,7 @@ TEST(GpsSite, TheScreenWaitsForAFixAndKeysStillWork) {
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.status, 0);
     }
-    EXPECT_EQ(reason.rfind("gpsd at here:1 cannot be reached", 0), 0u) << reason;
+    EXPECT_EQ(reason.rfind("cannot be reached", 0), 0u) << reason;
   }
   // Without a screen: the fix, or a failure after the limit.
   FakeReceiver soon(3), never(-1);
@@ -293,7 +293,7 @@ TEST(GpsSite, TheScreenWaitsForAFixAndKeysStillWork) {
     waitForFix(never, std::chrono::milliseconds(1));
     ADD_FAILURE();
   } catch (const FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("no three-dimensional fix from gpsd at here:1"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()), "--site=gps: gpsd at here:1 cannot be reached");
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "align/QualityGate.h"
+
 namespace kov::align {
 
 namespace {
@@ -21,6 +23,16 @@ std::string altitudeAdvice(double e) { return e > 0 ? "lower " + arcmin(e) : "ra
 bool axisEastOfPole(double e, bool southern) { return southern ? e < 0 : e > 0; }
 std::string azimuthAdvice(double e, bool southern) {
   return axisEastOfPole(e, southern) ? "move west " + arcmin(e) : "move east " + arcmin(e);
+}
+
+std::string largerTurnAdvice(const Alignment& a, double targetArcmin) {
+  if (!a.measured || !(a.uncertaintyArcmin > targetArcmin)) return "";
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "the axis is known to ±%.2f′ only, more than %.2f′: turn the RA axis further between the positions "
+                "(now %.0f°; 60° to 90° is best)",
+                a.uncertaintyArcmin, targetArcmin, a.largestTurnDeg);
+  return buf;
 }
 
 AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole) {
@@ -54,6 +66,8 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
                            double referenceUnixSeconds) {
   Alignment out;
   std::vector<std::vector<Vector3>> grids;
+  std::vector<SolvedFrame> used;
+  std::vector<Horizon> horizons;
   double latest = 0;
   Vector3 towards{};
   for (const SolvedFrame& f : frames) {
@@ -61,6 +75,8 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
     const Horizon horizon(site, f.unixSeconds, refraction);
     if (!horizon.valid()) continue;
     grids.push_back(observedGrid(f, horizon));
+    used.push_back(f);
+    horizons.push_back(horizon);
     towards = horizon.pole();
     latest = std::max(latest, f.unixSeconds);
   }
@@ -72,12 +88,20 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
   const AxisFit fit = fitAxis(grids, towards);
   out.largestTurnDeg = fit.largestTurnDeg;
   out.residualArcsec = fit.residualArcsec;
+  out.uncertaintyArcmin = fit.uncertaintyArcmin;
   if (!fit.found) {
     out.reason = fit.reason;
     return out;
   }
+  const Quality quality = judgeFit(fit, used, horizons, towards);
+  out.warnings = quality.warnings;
+  if (!quality.refusal.empty()) {
+    out.reason = quality.refusal;
+    return out;
+  }
   describeAxis(site, fit.axis, referenceUnixSeconds != 0 ? referenceUnixSeconds : latest, refraction, out);
   out.measured = true;
+  if (const std::string advice = largerTurnAdvice(out); !advice.empty()) out.warnings.push_back(advice);
   return out;
 }
 

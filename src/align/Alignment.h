@@ -29,7 +29,9 @@ struct Alignment {
   AlignmentError error;
   double largestTurnDeg = 0;
   double residualArcsec = 0;
+  double uncertaintyArcmin = 0;  // one sigma of the axis's direction (AxisFit)
   int framesUsed = 0;
+  std::vector<std::string> warnings;  // what to know of a measurement (English, as the read-outs give it)
 };
 
 // The error of an axis given in the horizon frame against the observed pole.
@@ -45,6 +47,14 @@ void describeAxis(const AlignSite& site, const Vector3& axis, double unixSeconds
 
 // Whether an azimuth error puts the axis east of the pole (then it must move west).
 bool axisEastOfPole(double azimuthErrorArcmin, bool southern);
+
+// The uncertainty of the axis that needs no larger turn, without a target of the user's.
+constexpr double kUncertaintyTargetArcmin = 1.0;
+
+// When the axis is less certain than the target (a narrow field far from the axis, turned
+// a little), the request for a larger turn, in the read-outs' English words; empty when it
+// is certain enough or not measured.
+std::string largerTurnAdvice(const Alignment& alignment, double targetArcmin = kUncertaintyTargetArcmin);
 
 // What to turn, in the read-outs' English words (UTF-8): "raise 4.2′" or "lower …" for
 // the altitude knob, "move east 1.7′" or "move west …" for the azimuth knob. The screen

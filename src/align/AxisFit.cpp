@@ -12,6 +12,11 @@ namespace {
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 constexpr int kGridSide = 9;
 
+// Whether a pixel seen here takes part in the fit: near the horizon the refraction changes
+// by arcminutes across a frame (and with the night's air), more than a plate solution's
+// distortion follows.
+bool highEnough(const Vector3& observed) { return observed[2] >= std::sin(kLowestFitAltitudeDeg / kRadToDeg); }
+
 double dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 Vector3 cross(const Vector3& a, const Vector3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -59,7 +64,8 @@ void symmetricEigen(double a[3][3], double values[3], double v[3][3]) {
 // The mean turn about `axis` from grid a to grid b, degrees.
 double turnAbout(const Vector3& axis, const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
   double sinSum = 0, cosSum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (!highEnough(a[i]) || !highEnough(b[i])) continue;
     const Vector3 pa = minus(a[i], {axis[0] * dot(axis, a[i]), axis[1] * dot(axis, a[i]), axis[2] * dot(axis, a[i])});
     const Vector3 pb = minus(b[i], {axis[0] * dot(axis, b[i]), axis[1] * dot(axis, b[i]), axis[2] * dot(axis, b[i])});
     sinSum += dot(axis, cross(pa, pb));
@@ -69,6 +75,17 @@ double turnAbout(const Vector3& axis, const std::vector<Vector3>& a, const std::
 }
 
 }  // namespace
+
+double axisUncertaintyArcmin(double along, double spreadA, double spreadB, std::size_t pairs, std::size_t frames) {
+  if (pairs < 3 || frames < 2 || spreadA <= 0 || spreadB <= 0) return 0;
+  // The scatter of one pair's component along the axis, from what is left of them.
+  const double scatter = std::max(0.0, along) / static_cast<double>(pairs - 2);
+  // The points of one frame come from one solution, so they err together: a frame's
+  // solution has about six numbers, and so about six independent points.
+  const double perFrame = static_cast<double>(pairs) / static_cast<double>(frames - 1);
+  const double together = std::max(1.0, perFrame / 6.0);
+  return std::sqrt(scatter * together * (1 / spreadA + 1 / spreadB)) * kRadToDeg * 60;
+}
 
 std::vector<Vector3> observedGrid(const SolvedFrame& frame, const Horizon& horizon) {
   std::vector<Vector3> grid;
@@ -121,11 +138,20 @@ AxisFit fitAxis(const std::vector<std::vector<Vector3>>& grids, const Vector3& t
   std::size_t count = 0;
   for (std::size_t k = 1; k < grids.size(); ++k)
     for (std::size_t i = 0; i < grids[0].size() && i < grids[k].size(); ++i) {
+      if (!highEnough(grids[0][i]) || !highEnough(grids[k][i])) continue;
       const Vector3 d = minus(grids[k][i], grids[0][i]);
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) m[r][c] += d[r] * d[c];
       ++count;
     }
+  // A third of a frame's grid at the least, in each pair on average.
+  if (count < (grids.size() - 1) * grids[0].size() / 3) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "the frames show too little sky above %.0f° of altitude; point the camera higher", kLowestFitAltitudeDeg);
+    fit.reason = buf;
+    return fit;
+  }
   double values[3], vectors[3][3];
   symmetricEigen(m, values, vectors);
   const int smallest = static_cast<int>(std::min_element(values, values + 3) - values);
@@ -134,6 +160,10 @@ AxisFit fitAxis(const std::vector<std::vector<Vector3>>& grids, const Vector3& t
     for (double& c : axis) c = -c;
   fit.axis = axis;
   fit.residualArcsec = std::sqrt(std::max(0.0, values[smallest]) / static_cast<double>(count)) * kRadToDeg * 3600;
+  double spread[2];
+  for (int i = 0, j = 0; i < 3; ++i)
+    if (i != smallest) spread[j++] = values[i];
+  fit.uncertaintyArcmin = axisUncertaintyArcmin(values[smallest], spread[0], spread[1], count, grids.size());
   for (std::size_t k = 1; k < grids.size(); ++k)
     fit.largestTurnDeg = std::max(fit.largestTurnDeg, std::fabs(turnAbout(axis, grids[0], grids[k])));
   if (fit.largestTurnDeg < minTurnDeg) {

@@ -61,7 +61,7 @@ class FrameWorker {
  public:
   FrameWorker(FrameSource& source, PlateSolver& solver, SolveHints hints, std::optional<double> atSeconds,
               bool keepEvery)
-      : source_(source), solver_(solver), hints_(hints), at_(atSeconds), keepEvery_(keepEvery),
+      : source_(source), solver_(solver), firstHints_(hints), hints_(hints), at_(atSeconds), keepEvery_(keepEvery),
         capture_([this] { capture(); }), solve_([this] { solve(); }) {}
   ~FrameWorker() {
     {
@@ -123,6 +123,7 @@ class FrameWorker {
       }
       SolvedFrame solved = solver_.solve(frame, hints_);
       solved.unixSeconds = frame.unixSeconds;
+      hints_ = hintsAfter(firstHints_, solved);
       std::lock_guard lock(mutex_);
       done_.push_back(std::move(solved));
       solving_ = false;
@@ -131,7 +132,7 @@ class FrameWorker {
 
   FrameSource& source_;
   PlateSolver& solver_;
-  SolveHints hints_;
+  SolveHints firstHints_, hints_;  // the whole sky; after a solved frame, near it
   std::optional<double> at_;
   bool keepEvery_;
   std::mutex mutex_;
@@ -180,11 +181,32 @@ align::AlignSite alignSiteOf(const ActiveSite& site) {
 SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   SolveHints hints;
   hints.scaleArcsecPerPixel = options.scale();
-  hints.hasPosition = true;
+  // The camera may look anywhere: the first frame is searched for over the whole sky.
+  hints.hasPosition = false;
   hints.raDeg = 0;
   hints.decDeg = site.southern == 1 ? -90 : 90;
-  hints.radiusDeg = 15;
+  hints.radiusDeg = 180;
   hints.cpuLimitSeconds = options.solveSeconds;
+  return hints;
+}
+
+SolveHints hintsAfter(const SolveHints& first, const SolvedFrame& last) {
+  if (!last.solved) return first;
+  SolveHints hints = first;
+  double ra = 0, dec = 0;
+  align::raDecOf(align::pixelToSky(last.wcs, (last.wcs.width + 1) / 2.0, (last.wcs.height + 1) / 2.0), ra, dec);
+  // The next frame stands about as far from the pole as this one, anywhere around it (the
+  // RA axis turned): within twice that distance of this one, with the field's own reach
+  // and 10° for an axis that is far off the pole.
+  const double fromPole = 90 - std::fabs(dec);
+  const double fieldRadius =
+      std::hypot(last.wcs.width, last.wcs.height) / 2 * align::pixelScaleArcsec(last.wcs) / 3600;
+  const double radius = 2 * fromPole + fieldRadius + 10;
+  if (radius >= 90) return first;
+  hints.hasPosition = true;
+  hints.raDeg = ra;
+  hints.decDeg = dec;
+  hints.radiusDeg = radius;
   return hints;
 }
 
@@ -208,7 +230,11 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1));
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
+    out += ", \"uncertaintyArcmin\": " + num(a.uncertaintyArcmin, 4);
   }
+  out += ", \"warnings\": [";
+  for (std::size_t i = 0; i < a.warnings.size(); ++i) out += (i > 0 ? ", " : "") + jsonString(a.warnings[i]);
+  out += "]";
   out += ", \"frames\": [";
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const SolvedFrame& f = frames[i].frame;
@@ -226,6 +252,8 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
       out += ", \"reason\": " + jsonString(f.reason);
     }
     if (f.starsFound >= 0) out += ", \"stars\": " + std::to_string(f.starsFound);
+    if (f.starsMatched >= 0) out += ", \"starsMatched\": " + std::to_string(f.starsMatched);
+    if (f.hotPixels >= 0) out += ", \"hotPixels\": " + std::to_string(f.hotPixels);
     out += ", \"solveSeconds\": " + num(f.solveSeconds, 2) + "}";
   }
   return out + "]}\n";
@@ -249,6 +277,7 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   out += "altitude: " + align::altitudeAdvice(a.error.altitudeArcmin) + "\n";
   out += "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1) + "\n";
   out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
+  for (const std::string& w : a.warnings) out += "warning: " + w + "\n";
   return out;
 }
 
@@ -263,7 +292,8 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
     result.messages.push_back(
         "no --camera-scale (or --focal-length and --pixel-size) given: the solver searches every scale, slowly");
 
-  const SolveHints hints = solveHintsFor(p.site, options.align);
+  const SolveHints firstHints = solveHintsFor(p.site, options.align);
+  SolveHints hints = firstHints;
   std::vector<AlignFrameReport> reports;
   std::vector<SolvedFrame> solved;
   // From a camera one frame: the check that it gives frames that solve at the scale.
@@ -288,6 +318,7 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
     }
     SolvedFrame s = solver.solve(*frame, hints);
     s.unixSeconds = frame->unixSeconds;
+    hints = hintsAfter(firstHints, s);
     reports.push_back({s, timeSource});
     solved.push_back(s);
   }
@@ -295,6 +326,7 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   result.values = options.json ? alignmentJson(p.site, a, reports) : alignmentLines(p.site, a, reports);
   result.status = a.measured ? 0 : 1;
   if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
+  for (const std::string& w : a.warnings) result.messages.push_back("warning: " + w);
   for (const AlignFrameReport& r : reports)
     if (!r.frame.solved) result.messages.push_back(r.frame.name + ": not solved: " + r.frame.reason);
   return result;
@@ -342,6 +374,9 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
                                         : std::string(p.catalogue.tr("1枚目の画像を待っています"));
       // The session's own notes are catalogue texts; a solver's reason stays as it came.
       view.noteLine = !session.note().empty() ? std::string(p.catalogue.tr(session.note())) : (ended ? endNote : "");
+      // What to know of the measurement (a low pole, few stars matched) where nothing else is said.
+      if (view.noteLine.empty() && view.alignment && !view.alignment->warnings.empty())
+        view.noteLine = view.alignment->warnings.front();
       drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
     }

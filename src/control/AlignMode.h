@@ -21,6 +21,9 @@ std::vector<std::string> takeFrameFiles(std::vector<std::string>& args);
 // The site as the alignment uses it, and the solver's hints for its hemisphere.
 align::AlignSite alignSiteOf(const ActiveSite& site);
 SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options);
+// The hints for the frame after `last`: where `last` was solved, with room for a turn of
+// the RA axis; the first hints again (the whole sky) when it was not solved.
+SolveHints hintsAfter(const SolveHints& first, const SolvedFrame& last);
 
 // One frame's line of the read-out.
 struct AlignFrameReport {

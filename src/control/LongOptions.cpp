@@ -252,8 +252,9 @@ constexpr LongOptionRow kLongOptions[] = {
      [](LongOptions& o, std::optional<std::string_view> v) { o.table = tableValue(*v); }},
 
     {kSources, "site", Takes::value, "--site=LAT,LON[,ELEVATION]",
-     "a site from coordinates: decimal degrees, north and east positive or with N/S, E/W (e.g. "
-     "51.4769N,0.0015W,46), metres; no file needed",
+     "a site from coordinates, kept as typed: decimal degrees, north and east positive or with N/S, E/W "
+     "before or after (51.4769N,0.0015W,46 or N51.4769,W0.0015), or degrees, minutes and seconds "
+     "(51°28'36\"N or 51:28:36N); a comma or blanks between them (-33.87 151.21); metres; no file needed",
      nullptr},
     {kSources, "site", Takes::value, "--site=gps[:HOST:PORT]",
      "the position of a GPS receiver from gpsd (default localhost:2947)", nullptr},
@@ -334,7 +335,8 @@ constexpr LongOptionRow kLongOptions[] = {
     {kAlign, "gain", Takes::value, "--gain=GAIN", "the gain, for a camera that offers it",
      [](LongOptions& o, std::optional<std::string_view> v) { o.align.gain = positiveValue("gain", *v, 100000); }},
     {kAlign, "solve-time", Takes::value, "--solve-time=SECONDS",
-     "the plate solver's time limit for one frame (default 20)",
+     "the plate solver's CPU-time limit for one frame (default 20); it is stopped when a frame takes 15 s "
+     "longer than that on the clock",
      [](LongOptions& o, std::optional<std::string_view> v) {
        o.align.solveSeconds = positiveValue("solve-time", *v, 3600);
      }},
@@ -375,17 +377,70 @@ std::vector<std::string_view> longOptionNames() {
   return names;
 }
 
-LongOptions takeLongOptions(std::vector<std::string>& args) {
-  LongOptions options;
+namespace {
+
+// Reads every argument that starts with "--" and a name into `options`; the other
+// arguments stay in `args`, in their order.
+void scanLongOptions(std::vector<std::string>& args, LongOptions& options) {
   std::vector<std::string> rest;
   for (const std::string& arg : args) {
     if (isLongOption(arg)) takeOne(arg, options);
     else rest.push_back(arg);
   }
-  if (options.at && options.table) fail("--at and --table cannot be used together (the table gives its own times)");
-  if (options.at && options.clockLocal) fail("--at and --clock=local cannot be used together");
-  if (options.zone && options.clockLocal) fail("--zone and --clock=local cannot be used together");
-  if (options.align.on && options.table) fail("--align and --table cannot be used together");
+  args = std::move(rest);
+}
+
+// Two options that cannot be used together, how to tell each is given, and how to take
+// each back (when a command-line option replaces a configuration file's).
+struct Conflict {
+  std::string_view first, second, why;
+  bool (*firstGiven)(const LongOptions&);
+  bool (*secondGiven)(const LongOptions&);
+  void (*dropFirst)(LongOptions&);
+  void (*dropSecond)(LongOptions&);
+};
+
+bool atGiven(const LongOptions& o) { return o.at.has_value(); }
+bool tableGiven(const LongOptions& o) { return o.table.has_value(); }
+bool clockLocalGiven(const LongOptions& o) { return o.clockLocal; }
+bool zoneGiven(const LongOptions& o) { return o.zone.has_value(); }
+bool alignGiven(const LongOptions& o) { return o.align.on; }
+bool serveGiven(const LongOptions& o) { return o.serve; }
+bool onceGiven(const LongOptions& o) { return o.once; }
+bool jsonGiven(const LongOptions& o) { return o.json; }
+void dropAt(LongOptions& o) { o.at.reset(); }
+void dropTable(LongOptions& o) { o.table.reset(); }
+void dropClockLocal(LongOptions& o) { o.clockLocal = false; }
+void dropZone(LongOptions& o) { o.zone.reset(); }
+void dropAlign(LongOptions& o) { o.align = AlignOptions{}; }
+void dropServe(LongOptions& o) {
+  const LongOptions plain;
+  o.serve = false;
+  o.serveAddress = plain.serveAddress;
+  o.servePort = plain.servePort;
+}
+void dropOnce(LongOptions& o) { o.once = false; }
+void dropJson(LongOptions& o) { o.json = false; }
+
+constexpr Conflict kConflicts[] = {
+    {"--at", "--table", " (the table gives its own times)", atGiven, tableGiven, dropAt, dropTable},
+    {"--at", "--clock=local", "", atGiven, clockLocalGiven, dropAt, dropClockLocal},
+    {"--zone", "--clock=local", "", zoneGiven, clockLocalGiven, dropZone, dropClockLocal},
+    {"--align", "--table", "", alignGiven, tableGiven, dropAlign, dropTable},
+    {"--serve", "--once", " (a read-out has no screen to serve)", serveGiven, onceGiven, dropServe, dropOnce},
+    {"--serve", "--json", " (a read-out has no screen to serve)", serveGiven, jsonGiven, dropServe, dropJson},
+    {"--serve", "--table", " (a read-out has no screen to serve)", serveGiven, tableGiven, dropServe, dropTable},
+};
+
+void refuseConflicts(const LongOptions& options) {
+  for (const Conflict& c : kConflicts)
+    if (c.firstGiven(options) && c.secondGiven(options))
+      fail(std::string(c.first) + " and " + std::string(c.second) + " cannot be used together" + std::string(c.why));
+}
+
+// The checks of the options as a whole, and what some imply.
+LongOptions finished(LongOptions options) {
+  refuseConflicts(options);
   if (!options.align.on && (options.align.scale() > 0 || !options.align.camera.empty()))
     fail("--camera-scale, --focal-length, --pixel-size and --camera belong to --align");
   if (options.align.on && (options.align.focalLengthMm > 0) != (options.align.pixelSizeUm > 0) &&
@@ -398,8 +453,36 @@ LongOptions takeLongOptions(std::vector<std::string>& args) {
   }
   if (options.table) options.once = true;
   if (options.json) options.once = true;
-  args = std::move(rest);
   return options;
+}
+
+}  // namespace
+
+LongOptions takeLongOptions(std::vector<std::string>& args) {
+  LongOptions options;
+  scanLongOptions(args, options);
+  return finished(std::move(options));
+}
+
+LongOptions takeLongOptions(std::vector<std::string>& args, const std::vector<std::string>& fileArgs) {
+  LongOptions fromFile;
+  std::vector<std::string> fileRest = fileArgs;
+  scanLongOptions(fileRest, fromFile);
+  // The command line alone: two of its own options that conflict are refused, naming both.
+  LongOptions commandLine;
+  std::vector<std::string> commandRest = args;
+  scanLongOptions(commandRest, commandLine);
+  refuseConflicts(commandLine);
+  // A command-line option takes back the file's options that it conflicts with; the
+  // camera settings of the file serve only a run with --align.
+  LongOptions options = fromFile;
+  for (const Conflict& c : kConflicts) {
+    if (c.secondGiven(commandLine) && c.firstGiven(fromFile)) c.dropFirst(options);
+    if (c.firstGiven(commandLine) && c.secondGiven(fromFile)) c.dropSecond(options);
+  }
+  if (!commandLine.align.on && !fromFile.align.on) dropAlign(options);
+  scanLongOptions(args, options);
+  return finished(std::move(options));
 }
 
 namespace {
@@ -416,9 +499,9 @@ constexpr HelpEntry kOriginalOptions[] = {
     {"-r", "correct the pole star's altitude for atmospheric refraction (from taikisa.dat; "
            "with --precise from the site's air, no table)"},
     {"-t", "the site's zone time is UT + 9 h whatever the site file says"},
-    {"-sSIZE", "size of the star marker, 0 to 13 (default 0: a single dot; -s3 is a good start)"},
+    {"-sSIZE", "size of the star marker, 1 to 13 (without -s: a single dot; -s3 is a good start)"},
     {"-fFILE", "read the sites from FILE (looked up in $KOV) instead of lg.dat, japan.obs or world.obs"},
-    {"-h, -?", "the usage screen of the original (Japanese) and end"},
+    {"-h, -?", "the original's usage screen, in the language of the screens, and end"},
 };
 
 constexpr HelpEntry kEnvironment[] = {

@@ -92,6 +92,11 @@ class LongOptionError : public std::runtime_error {
 // Takes every argument that starts with "--" followed by a name out of `args` and reads
 // it into the record; the other arguments stay, in their order.
 LongOptions takeLongOptions(std::vector<std::string>& args);
+// The same with the long options of a configuration file (`fileArgs`, "--name[=value]")
+// before the command line's: a command-line option replaces the file's value, and the
+// file's options that conflict with it; two conflicting options of the command line
+// itself are a LongOptionError naming both.
+LongOptions takeLongOptions(std::vector<std::string>& args, const std::vector<std::string>& fileArgs);
 // TIME as --at takes it: YYYY-MM-DD HH:MM[:SS] (a T may stand for the blank), Z for UT.
 std::optional<TimeRequest> parseTimeRequest(std::string_view text);
 

@@ -1,8 +1,10 @@
 #include "control/SiteChoice.h"
 
 #include <chrono>
+#include <vector>
 
 #include "control/SiteOption.h"
+#include "machine/Console.h"
 #include "machine/ShiftJis.h"
 #include "records/ProgramEnd.h"
 #include "sites/CoordinateSite.h"
@@ -26,6 +28,7 @@ constexpr std::chrono::seconds kFixLimit{30};
 // site gives that site.
 std::int16_t onlySite(const SiteTable& table) {
   if (table.count == 1) return 1;
+  if (table.count == 0) throw FatalError(table.fileRead + ": holds no site");
   throw UsageError("the site file holds " + std::to_string(table.count) +
                    " sites: name one with --site=N or --site=NAME");
 }
@@ -39,6 +42,23 @@ void standAlone(SiteTable& table, const SiteRecord& record) {
   table.selected = 0;
 }
 
+// What --site=TEXT gave when no site has that name and the text may have been meant as
+// coordinates: why it is not coordinates either.
+std::string notCoordinates(const std::string& text) {
+  if (!mightBeCoordinates(text)) return {};
+  std::string why;
+  coordinateSite(text, why);
+  return "nor is it coordinates: " + why;
+}
+
+[[noreturn]] void refuseReadOut(Console& console, const std::string& refusal) {
+  std::vector<std::string> notes = console.endNotes();
+  std::erase(notes, defaultSiteNote(refusal));
+  console.clearEndNotes();
+  for (std::string& note : notes) console.noteForTheEnd(std::move(note));
+  throw FatalError(refusal + "; no values are given for a site that was not asked for");
+}
+
 // The site files, as the original chose among their sites, with --site in place of the
 // selection screen.
 class FileSource : public SiteSource {
@@ -50,11 +70,11 @@ class FileSource : public SiteSource {
     if (p.options.file) p.settings.dataPath = *p.options.file;
     loadSiteTable(p.sites, p.settings, console, platform_.files, platform_.environment, catalogue);
     const bool named = !p.settings.dataFile.empty() || !p.settings.dataPath.empty();
-    // A read-out never computes for a site that the user did not ask for.
-    if (p.options.readOut() && named && p.sites.usingDefault == 1)
-      throw FatalError("the site file named cannot be used; no values for the built-in default site");
+    // A read-out never computes for a site that the user did not ask for: the file's
+    // refusal is its one line, in place of the note that the built-in site is used.
+    if (p.options.readOut() && named && p.sites.usingDefault == 1) refuseReadOut(console, p.sites.refusal);
     if (p.options.site)
-      p.sites.selected = siteFromOption(p.sites, *p.options.site);
+      p.sites.selected = siteFromOption(p.sites, *p.options.site, notCoordinates(*p.options.site));
     else if (p.sites.usingDefault == 1)
       p.sites.selected = 0;
     else if (p.options.readOut() || !console.takesKeys())

@@ -6,17 +6,13 @@
 
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
+#include "sites/QuotedText.h"
 
 namespace kov {
 
 namespace {
-// The option as typed, on one line: control characters show as '?'.
-std::string shown(std::string_view option) {
-  std::string s(option);
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return s;
-}
+// The option as typed, on one line (control characters as '?', a long one by its start).
+std::string shown(std::string_view option) { return quotedStart(option); }
 
 std::string_view withoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -50,7 +46,7 @@ std::string looseName(std::string_view utf8) {
 }
 }  // namespace
 
-std::int16_t siteFromOption(const SiteTable& table, std::string_view option) {
+std::int16_t siteFromOption(const SiteTable& table, std::string_view option, std::string_view alsoTried) {
   // The default site stands alone as site 1.
   const int count = table.usingDefault == 1 ? 1 : table.count;
   const int first = table.usingDefault == 1 ? 0 : 1;
@@ -78,7 +74,8 @@ std::int16_t siteFromOption(const SiteTable& table, std::string_view option) {
       matches.push_back(i);
   if (matches.size() == 1) return static_cast<std::int16_t>(matches.front());
   if (matches.empty())
-    throw UsageError("--site=" + shown(option) + ": no site of that name (" + whereFrom(table) + ")");
+    throw UsageError("--site=" + shown(option) + ": no site of that name (" + whereFrom(table) + ")" +
+                     (alsoTried.empty() ? "" : "; " + std::string(alsoTried)));
   std::string list;
   for (const int i : matches)
     list += (list.empty() ? "" : ", ") + std::to_string(i - first + 1) + " '" +

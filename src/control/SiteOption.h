@@ -12,7 +12,8 @@ namespace kov {
 // the site named NAME (UTF-8): the first whose name is NAME exactly, else the only one
 // whose name is NAME with upper and lower case, blanks and underscores alike. Throws
 // UsageError when there is none (naming the file read, or saying that only the built-in
-// site is there) or when several match alike (listing them).
-std::int16_t siteFromOption(const SiteTable& table, std::string_view option);
+// site is there, and adding `alsoTried` when it is not empty) or when several match
+// alike (listing them).
+std::int16_t siteFromOption(const SiteTable& table, std::string_view option, std::string_view alsoTried = {});
 
 }  // namespace kov

@@ -20,6 +20,9 @@ class PositionSource {
   virtual std::optional<PositionFix> poll(std::chrono::milliseconds wait) = 0;
   // Why no fix can come (the receiver's service cannot be reached); empty while it can.
   virtual std::string failure() const = 0;
+  // While the service is there: what it sent that is not yet a fix (a two-dimensional
+  // fix, no fix); empty when it has sent nothing of the kind.
+  virtual std::string waitingFor() const { return {}; }
   // The service, as messages name it ("gpsd at localhost:2947").
   virtual std::string where() const = 0;
 };

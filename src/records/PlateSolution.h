@@ -24,6 +24,8 @@ struct SolvedFrame {
   std::string reason;        // why it did not solve
   Wcs wcs;
   int starsFound = -1;       // what the star extraction found; -1: not told
+  int hotPixels = -1;        // pixels set aside as hot before the solve; -1: not told
+  int starsMatched = -1;     // the stars the solution matched to the catalogue; -1: not told
   double solveSeconds = 0;   // wall-clock time of the solve, seconds
 };
 

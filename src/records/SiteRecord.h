@@ -18,6 +18,10 @@ struct SiteRecord {
   std::int32_t utOffsetMinutes = 0;  // zone time minus UT, minutes
   std::string zoneName;  // a tz-database name written in place of the offset; empty: the offset
   std::string utf8Name;  // the name as a UTF-8 file wrote it (name: its Shift-JIS form); empty: a Shift-JIS file
+  // Coordinates typed or received: lonDecimal and latDecimal are the position as given and
+  // the computations take them; d m s are rounded to the second for the screen. A site
+  // file's record is computed from its d m s.
+  bool positionAsGiven = false;
 };
 
 constexpr int kSiteLimit = 300;
@@ -29,6 +33,7 @@ struct SiteTable {
   float usingDefault = 0;     // 1 when no file gave a site and the built-in one is in use
   std::int16_t selected = 0;  // the chosen site's index
   std::string fileRead;       // the file the sites came from, as messages name it; empty: none
+  std::string refusal;        // why a file gave no site, one line naming it; empty: none refused
 };
 
 }  // namespace kov

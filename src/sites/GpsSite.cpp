@@ -1,6 +1,8 @@
 #include "sites/GpsSite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "machine/Console.h"
 #include "machine/Keyboard.h"
@@ -12,14 +14,73 @@ namespace kov {
 
 namespace {
 
-SiteRecord siteOfFix(const PositionFix& fix) {
-  return siteAtPosition(fix.latitude, fix.longitude, static_cast<int>(std::nearbyint(fix.elevation)));
-}
+// The rows of the wait screen's reason, and how wide they are.
+constexpr int kReasonRow = 14, kReasonRows = 4, kReasonColumn = 20, kReasonWidth = 60;
+constexpr int kEndKeyRow = kReasonRow + kReasonRows + 1;
+
+// What the receiver gives while there is no site: a fix out of range is no site, and
+// the reason says why.
+class FixWatch {
+ public:
+  explicit FixWatch(PositionSource& source) : source_(source) {}
+  std::optional<SiteRecord> poll(std::chrono::milliseconds wait) {
+    const auto fix = source_.poll(wait);
+    if (!fix) return std::nullopt;
+    const std::string fault = positionFault(fix->latitude, fix->longitude, fix->elevation);
+    if (!fault.empty()) {
+      rangeFault_ = "the receiver's fix is out of range (" + fault + "); waiting for a good one";
+      return std::nullopt;
+    }
+    return siteAtPosition(fix->latitude, fix->longitude, static_cast<int>(std::nearbyint(fix->elevation)));
+  }
+  // Why there is no site yet: the service out of reach, a fix out of range, what the
+  // receiver has so far; empty when nothing is known.
+  std::string reason() const {
+    if (std::string failure = source_.failure(); !failure.empty()) return failure;
+    if (!rangeFault_.empty()) return rangeFault_;
+    return source_.waitingFor();
+  }
+
+ private:
+  PositionSource& source_;
+  std::string rangeFault_;
+};
 
 void writeAt(Console& console, int row, int column, int colour, const std::string& text) {
   console.setTextColour(colour);
   console.setCursor(row, column);
   console.writeText(text);
+}
+
+// The reason without the service's name, which the screen shows above it.
+std::string withoutService(const std::string& reason, const std::string& where) {
+  if (reason.rfind(where + " ", 0) == 0) return reason.substr(where.size() + 1);
+  return reason;
+}
+
+// The reason in lines of at most `width` bytes, broken at blanks where it can be.
+std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t cut = text.size();
+    if (cut > width) {
+      cut = text.rfind(' ', width);
+      if (cut == std::string_view::npos || cut == 0) cut = width;
+    }
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return lines;
+}
+
+void showReason(Console& console, const std::string& reason) {
+  const std::vector<std::string> lines = wrapped(reason, kReasonWidth);
+  for (int i = 0; i < kReasonRows; ++i) {
+    std::string line = static_cast<std::size_t>(i) < lines.size() ? lines[static_cast<std::size_t>(i)] : "";
+    line.resize(kReasonWidth, ' ');
+    writeAt(console, kReasonRow + i, kReasonColumn, 7, sj(line));
+  }
 }
 
 }  // namespace
@@ -49,19 +110,19 @@ SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const Te
   console.clearScreen();
   writeAt(console, 10, 20, colours[4], sj(catalogue.tr("ＧＰＳ の測位 ( ３Ｄ ) を待っています.")));
   writeAt(console, 12, 20, 7, sj(source.where()));
-  writeAt(console, 16, 20, 7, sj(catalogue.tr("[ ESC ] で終了")));
-  std::string shownFailure;
+  writeAt(console, kEndKeyRow, 20, 7, sj(catalogue.tr("[ ESC ] で終了")));
+  FixWatch watch(source);
+  std::string shown;
   for (;;) {
     // A screen that takes no keys (the browser view alone) does not wait in its key
     // reads: the receiver's poll waits instead.
-    if (const auto fix = source.poll(std::chrono::milliseconds(console.takesKeys() ? 0 : 250))) {
+    if (const auto site = watch.poll(std::chrono::milliseconds(console.takesKeys() ? 0 : 250))) {
       console.setTextColour(7);
-      return siteOfFix(*fix);
+      return *site;
     }
-    if (const std::string failure = source.failure(); failure != shownFailure) {
-      writeAt(console, 14, 20, 7, std::string(60, ' '));
-      writeAt(console, 14, 20, 7, sj(failure.substr(0, 60)));
-      shownFailure = failure;
+    if (const std::string reason = withoutService(watch.reason(), source.where()); reason != shown) {
+      showReason(console, reason);
+      shown = reason;
     }
     console.flushTypeAhead();
     const std::uint8_t key = console.latestKeyCode();
@@ -70,14 +131,20 @@ SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const Te
 }
 
 SiteRecord waitForFix(PositionSource& source, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + limit;
   constexpr std::chrono::milliseconds kSlice{250};
+  FixWatch watch(source);
   for (;;) {
-    if (const auto fix = source.poll(kSlice)) return siteOfFix(*fix);
-    if (std::chrono::steady_clock::now() >= end) {
-      const std::string failure = source.failure();
+    // A service that cannot be reached (or went away) ends the wait at once: no fix
+    // comes from it.
+    if (const std::string failure = source.failure(); !failure.empty()) throw FatalError("--site=gps: " + failure);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (const auto site = watch.poll(std::clamp(left, std::chrono::milliseconds(0), kSlice))) return *site;
+    if (Clock::now() >= end) {
+      const std::string reason = watch.reason();
       throw FatalError("--site=gps: no three-dimensional fix from " + source.where() + " within " +
-                       std::to_string(limit.count() / 1000) + " s" + (failure.empty() ? "" : ": " + failure));
+                       std::to_string(limit.count() / 1000) + " s" + (reason.empty() ? "" : ": " + reason));
     }
   }
 }

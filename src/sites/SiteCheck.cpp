@@ -6,6 +6,7 @@
 #include "machine/ShiftJis.h"
 #include "platform/Files.h"
 #include "platform/Zone.h"
+#include "sites/QuotedText.h"
 
 namespace kov {
 
@@ -30,7 +31,11 @@ bool isDecimal(std::string_view s) {
   return digits;
 }
 
-std::string shown(std::string_view field) { return utf8FromSjis(field); }
+// A field as a message quotes it; of a long one only its start is converted (a
+// character takes at most two bytes of Shift-JIS).
+std::string shown(std::string_view field) {
+  return quotedStart(utf8FromSjis(field.substr(0, 2 * kQuotedCharacters + 2)), field.size());
+}
 
 SiteFault fault(std::string english, const char* screen) { return {std::move(english), screen}; }
 
@@ -80,6 +85,18 @@ std::optional<SiteFault> offsetFault(std::string_view field) {
   return std::nullopt;
 }
 
+// A line that ends before its UT offset: the missing fields are not taken as zero.
+SiteFault tooFewFields(std::size_t count) {
+  static constexpr const char* kFields[] = {"", "name", "longitude", "latitude", "elevation"};
+  if (count == 0) return fault("the line holds no fields", textId("項目が足りません"));
+  std::string missing;
+  for (std::size_t i = count + 1; i <= 5; ++i)
+    missing += std::string(missing.empty() ? "" : i == 5 ? " and " : ", ") + (i == 5 ? "UT offset" : kFields[i]);
+  return fault("the line ends after the " + std::string(kFields[count]) + ": the " + missing + (count == 4 ? " is" : " are") +
+                   " missing (name,longitude,latitude,elevation,UT offset)",
+               textId("項目が足りません"));
+}
+
 }  // namespace
 
 SiteLineFields splitSiteLine(std::string_view line) {
@@ -112,16 +129,15 @@ std::optional<SiteFault> lineFormFault(std::string_view line) {
   if (f.count > 5)
     return fault("more fields than name, longitude, latitude, elevation and UT offset (a blank inside the name?)",
                  textId("項目が多すぎます (名前に空白?)"));
+  if (f.count < 3) return tooFewFields(f.count);
   if (auto e = positionFault(f.field[2], "longitude", 'E', 'W', 180)) return e;
   if (auto e = positionFault(f.field[3], "latitude", 'N', 'S', 90)) return e;
-  if (f.count >= 4) {
-    if (!isDecimal(f.field[4])) return fault("the elevation '" + shown(f.field[4]) + "' is not a number", textId("標高が読めません"));
-    const double m = readNumber(f.field[4]);
-    if (m < -500 || m > 9000)
-      return fault("the elevation '" + shown(f.field[4]) + "' is outside -500 to 9000 m", textId("標高が範囲外です"));
-  }
-  if (f.count >= 5) return offsetFault(f.field[5]);
-  return std::nullopt;
+  if (f.count < 5) return tooFewFields(f.count);
+  if (!isDecimal(f.field[4])) return fault("the elevation '" + shown(f.field[4]) + "' is not a number", textId("標高が読めません"));
+  const double m = readNumber(f.field[4]);
+  if (m < -500 || m > 9000)
+    return fault("the elevation '" + shown(f.field[4]) + "' is outside -500 to 9000 m", textId("標高が範囲外です"));
+  return offsetFault(f.field[5]);
 }
 
 std::optional<SiteFault> listFormFault(const SiteRecord& r) {

@@ -46,17 +46,6 @@ bool readPosition(std::string_view field, std::string& letter, float& decimal, s
   return true;
 }
 
-bool readNumericItem(TextFile& file, std::int16_t& out) {
-  if (file.atEnd()) return false;
-  return toInt16(readNumber(file.readNumberItem()), out);
-}
-
-bool readTextItem(TextFile& file, std::string& out) {
-  if (file.atEnd()) return false;
-  out = file.readTextItem();
-  return true;
-}
-
 // The UT offset field of the line form: hours (decimal hours kept to the nearest minute)
 // or hh:mm. A value whose hours do not fit a 16-bit field fails the line.
 bool readUtOffset(std::string_view field, std::int32_t& minutes) {
@@ -94,16 +83,14 @@ void classifyAndRead(SiteTable& table, std::unique_ptr<TextFile> file, const std
   if (file->atEnd()) {
     const bool failed = file->failed();
     file.reset();
+    if (failed) return refuseSiteFile(table, console, readFailure(files, path));
     useDefaultSite(table);
-    if (failed) console.noteForTheEnd(readFailure(files, path) + "; the built-in default site is used");
     return;
   }
   const std::string first = file->readLine();
   if (file->failed()) {
     file.reset();
-    useDefaultSite(table);
-    console.noteForTheEnd(readFailure(files, path) + "; the built-in default site is used");
-    return;
+    return refuseSiteFile(table, console, readFailure(files, path));
   }
   const SiteForm form = classifySiteFile(first);
   file.reset();
@@ -157,6 +144,7 @@ void loadSiteTable(SiteTable& table, const Settings& settings, Console& console,
   const std::string prefix = dataDirectoryPrefix(env);
   table.usingDefault = 0;
   table.fileRead.clear();
+  table.refusal.clear();
   if (settings.dataFile.empty() && settings.dataPath.empty()) {
     if (auto file = files.open(prefix + "lg.dat")) {
       classifyAndRead(table, std::move(file), prefix + "lg.dat", console, files, catalogue);
@@ -178,11 +166,7 @@ void loadSiteTable(SiteTable& table, const Settings& settings, Console& console,
   const std::string path = byName ? prefix + settings.dataFile : settings.dataPath;
   if (namesListFile(byName ? settings.dataFile : settings.dataPath)) {
     auto file = files.open(path);
-    if (!file) {
-      useDefaultSite(table);
-      console.noteForTheEnd(files.openFailure(path) + "; the built-in default site is used");
-      return;
-    }
+    if (!file) return refuseSiteFile(table, console, files.openFailure(path));
     classifyAndRead(table, std::move(file), path, console, files, catalogue);
     return;
   }
@@ -204,93 +188,161 @@ SiteForm classifySiteFile(std::string_view line) {
 }
 
 float remainingPercent(std::int64_t bytesConsumed, std::int64_t length) {
-  const std::int64_t blocks = bytesConsumed == 0 ? 1 : (bytesConsumed + 127) / 128;
-  const std::int64_t total = length / 128;
+  // The share is counted in whole records of 128 bytes, the unit in which DOS gave the
+  // original its position in the file, so that the screen shows the figures it showed:
+  // the record being read (the first before any byte), against the file's whole records.
+  constexpr std::int64_t kRecordBytes = 128;
+  const std::int64_t blocks = bytesConsumed == 0 ? 1 : (bytesConsumed + kRecordBytes - 1) / kRecordBytes;
+  const std::int64_t total = length / kRecordBytes;
   return 100.0f - 100.0f * static_cast<float>(blocks) / static_cast<float>(total + 1);
+}
+
+namespace {
+
+// The loader's progress screen: its two texts, then the remaining percentage each time
+// it changes.
+class Progress {
+ public:
+  Progress(Console& console, const Catalogue& catalogue) : console_(console) {
+    console.setCursor(21, 25);
+    console.writeText(sj(catalogue.tr("観測地点データ読み込み中")));
+    console.setCursor(23, 30);
+    console.writeText(sj(catalogue.tr("残り     % です.")));
+  }
+  void update(const TextFile& file) {
+    const float remaining = remainingPercent(file.bytesConsumed(), file.length());
+    if (remaining == shown_) return;
+    console_.setCursor(23, 35);
+    writeFormatted(console_, "###", {remaining});
+    shown_ = remaining;
+  }
+
+ private:
+  Console& console_;
+  float shown_ = -1;  // the percentage on the screen
+};
+
+// The encoding of a line-form file's names: UTF-8 when the file says so with a
+// byte-order mark or when its first name beyond ASCII is valid UTF-8, else Shift-JIS.
+class NameEncoding {
+ public:
+  // The first line without its byte-order mark.
+  void takeMark(std::string& line) {
+    if (line.rfind("\xEF\xBB\xBF", 0) != 0) return;
+    line.erase(0, 3);
+    utf8_ = decided_ = true;
+  }
+  // The record's name in its UTF-8 form when the file is UTF-8.
+  void name(std::string_view line, SiteRecord& record) {
+    if (!decided_ && hasHighBytes(line)) {
+      utf8_ = isUtf8Text(line);
+      decided_ = true;
+    }
+    if (!utf8_) return;
+    const std::string_view name = splitSiteLine(line).field[1];
+    if (hasHighBytes(name)) takeUtf8Name(record, name);
+  }
+
+ private:
+  bool utf8_ = false, decided_ = false;
+};
+
+// One site of the file, or why the text it came from is not used.
+struct SiteRead {
+  enum Kind { site, rejected, nothing } kind = site;  // nothing: a blank line, a blank end
+  int line = 0;                                         // the line the site starts on
+  SiteFault fault;
+};
+
+bool isBlankLine(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return isSeparator(c) || c == '\r'; });
+}
+
+SiteRead readLineSite(TextFile& file, SiteRecord& record, NameEncoding& encoding) {
+  SiteRead read;
+  read.line = file.lineNumber();
+  std::string line = file.readLine();
+  if (read.line == 1) encoding.takeMark(line);
+  if (isBlankLine(line)) return {SiteRead::nothing, read.line, {}};
+  if (const std::optional<SiteFault> fault = lineFormFault(line)) return {SiteRead::rejected, read.line, *fault};
+  if (!parseSiteLine(line, record))
+    return {SiteRead::rejected, read.line, {"a field cannot be read as a site's value", textId("数値が読めません")}};
+  encoding.name(line, record);
+  return read;
+}
+
+SiteRead readListSite(TextFile& file, SiteRecord& record) {
+  const int line = file.lineNumber();
+  switch (readListSiteItems(file, record)) {
+    case ListSiteRead::site:
+      if (const std::optional<SiteFault> fault = listFormFault(record)) return {SiteRead::rejected, line, *fault};
+      return {SiteRead::site, line, {}};
+    case ListSiteRead::blank: return {SiteRead::nothing, line, {}};
+    case ListSiteRead::cutShort:
+      return {SiteRead::rejected, line, {"the file ends before the site's ten items", textId("項目が足りません")}};
+    case ListSiteRead::outOfRange: break;
+  }
+  return {SiteRead::rejected, line, {"a number is outside -32768 to 32767", textId("範囲外の値です")}};
+}
+
+// A line (or list-form site) that is not used: told at the end and on row 25.
+void reject(Console& console, const Catalogue& catalogue, const std::string& file, const SiteRead& read) {
+  console.noteForTheEnd(file + ":" + std::to_string(read.line) + ": " + read.fault.english + "; the line is not used");
+  showRejected(console, catalogue, read.line, read.fault);
+}
+
+}  // namespace
+
+std::string defaultSiteNote(const std::string& refusal) { return refusal + "; the built-in default site is used"; }
+
+void refuseSiteFile(SiteTable& table, Console& console, const std::string& refusal) {
+  useDefaultSite(table);
+  table.refusal = refusal;
+  console.noteForTheEnd(defaultSiteNote(refusal));
 }
 
 void readSiteFile(SiteTable& table, const std::string& path, SiteForm form, Console& console, FileSystem& files,
                   const Catalogue& catalogue) {
   // Entries 1 to `filled` may hold sites of an earlier read of the same table.
-  std::int16_t filled = table.count;
+  const std::int16_t filled = table.count;
   table.count = 0;
-  console.setCursor(21, 25);
-  console.writeText(sj(catalogue.tr("観測地点データ読み込み中")));
-  console.setCursor(23, 30);
-  console.writeText(sj(catalogue.tr("残り     % です.")));
+  Progress progress(console, catalogue);
   std::unique_ptr<TextFile> file = files.open(path);
-  const auto fallBack = [&](const std::string& why) {
+  const auto fail = [&](const std::string& why) {
     file.reset();
     table.count = std::max(table.count, filled);
-    useDefaultSite(table);
-    if (!why.empty()) {
-      console.noteForTheEnd(why + "; the built-in default site is used");
-      console.showFor(kFailureShown);  // the progress message, readable
-    }
+    refuseSiteFile(table, console, why);
+    console.showFor(kFailureShown);  // the progress message, readable
   };
-  if (!file) return fallBack(files.openFailure(path));
-  float shown = -1;  // the percentage on the screen: written again only when it changes
-  int lineNumber = 0, rejected = 0;
-  bool utf8 = false, utf8Decided = false;
-  while (!file->atEnd()) {
-    ++table.count;
-    if (const float remaining = remainingPercent(file->bytesConsumed(), file->length()); remaining != shown) {
-      console.setCursor(23, 35);
-      writeFormatted(console, "###", {remaining});
-      shown = remaining;
-    }
-    SiteRecord& record = table.sites[static_cast<std::size_t>(table.count)];
-    std::string line;
-    bool ok = false;
-    if (form == SiteForm::list) {
-      ok = readSiteItems(*file, record);
-    } else {
-      line = file->readLine();
-      ++lineNumber;
-      if (lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
-        line.erase(0, 3);  // a UTF-8 file that says so
-        utf8 = utf8Decided = true;
-      }
-      ok = parseSiteLine(line, record);
-    }
-    if (file->failed()) return fallBack(readFailure(files, path));
-    if (!ok) return fallBack({});
-    const std::optional<SiteFault> fault = form == SiteForm::list ? listFormFault(record) : lineFormFault(line);
-    if (fault) {
-      const int at = form == SiteForm::list ? table.count + rejected : lineNumber;
-      const std::string where = (form == SiteForm::list ? ": site " : ":") + std::to_string(at);
-      console.noteForTheEnd(files.pathOf(path) + where + ": " + fault->english + "; the line is not used");
-      showRejected(console, catalogue, at, *fault);
-      record = SiteRecord{};
-      --table.count;
-      ++rejected;
+  if (!file) return fail(files.openFailure(path));
+  const std::string shownPath = files.pathOf(path);
+  NameEncoding encoding;
+  int rejected = 0;
+  while (!file->atEnd() && table.count < kSiteLimit) {
+    progress.update(*file);
+    SiteRecord& record = table.sites[static_cast<std::size_t>(table.count) + 1];
+    const SiteRead read = form == SiteForm::list ? readListSite(*file, record) : readLineSite(*file, record, encoding);
+    if (file->failed()) return fail(readFailure(files, path));
+    if (read.kind == SiteRead::site) {
+      ++table.count;
       continue;
     }
-    // The first name beyond ASCII tells the file's encoding: UTF-8 when it is valid UTF-8.
-    if (form == SiteForm::line && !utf8Decided && hasHighBytes(line)) {
-      utf8 = isUtf8Text(line);
-      utf8Decided = true;
+    record = SiteRecord{};
+    if (read.kind == SiteRead::rejected) {
+      reject(console, catalogue, shownPath, read);
+      ++rejected;
     }
-    if (utf8) {
-      const std::string_view name = splitSiteLine(line).field[1];
-      if (hasHighBytes(name)) takeUtf8Name(record, name);
-    }
-    if (table.count >= kSiteLimit) break;
   }
-  if (file->failed()) return fallBack(readFailure(files, path));
+  if (file->failed()) return fail(readFailure(files, path));
   file.reset();
   for (std::size_t i = static_cast<std::size_t>(table.count) + 1; i <= static_cast<std::size_t>(filled); ++i)
     table.sites[i] = SiteRecord{};
   if (rejected > 0) {
     console.showFor(kFailureShown);  // the line that is not used, readable
-    if (table.count == 0) {
-      useDefaultSite(table);
-      console.noteForTheEnd(files.pathOf(path) + ": no line gives a site; the built-in default site is used");
-      return;
-    }
+    if (table.count == 0) return refuseSiteFile(table, console, shownPath + ": no line gives a site");
   }
   table.pageRows = std::min<std::int16_t>(table.count, 20);
-  table.fileRead = files.pathOf(path);
+  table.fileRead = shownPath;
 }
 
 bool parseSiteLine(std::string_view line, SiteRecord& record) {
@@ -308,17 +360,23 @@ bool parseSiteLine(std::string_view line, SiteRecord& record) {
   return true;
 }
 
-bool readSiteItems(TextFile& file, SiteRecord& record) {
+ListSiteRead readListSiteItems(TextFile& file, SiteRecord& record) {
+  // All ten items are read before any is judged, so that the next site starts where it
+  // should whatever this one holds. Items 1, 2 and 6 are texts, the others numbers.
+  std::array<std::string, 10> item;
+  bool blank = true;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    if (file.atEnd()) return blank ? ListSiteRead::blank : ListSiteRead::cutShort;
+    item[i] = (i == 0 || i == 1 || i == 5) ? file.readTextItem() : file.readNumberItem();
+    blank = blank && item[i].find_first_not_of(" \t") == std::string::npos;
+  }
   SiteRecord r;
-  if (!readTextItem(file, r.name)) return false;
-  if (r.name.size() > kNameBytes) r.name.resize(kNameBytes);
-  if (!readTextItem(file, r.lonLetter) || !readNumericItem(file, r.lonDeg) || !readNumericItem(file, r.lonMin) ||
-      !readNumericItem(file, r.lonSec))
-    return false;
-  if (!readTextItem(file, r.latLetter) || !readNumericItem(file, r.latDeg) || !readNumericItem(file, r.latMin) ||
-      !readNumericItem(file, r.latSec))
-    return false;
-  if (!readNumericItem(file, r.elevation)) return false;
+  r.name = item[0].substr(0, std::min(item[0].size(), kNameBytes));
+  r.lonLetter = item[1];
+  r.latLetter = item[5];
+  std::int16_t* const numbers[] = {&r.lonDeg, &r.lonMin, &r.lonSec, &r.latDeg, &r.latMin, &r.latSec, &r.elevation};
+  for (std::size_t i = 0, n = 2; i < std::size(numbers); ++i, n += (n == 4 ? 2 : 1))
+    if (!toInt16(readNumber(item[n]), *numbers[i])) return ListSiteRead::outOfRange;
   r.lonDecimal = static_cast<float>(r.lonDeg) + static_cast<float>(r.lonMin) / 60.0f +
                  static_cast<float>(r.lonSec) / 3600.0f;
   r.latDecimal = static_cast<float>(r.latDeg) + static_cast<float>(r.latMin) / 60.0f +
@@ -327,8 +385,10 @@ bool readSiteItems(TextFile& file, SiteRecord& record) {
   if (isWest(r.lonLetter)) hours = -hours;
   r.utOffsetMinutes = hours * 60;
   record = std::move(r);
-  return true;
+  return ListSiteRead::site;
 }
+
+bool readSiteItems(TextFile& file, SiteRecord& record) { return readListSiteItems(file, record) == ListSiteRead::site; }
 
 void writeDefaultSiteNotice(Console& console, const Catalogue& catalogue, int colour) {
   console.setTextColour(colour);

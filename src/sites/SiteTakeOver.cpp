@@ -22,6 +22,10 @@ ActiveSite takeOverSite(const SiteRecord& record, const Settings& settings) {
   s.southern = (record.latLetter == "S" || record.latLetter == "s") ? 1 : 0;
   s.longitude = static_cast<float>(record.lonDeg) + static_cast<float>(record.lonMin) / 60.0f +
                 static_cast<float>(record.lonSec) / 3600.0f;
+  if (record.positionAsGiven) {
+    s.latitude = record.latDecimal;
+    s.longitude = record.lonDecimal;
+  }
   if (record.lonLetter == "W" || record.lonLetter == "w") s.longitude = s.longitude * -1.0f;
   if (settings.fixedJst == 1) s.utOffsetMinutes = 9 * 60;
   return s;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,13 +93,14 @@ TEST_P(SolvedChain, MeasuresThePlantedErrorWithinHalfATenthOfAnArcminute) {
     EXPECT_NEAR(frame->unixSeconds, kT0 + c.secondsBetween * k, 0.001);
     frames.push_back(solver->solve(*frame, hintsFor(c.site, c.scale)));
     ASSERT_TRUE(frames.back().solved) << frames.back().reason;
-    std::printf("solved %s in %.2f s (%d stars)\n", path.c_str(), frames.back().solveSeconds, frames.back().starsFound);
+    std::printf("solved %s in %.2f s (%d stars, %d matched, %d hot pixels)\n", path.c_str(), frames.back().solveSeconds,
+                frames.back().starsFound, frames.back().starsMatched, frames.back().hotPixels);
   }
   const align::Alignment a = align::measureAlignment(c.site, frames);
   ASSERT_TRUE(a.measured) << a.reason;
-  std::printf("planted %+.3f' %+.3f', measured %+.4f' %+.4f' (off by %.2f\" %.2f\")\n", c.altErr, c.azErr,
-              a.error.altitudeArcmin, a.error.azimuthArcmin, (a.error.altitudeArcmin - c.altErr) * 60,
-              (a.error.azimuthArcmin - c.azErr) * 60);
+  std::printf("planted %+.3f' %+.3f', measured %+.4f' %+.4f' (off by %.2f\" %.2f\"), residual %.2f\"\n", c.altErr,
+              c.azErr, a.error.altitudeArcmin, a.error.azimuthArcmin, (a.error.altitudeArcmin - c.altErr) * 60,
+              (a.error.azimuthArcmin - c.azErr) * 60, a.residualArcsec);
   EXPECT_NEAR(a.error.altitudeArcmin, c.altErr, 0.05);
   EXPECT_NEAR(a.error.azimuthArcmin, c.azErr, 0.05);
   EXPECT_NEAR(a.largestTurnDeg, std::fabs(c.turnDeg), 0.5);
@@ -114,6 +116,144 @@ INSTANTIATE_TEST_SUITE_P(
                       // Solved with the coarsest index alone, this pair was off by 5.8".
                       ChainCase{"south_small_error_turned_back", {151.20917, -33.86861, 40}, 1.2315755138757736,
                                 0.8211897902731896, -46.19635662768707, 20, 20, 17}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Solves frames rendered with the stars around each field, as kov --align --once does.
+std::vector<SolvedFrame> solvedAnywhere(const Mount& mount, const Camera& camera, const std::vector<double>& turns) {
+  auto solver = makeAstrometrySolver();
+  std::vector<SolvedFrame> frames;
+  for (std::size_t k = 0; k < turns.size(); ++k) {
+    const double t = kT0 + 30.0 * static_cast<double>(k);
+    SolvedFrame f = solver->solve(aligntest::renderFrameAnywhere(mount, camera, t, turns[k], 60 + k),
+                                  hintsFor(mount.site, camera.scaleArcsecPerPixel));
+    f.unixSeconds = t;
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+// A wide field whose lower corners reach below the horizon is not measured as if it were
+// right: the fit is refused with what gave it away. Without the check these sets read
+// 2.35′/2.41′ and 2.35′/2.37′ where the truth is 2.5′/2.4′.
+TEST(QualityGate, RefusesAFieldThatReachesTheHorizon) {
+  const Mount mount{{130.84, -12.5, 0}, 2.5, 2.4};
+  Camera camera;
+  camera.width = 1920;
+  camera.height = 1080;
+  camera.scaleArcsecPerPixel = 43;
+  camera.offAxisDeg = 8;
+  camera.rollDeg = 0;
+  const std::vector<SolvedFrame> frames = solvedAnywhere(mount, camera, {0, 45, 90});
+  for (const SolvedFrame& f : frames) ASSERT_TRUE(f.solved) << f.reason;
+  const align::Alignment a = align::measureAlignment(mount.site, frames);
+  EXPECT_FALSE(a.measured) << a.error.altitudeArcmin << "' " << a.error.azimuthArcmin << "'";
+  EXPECT_NE(a.reason.find("too near the horizon"), std::string::npos) << a.reason;
+}
+
+// A pole 9° above the horizon is measured, with a warning that says how high it stands.
+TEST(QualityGate, WarnsOfALowPole) {
+  const Mount mount{{100.5, 9.0, 0}, -3, 4};
+  Camera camera;
+  camera.offAxisDeg = -2;  // above the pole
+  const align::Alignment a = align::measureAlignment(mount.site, solvedAnywhere(mount, camera, {0, 60}));
+  ASSERT_TRUE(a.measured) << a.reason;
+  EXPECT_NEAR(a.error.altitudeArcmin, -3, 0.1);
+  EXPECT_NEAR(a.error.azimuthArcmin, 4, 0.1);
+  ASSERT_EQ(a.warnings.size(), 1u);
+  EXPECT_NE(a.warnings[0].find("the pole stands 9."), std::string::npos) << a.warnings[0];
+}
+
+// Few stars (about 40 a frame) among 250 hot pixels: without the hot pixels set aside
+// these frames did not solve within the time limit; with order-3 distortion fitted to so
+// few stars they were off by up to 0.12'.
+TEST(HotPixelFrames, SolveAndMeasureWithinAFewHundredthsOfAnArcminute) {
+  const Mount mount{kNorth, 1.2, 0.8};
+  Camera camera;
+  camera.hotPixels = 250;
+  camera.zeroPointMag = 8.5;
+  const auto stars = aligntest::loadStars(false);
+  auto solver = makeAstrometrySolver();
+  std::vector<SolvedFrame> frames;
+  for (const double turn : {0.0, 60.0}) {
+    SolvedFrame f = solver->solve(aligntest::renderFrame(stars, mount, camera, kT0 + turn, turn, 17 + frames.size()),
+                                  hintsFor(kNorth, 20));
+    ASSERT_TRUE(f.solved) << f.reason;
+    EXPECT_GE(f.hotPixels, 240);
+    EXPECT_LT(f.starsFound, 60);
+    f.unixSeconds = kT0 + turn;
+    frames.push_back(f);
+  }
+  const align::Alignment a = align::measureAlignment(kNorth, frames);
+  ASSERT_TRUE(a.measured) << a.reason;
+  EXPECT_NEAR(a.error.altitudeArcmin, 1.2, 0.05);
+  EXPECT_NEAR(a.error.azimuthArcmin, 0.8, 0.05);
+}
+
+// The camera anywhere in the sky, 30° to 70° from the pole: the first frame found over the
+// whole sky, the next near it. Within 0.1′ of the planted error, with an uncertainty that
+// owns up to what is left; a narrow field far from the axis turned a little is loose, and
+// says so.
+struct FarCase {
+  const char* name;
+  bool south;
+  double offAxisDeg;  // negative: towards the zenith
+  double scale;       // arcsec per pixel: 1280 x 960 pixels make fields of 5° to 20°
+  double altErr, azErr;
+  std::vector<double> turns;
+  bool mirrored = false;
+  double budgetArcmin = 0.1;  // 0: geometrically weak, only the uncertainty is checked
+};
+void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
+
+class AnywhereInTheSky : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(AnywhereInTheSky, MeasuresThePlantedErrorAndItsUncertainty) {
+  const FarCase& c = GetParam();
+  const Mount mount{c.south ? kSouth : kNorth, c.altErr, c.azErr};
+  Camera camera;
+  camera.offAxisDeg = c.offAxisDeg;
+  camera.scaleArcsecPerPixel = c.scale;
+  camera.mirrored = c.mirrored;
+  // As kov --align --once hints them: nothing for the first frame, then the last one's place.
+  auto solver = makeAstrometrySolver();
+  SolveHints hints = hintsFor(mount.site, c.scale);
+  hints.hasPosition = false;
+  std::vector<SolvedFrame> frames;
+  for (std::size_t k = 0; k < c.turns.size(); ++k) {
+    const double t = kT0 + 30.0 * static_cast<double>(k);
+    SolvedFrame f = solver->solve(aligntest::renderFrameAnywhere(mount, camera, t, c.turns[k], 80 + k), hints);
+    ASSERT_TRUE(f.solved) << f.reason;
+    f.unixSeconds = t;
+    double ra = 0, dec = 0;
+    align::raDecOf(align::pixelToSky(f.wcs, 640.5, 480.5), ra, dec);
+    hints.hasPosition = true;
+    hints.raDeg = ra;
+    hints.decDeg = dec;
+    hints.radiusDeg = std::min(89.0, 2 * (90 - std::fabs(dec)) + 20);
+    frames.push_back(f);
+  }
+  const align::Alignment a = align::measureAlignment(mount.site, frames);
+  ASSERT_TRUE(a.measured) << a.reason;
+  const double off = std::hypot(a.error.altitudeArcmin - c.altErr, a.error.azimuthArcmin - c.azErr);
+  std::printf("%s: off by %.4f', uncertainty %.4f', residual %.2f\"\n", c.name, off, a.uncertaintyArcmin, a.residualArcsec);
+  if (c.budgetArcmin > 0) {
+    EXPECT_LT(off, c.budgetArcmin);
+  } else {
+    EXPECT_GT(a.uncertaintyArcmin, 0.1);
+    EXPECT_FALSE(align::largerTurnAdvice(a, 0.1).empty());
+  }
+  EXPECT_LT(off, 3 * a.uncertaintyArcmin + 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnywhereInTheSky,
+    ::testing::Values(FarCase{"north_30deg_7deg_field", false, -30, 20, 3, -2, {0, 60}},
+                      FarCase{"north_50deg_20deg_field", false, -50, 56, -4, 2.5, {0, 45}},
+                      FarCase{"north_45deg_three_frames", false, -45, 30, -1, 2, {0, 40, 80}},
+                      FarCase{"south_70deg_14deg_field", true, -70, 40, 1, -1, {0, 75}},
+                      FarCase{"south_50deg_20deg_field_turned_back", true, -50, 56, -2, -2, {0, -45}},
+                      FarCase{"south_40deg_mirrored", true, -40, 30, 2, 1, {0, -60}, true},
+                      FarCase{"north_75deg_5deg_field_small_turn", false, -75, 14, 2, -2, {10, 40}, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The live steps: two positions give the axis, then a frame after the knobs were turned
@@ -169,6 +309,7 @@ TEST(SolveFailure, EachFrameThatDoesNotSolveSaysWhy) {
   const SolvedFrame cloudy = makeAstrometrySolver(settings)->solve(clouds, hintsFor(kNorth, 20));
   EXPECT_FALSE(cloudy.solved);
   EXPECT_NE(cloudy.reason.find("too few stars"), std::string::npos) << cloudy.reason;
+  EXPECT_NE(cloudy.reason.find("hot pixels set aside"), std::string::npos) << cloudy.reason;
 
   // No solver installed: the Debian package is named.
   AstrometrySettings missing = settings;
@@ -176,6 +317,20 @@ TEST(SolveFailure, EachFrameThatDoesNotSolveSaysWhy) {
   const SolvedFrame notInstalled = makeAstrometrySolver(missing)->solve(good, hintsFor(kNorth, 20));
   EXPECT_FALSE(notInstalled.solved);
   EXPECT_NE(notInstalled.reason.find("Debian package astrometry.net"), std::string::npos) << notInstalled.reason;
+
+  // A solver that ends without a solution file: ended by itself, or failed with a status.
+  for (const auto& [script, said] : {std::pair<std::string, std::string>{"exit 0", "ended without a solution and without a star list"},
+                                     {"echo cannot convert the image; exit 3", "failed (status 3): cannot convert the image"}}) {
+    const std::string fake = scratch.file("fake-solve-field");
+    std::ofstream(fake) << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    AstrometrySettings faked = settings;
+    faked.program = fake;
+    const SolvedFrame ended = makeAstrometrySolver(faked)->solve(good, hintsFor(kNorth, 20));
+    EXPECT_FALSE(ended.solved);
+    EXPECT_NE(ended.reason.find(said), std::string::npos) << ended.reason;
+    fs::remove(fake);
+  }
 
   // No index files where the configuration looks.
   const std::string config = scratch.file("empty.cfg");
@@ -216,9 +371,23 @@ TEST(AlignReadOut, PrintsTheErrorAsJsonAndFailsWithTooFewFrames) {
     out = s.str();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
+  // A file that declares 10^10 pixels in 2880 bytes is refused with its reason, and the
+  // frames after it are measured.
+  {
+    std::string header;
+    for (const char* card : {"SIMPLE  =                    T", "BITPIX  =                   16",
+                             "NAXIS   =                    2", "NAXIS1  =               100000",
+                             "NAXIS2  =               100000", "END"})
+      header += std::string(card) + std::string(80 - std::string(card).size(), ' ');
+    std::ofstream(scratch.file("huge.fits"), std::ios::binary) << header << std::string(2880 - header.size(), ' ');
+  }
   std::string out;
-  ASSERT_EQ(run("--align --once --json --camera-scale=20 " + scratch.file("f0.fits") + " " + scratch.file("f1.fits"), out), 0)
+  ASSERT_EQ(run("--align --once --json --camera-scale=20 " + scratch.file("huge.fits") + " " + scratch.file("f0.fits") +
+                    " " + scratch.file("f1.fits"),
+                out),
+            0)
       << out;
+  EXPECT_NE(out.find("more than the 120 megapixels kov takes"), std::string::npos) << out;
   auto value = [&](const std::string& key) {
     const std::size_t at = out.find("\"" + key + "\": ");
     EXPECT_NE(at, std::string::npos) << key;

@@ -29,7 +29,7 @@ if [ $RC -eq 0 ] && grep -q -- '--table=FROM,TO,STEP' <<<"$OUT" && [ -z "$ERR" ]
 widest=$(awk '{ if (length($0) > w) w = length($0) } END { print w }' <<<"$OUT")
 named=1
 for v in KOV KOV_SCREEN KOV_PRINTER KOV_SIXEL KOV_SERVE_TOKEN; do grep -q "^  $v " <<<"$OUT" || named=0; done
-if [ "$widest" -le 80 ] && [ $named -eq 1 ] && grep -q 'KOV=.* kov -fworld.obs' <<<"$OUT" && grep -q 'default 0: a single dot' <<<"$OUT"
+if [ "$widest" -le 80 ] && [ $named -eq 1 ] && grep -q 'KOV=.* kov -fworld.obs' <<<"$OUT" && grep -q 'marker, 1 to 13 (without -s: a single dot' <<<"$OUT"
 then ok "--help: at most 80 columns ($widest), the variables, the example sites, -s's default"
 else bad "--help: $widest columns, variables named $named"; fi
 # The man page: each variable once, and every long option of --help.

@@ -39,11 +39,23 @@ for case in "Europe/Paris 2026-07-15T21:00:00Z" "America/New_York 2026-07-16T03:
   if [ "$(value ut)" = "$2" ]; then ok "TZ=$1: the machine's zone"; else bad "TZ=$1 [$OUT]"; fi
 done
 
-for args in "--site=91N,0E" "--site=51.4769N,0.0015W,99999" "--site=1,2,3,4" "--zone=Mars/Olympus" "--zone=+15:00"; do
+for args in "--serve" "--serve=8080 --json" "--site=91N,0E" "--site=51.4769N,0.0015W,99999" "--site=1,2,3,4" "--zone=Mars/Olympus" "--zone=+15:00"; do
   run $args --once
   if [ $RC -eq 2 ] && [ -z "$OUT" ] && [ "$(wc -l <<<"$ERR")" -eq 1 ]; then ok "$args: one line, status 2"
   else bad "$args ($RC [$OUT] [$ERR])"; fi
 done
+
+# Coordinates keep what was typed, in the forms people write them.
+for case in "-33.87,151.21|-33.87|151.21" "51.4769N,0.0015W|51.4769|-0.0015" "-33.87 151.21|-33.87|151.21" \
+  "51°28'N 0°0'5\"W|51.466667|-0.0013888889" "51:28:36N,0:0:5.4W|51.476665|-0.0015" "N51.4769,W0.0015|51.4769|-0.0015"; do
+  IFS='|' read -r typed lat lon <<<"$case"
+  run "--site=$typed" --at='2026-07-15 23:00' --once
+  if [ $RC -eq 0 ] && [ "$(value latitude)" = "$lat" ] && [ "$(value longitude)" = "$lon" ]; then
+    ok "--site='$typed': $lat, $lon"; else bad "--site='$typed' ($RC [$(value latitude) $(value longitude)] [$ERR])"; fi
+done
+KOV="$SRC/data" run -fworld.obs '--site=51.4N 200E' --once
+if [ $RC -eq 2 ] && grep -q "no site of that name.*nor is it coordinates: .*longitude must be" <<<"$ERR" && [ "$(wc -l <<<"$ERR")" -eq 1 ]; then
+  ok "neither a name nor coordinates: both said"; else bad "name or coordinates ($RC [$ERR])"; fi
 
 # A site file with a zone name, a blank in a name, a UTF-8 name.
 printf 'My Garden,0.1278W,51.5074N,11,+00.00\nParis,2.3364E,48.8363N,67,Europe/Paris\nZürich,8.5417E,47.3769N,408,Europe/Zurich\n' >"$WORK/my sites.obs"
@@ -52,6 +64,18 @@ if [ $RC -eq 0 ] && [ "$(value ut)" = "2026-07-15T21:00:00Z" ] && grep -q "my si
   ok "--file with a blank inside a name: line 1 told, Paris by its zone name"; else bad "my sites ($RC [$OUT] [$ERR])"; fi
 run --file="$WORK/my sites.obs" --site=zurich --once --json
 if [ $RC -eq 0 ] && grep -q '"site": "Zürich"' <<<"$OUT"; then ok "--site=zurich finds Zürich"; else bad "zurich ($RC [$OUT])"; fi
+
+# One bad line: named as file:line and left out; the good ones serve.
+printf 'Tokyo,139.7E,35.7N,40,+09.00\nOsaka,135.5E,34.7N,99999,+09.00\nC\nA,10E,20N\n' >"$WORK/jp.obs"
+run --file="$WORK/jp.obs" --at='2026-07-15 23:00' --once
+if [ $RC -eq 0 ] && [ "$(value site)" = Tokyo ] && grep -q "^kov: $WORK/jp.obs:2: the elevation '99999'" <<<"$ERR" &&
+  grep -q "^kov: $WORK/jp.obs:3: the line ends after the name" <<<"$ERR" && grep -q "^kov: $WORK/jp.obs:4: the line ends after the latitude" <<<"$ERR"; then
+  ok "bad and short lines named by file:line, the good one serves"; else bad "bad lines ($RC [$OUT] [$ERR])"; fi
+for args in -fnothere.obs "--file=$WORK/none.obs"; do
+  run "$args" --once
+  if [ $RC -eq 1 ] && [ -z "$OUT" ] && [ "$(wc -l <<<"$ERR")" -eq 1 ] && grep -qi "none.obs: \|nothere.obs: " <<<"$ERR"; then
+    ok "$args --once: one line names the file"; else bad "$args --once ($RC [$ERR])"; fi
+done
 
 # Names as people type them; a missing file told first.
 for name in quito 'New York' 'new_york'; do
@@ -84,6 +108,23 @@ printf 'site=1\nprecise\nsight=2\n' >"$WORK/config/kov/kov.conf"
 run --once
 if [ $RC -eq 2 ] && [ "$ERR" = "kov: $WORK/config/kov/kov.conf:3: unknown option --sight; see kov --help" ]; then
   ok "a bad line of kov.conf: file and line, status 2"; else bad "bad kov.conf ($RC [$ERR])"; fi
+# As people write kov.conf: a byte-order mark, blanks around '=', ~/ in file=; the command
+# line replaces the file's conflicting option; a one-shot option has no place in the file.
+printf 'Home,139.7E,35.7N,40,+09.00\n' >"$WORK/home.obs"
+printf '\xEF\xBB\xBFfile = ~/home.obs\nzone = Europe/London\n' >"$WORK/config/kov/kov.conf"
+HOME=$WORK run --at='2026-07-15 23:00' --once
+if [ $RC -eq 0 ] && [ "$(value site)" = Home ] && [ "$(value utOffsetMinutes)" = 60 ]; then
+  ok "kov.conf with a byte-order mark, blanks and ~/"; else bad "kov.conf BOM ($RC [$OUT] [$ERR])"; fi
+HOME=$WORK run --clock=local --once  # the file's own offset, not London's
+if [ $RC -eq 0 ] && [ "$(value utOffsetMinutes)" = 540 ]; then
+  ok "--clock=local on the command line over zone= in kov.conf"; else bad "--clock=local over kov.conf ($RC [$OUT] [$ERR])"; fi
+run --zone=Europe/London --clock=local --once
+if [ $RC -eq 2 ] && [ "$ERR" = "kov: --zone and --clock=local cannot be used together" ]; then
+  ok "both on the command line: refused naming both, status 2"; else bad "both on the command line ($RC [$ERR])"; fi
+printf 'precise\nonce\n' >"$WORK/config/kov/kov.conf"
+run --at='2026-07-15 23:00' --site=1
+if [ $RC -eq 2 ] && [ "$ERR" = "kov: $WORK/config/kov/kov.conf:2: once makes a one-shot run and belongs on the command line, not in kov.conf" ]; then
+  ok "once in kov.conf: refused with file:line"; else bad "once in kov.conf ($RC [$ERR])"; fi
 rm -rf "$WORK/config"
 
 # The GPS through gpsd, fed by gpsfake on a loopback port.

@@ -15,8 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -112,6 +114,15 @@ class KovInPty {
   bool readUntil(const std::string& text, double timeoutSeconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (output_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      pump(20);
+    }
+    return true;
+  }
+  // Reads until what came after `mark` satisfies `done` (true) or the time runs out (false).
+  bool readUntilAfter(std::size_t mark, const std::function<bool(std::string_view)>& done, double timeoutSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!done(std::string_view(output_).substr(std::min(mark, output_.size())))) {
       if (std::chrono::steady_clock::now() >= end) return false;
       pump(20);
     }
@@ -288,10 +299,10 @@ TEST(TerminalPty, SmallTerminalShowsAMessageAndRedrawsWhenEnlarged) {
   ASSERT_TRUE(kov.readUntil("kov needs a terminal of at least 80 x 24 (now 60 x 20)", 5)) << kov.output();
   const std::size_t mark = kov.outputSize();
   kov.resize(80, 24);
-  kov.readFor(0.5);
-  const std::string after = kov.output().substr(mark);
-  EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
-  EXPECT_GT(after.size(), 4000u);  // every cell again
+  // Cleared and every cell drawn again.
+  EXPECT_TRUE(kov.readUntilAfter(
+      mark, [](std::string_view after) { return after.find("\x1b[2J") != after.npos && after.size() > 4000; }, 5))
+      << kov.output().substr(mark).size() << " bytes after the enlargement";
   kov.send("q");
   EXPECT_NE(kov.waitExit(10), -1);
 }
@@ -305,15 +316,19 @@ TEST(TerminalPty, F9TogglesNightColours) {
   EXPECT_FALSE(std::regex_search(kov.output(), nightRed));
   std::size_t mark = kov.outputSize();
   kov.send("\x1b[20~");
-  kov.readFor(0.5);
-  const std::string night = kov.output().substr(mark);
-  EXPECT_NE(night.find("\x1b[2J"), std::string::npos);
-  EXPECT_TRUE(std::regex_search(night, nightRed)) << night.substr(0, 200);
+  const auto redrawnInNightRed = [&](std::string_view after) {
+    const std::size_t clear = after.find("\x1b[2J");
+    return clear != after.npos && std::regex_search(after.begin() + clear, after.end(), nightRed);
+  };
+  EXPECT_TRUE(kov.readUntilAfter(mark, redrawnInNightRed, 5)) << kov.output().substr(mark, 200);
+  // Back to day colours: cleared, drawn again, and no night red from then on.
   mark = kov.outputSize();
   kov.send("\x1b[20~");
-  kov.readFor(0.5);
-  const std::string day = kov.output().substr(mark);
-  EXPECT_NE(day.find("\x1b[2J"), std::string::npos);
+  ASSERT_TRUE(kov.readUntilAfter(mark, [](std::string_view after) { return after.find("\x1b[2J") != after.npos; }, 5));
+  const std::size_t clear = kov.output().find("\x1b[2J", mark);
+  kov.readUntilAfter(clear, [](std::string_view after) { return after.size() > 2000; }, 5);
+  const std::string day = kov.output().substr(clear);
+  EXPECT_GT(day.size(), 2000u);
   EXPECT_FALSE(std::regex_search(day, nightRed));
   kov.send("q");
   const int status = kov.waitExit(10);
@@ -330,13 +345,13 @@ TEST(TerminalPty, CtrlZGivesTheTerminalBackAndRedrawsAfterwards) {
   kov.readFor(1.5);
   const std::size_t mark = kov.outputSize();
   kov.send("\x1a");
-  kov.readFor(1.0);
-  const std::string after = kov.output().substr(mark);
-  const std::size_t left = after.find(kLeave);
-  ASSERT_NE(left, std::string::npos) << after;
-  const std::size_t back = after.find(kEnter, left);
-  ASSERT_NE(back, std::string::npos);
-  EXPECT_NE(after.find("\x1b[2J", back), std::string::npos);  // redrawn whole
+  // Left the alternate screen, came back to it, and cleared it to draw it whole.
+  const auto leftAndRedrawn = [](std::string_view after) {
+    const std::size_t left = after.find(kLeave);
+    const std::size_t back = left == after.npos ? left : after.find(kEnter, left);
+    return back != after.npos && after.find("\x1b[2J", back) != after.npos;
+  };
+  EXPECT_TRUE(kov.readUntilAfter(mark, leftAndRedrawn, 5)) << kov.output().substr(mark);
   kov.send("q");
   const int status = kov.waitExit(10);
   ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -423,9 +438,8 @@ TEST(TerminalPty, SixelTerminalWithoutACellSizeGetsBraille) {
   KovInPty kov;
   kov.answerProbe("\x1b[?62;4;6;22c", "");
   ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
-  kov.readFor(1.5);
+  EXPECT_TRUE(kov.readUntil("\u28C0", 10));  // braille dots of the rings
   EXPECT_EQ(kov.output().find("\x1bP0;1;0q"), std::string::npos);
-  EXPECT_NE(kov.output().find("\u28C0"), std::string::npos);  // braille dots of the rings
   kov.send("q");
   EXPECT_NE(kov.waitExit(10), -1);
 }
@@ -438,8 +452,9 @@ TEST(TerminalPty, SixelTerminalGetsThePicture) {
     kov.answerProbe("\x1b[?62;4;6;22c", "\x1b[6;20;10t");
     ASSERT_TRUE(kov.started());
     ASSERT_TRUE(kov.readUntil(kEnter, 10)) << kov.output();
-    kov.readFor(1.5);
     const std::string picture = "\x1bP0;1;0q\"1;1;500;500";  // 50 x 25 cells of 10 x 20 pixels
+    // The reticle comes as the picture, or else in braille dots of its rings.
+    ASSERT_TRUE(kov.readUntil(turnedOff ? "\u28C0" : picture, 10)) << turnedOff;
     EXPECT_EQ(kov.output().find(picture) != std::string::npos, !turnedOff);
     EXPECT_EQ(kov.output().find("\x1b[c") != std::string::npos, !turnedOff);
     kov.send("q");

@@ -1,6 +1,9 @@
 #include "host/camera/FitsImage.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "host/camera/FrameSize.h"
 
 #include "records/Calendar.h"
 
@@ -31,7 +34,8 @@ bool observationTime(fitsfile* file, double& unixSeconds) {
 
 }  // namespace
 
-bool readFitsImage(fitsfile* file, FrameImage& frame, const std::string& what, std::string& why) {
+bool readFitsImage(fitsfile* file, FrameImage& frame, const std::string& what, std::string& why,
+                   std::uint64_t fileBytes) {
   int status = 0;
   int naxis = 0;
   long axes[3] = {0, 0, 1};
@@ -49,6 +53,20 @@ bool readFitsImage(fitsfile* file, FrameImage& frame, const std::string& what, s
     int closeStatus = 0;
     fits_close_file(file, &closeStatus);
     why = what + " holds no image";
+    return false;
+  }
+  // The size the header declares, checked before the pixels are allocated; a compressed
+  // image's tiles hold any number of pixels in few bytes, so only the cap bounds it.
+  int bitpix = 0, compressed = 0;
+  fits_get_img_type(file, &bitpix, &status);
+  compressed = fits_is_compressed_image(file, &status);
+  const std::string refused =
+      refusedFrameSize(static_cast<std::uint64_t>(axes[0]), static_cast<std::uint64_t>(axes[1]),
+                       compressed ? 0.0 : std::abs(bitpix) / 8.0, fileBytes);
+  if (!refused.empty()) {
+    int closeStatus = 0;
+    fits_close_file(file, &closeStatus);
+    why = what + " cannot be taken: " + refused;
     return false;
   }
   frame.width = static_cast<int>(axes[0]);

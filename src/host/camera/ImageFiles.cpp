@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "host/camera/FitsImage.h"
+#include "host/camera/FrameSize.h"
 
 namespace kov {
 
@@ -37,7 +39,7 @@ Kind kindOf(const std::string& path) {
   return Kind::unknown;
 }
 
-bool readFits(const std::string& path, FrameImage& frame, std::string& why) {
+bool readFits(const std::string& path, std::uint64_t bytes, FrameImage& frame, std::string& why) {
   fitsfile* file = nullptr;
   int status = 0;
   // "[0]" style suffixes are cfitsio's syntax: open the file exactly as named.
@@ -45,15 +47,27 @@ bool readFits(const std::string& path, FrameImage& frame, std::string& why) {
     why = "not a readable FITS file";
     return false;
   }
-  return readFitsImage(file, frame, "the FITS file", why);
+  return readFitsImage(file, frame, "the FITS file", why, bytes);
 }
 
-bool readPng(const std::string& path, FrameImage& frame, std::string& why) {
+// Deflate packs at most about 1032 bytes into one; a pixel is a bit at the least.
+constexpr double kPngLeastBytesPerPixel = 1.0 / 8 / 1032;
+// A JPEG's Huffman-coded DC scan spends a bit at the least on each 8 x 8 block; arithmetic
+// coding can spend less, so only the pixel cap bounds it.
+constexpr double kJpegLeastBytesPerPixel = 1.0 / 8 / 64;
+
+bool readPng(const std::string& path, std::uint64_t bytes, FrameImage& frame, std::string& why) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
     why = std::string("not a readable PNG file: ") + image.message;
+    return false;
+  }
+  const std::string refused = refusedFrameSize(image.width, image.height, kPngLeastBytesPerPixel, bytes);
+  if (!refused.empty()) {
+    png_image_free(&image);
+    why = "the PNG image cannot be taken: " + refused;
     return false;
   }
   image.format = PNG_FORMAT_LINEAR_Y;  // 16-bit linear grey
@@ -77,7 +91,16 @@ struct JpegFailure {
   jpeg_error_mgr manager;
   std::jmp_buf back;
   char message[JMSG_LENGTH_MAX];
+  char warning[JMSG_LENGTH_MAX];  // the first warning: damaged data, or the file cut short
 };
+
+// libjpeg goes on after damaged or missing data (filling in grey) with a warning: kept,
+// so that such a frame is refused rather than solved half grey.
+void jpegMessage(j_common_ptr info, int level) {
+  auto* failure = reinterpret_cast<JpegFailure*>(info->err);
+  if (level >= 0) return;  // trace messages
+  if (info->err->num_warnings++ == 0) (*info->err->format_message)(info, failure->warning);
+}
 
 void jpegExit(j_common_ptr info) {
   auto* failure = reinterpret_cast<JpegFailure*>(info->err);
@@ -85,7 +108,7 @@ void jpegExit(j_common_ptr info) {
   std::longjmp(failure->back, 1);
 }
 
-bool readJpeg(const std::string& path, FrameImage& frame, std::string& why) {
+bool readJpeg(const std::string& path, std::uint64_t bytes, FrameImage& frame, std::string& why) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) {
     why = std::string("cannot open: ") + std::strerror(errno);
@@ -95,6 +118,8 @@ bool readJpeg(const std::string& path, FrameImage& frame, std::string& why) {
   JpegFailure failure;
   info.err = jpeg_std_error(&failure.manager);
   failure.manager.error_exit = jpegExit;
+  failure.manager.emit_message = jpegMessage;
+  failure.warning[0] = '\0';
   std::vector<unsigned char> row;
   // Nothing with a destructor is made between here and the decoding's end.
   if (setjmp(failure.back)) {
@@ -106,6 +131,17 @@ bool readJpeg(const std::string& path, FrameImage& frame, std::string& why) {
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, in);
   jpeg_read_header(&info, TRUE);
+  {
+    // In a block of its own: nothing with a destructor is alive when libjpeg jumps back.
+    const std::string refused = refusedFrameSize(info.image_width, info.image_height,
+                                                 info.arith_code ? 0.0 : kJpegLeastBytesPerPixel, bytes);
+    if (!refused.empty()) {
+      jpeg_destroy_decompress(&info);
+      std::fclose(in);
+      why = "the JPEG image cannot be taken: " + refused;
+      return false;
+    }
+  }
   info.out_color_space = JCS_GRAYSCALE;
   jpeg_start_decompress(&info);
   frame.width = static_cast<int>(info.output_width);
@@ -120,8 +156,13 @@ bool readJpeg(const std::string& path, FrameImage& frame, std::string& why) {
     for (std::size_t x = 0; x < row.size(); ++x) frame.pixels[lowest * row.size() + x] = row[x];
   }
   jpeg_finish_decompress(&info);
+  const bool damaged = failure.manager.num_warnings > 0;
   jpeg_destroy_decompress(&info);
   std::fclose(in);
+  if (damaged) {
+    why = std::string("the JPEG image is damaged or cut short: ") + failure.warning;
+    return false;
+  }
   return true;
 }
 
@@ -151,14 +192,25 @@ std::optional<FrameImage> readFrameFile(const std::string& path, std::string& wh
     why = std::string("cannot read: ") + std::strerror(errno);
     return std::nullopt;
   }
+  // A FIFO or a device would be waited on for ever, or read without end.
+  if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "a folder, not a frame file" : "not a regular file (a pipe or a device?)";
+    return std::nullopt;
+  }
+  const auto bytes = static_cast<std::uint64_t>(st.st_size);
   FrameImage frame;
   frame.name = path;
   bool ok = false;
-  switch (kindOf(path)) {
-    case Kind::fits: ok = readFits(path, frame, why); break;
-    case Kind::png: ok = readPng(path, frame, why); break;
-    case Kind::jpeg: ok = readJpeg(path, frame, why); break;
-    case Kind::unknown: why = "neither FITS, PNG nor JPEG"; break;
+  try {
+    switch (kindOf(path)) {
+      case Kind::fits: ok = readFits(path, bytes, frame, why); break;
+      case Kind::png: ok = readPng(path, bytes, frame, why); break;
+      case Kind::jpeg: ok = readJpeg(path, bytes, frame, why); break;
+      case Kind::unknown: why = "neither FITS, PNG nor JPEG"; break;
+    }
+  } catch (const std::bad_alloc&) {
+    why = "not enough memory for the frame";
+    ok = false;
   }
   if (!ok) return std::nullopt;
   if (!frame.timeFromHeader)

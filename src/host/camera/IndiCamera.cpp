@@ -33,7 +33,7 @@ bool fitsFromMemory(const void* data, std::size_t size, FrameImage& frame, std::
     why = "the camera's frame is not FITS";
     return false;
   }
-  return readFitsImage(file, frame, "the camera's frame", why);
+  return readFitsImage(file, frame, "the camera's frame", why, size);
 }
 
 class IndiCamera final : public FrameSource, private INDI::BaseClient {

@@ -26,7 +26,16 @@ std::vector<IndexScale> installedIndexes(const std::string& configFile);
 
 std::unique_ptr<PlateSolver> makeAstrometrySolver(const AstrometrySettings& settings = {});
 
-// Reads a FITS header's TAN(-SIP) solution; false with `why` when it holds none.
+// Reads a FITS header's TAN(-SIP) solution; false with `why` when it holds none (a number
+// that is not finite, or a singular matrix, counts as none).
 bool readWcsHeader(const std::string& path, Wcs& wcs, std::string& why);
+
+// The X and Y columns of a FITS table in the first extension (the solver's star list);
+// false with `why` when there is none.
+bool readStarList(const std::string& path, std::vector<double>& xs, std::vector<double>& ys, std::string& why);
+
+// The distortion (SIP) order that this many matched stars carry, at most `highest`: each
+// order's terms want several stars apiece, or the fit bends the field's edges.
+int sipOrderFor(int matchedStars, int highest);
 
 }  // namespace kov

@@ -1,10 +1,12 @@
 #include "support/SyntheticSky.h"
 
 #include <fitsio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 #include <random>
@@ -96,6 +98,55 @@ std::vector<CatalogueStar> loadStars(bool southern) {
   return stars;
 }
 
+std::vector<CatalogueStar> starsAround(double raDeg, double decDeg, double radiusDeg) {
+  char pattern[] = "/tmp/kov-stars-XXXXXX";
+  if (!mkdtemp(pattern)) return {};
+  const std::string dir = pattern, out = dir + "/stars.fits";
+  char command[512];
+  std::snprintf(command, sizeof command,
+                "query-starkd -r %.6f -d %.6f -R %.4f -T -o %s /usr/share/astrometry/index-tycho2-10.littleendian.fits "
+                ">/dev/null 2>&1",
+                raDeg, decDeg, radiusDeg, out.c_str());
+  std::vector<CatalogueStar> stars;
+  if (std::system(command) == 0) {
+    fitsfile* file = nullptr;
+    int status = 0;
+    long rows = 0;
+    int ra = 0, dec = 0, mag = 0;
+    fits_open_table(&file, out.c_str(), READONLY, &status);
+    fits_get_num_rows(file, &rows, &status);
+    fits_get_colnum(file, CASEINSEN, const_cast<char*>("RA"), &ra, &status);
+    fits_get_colnum(file, CASEINSEN, const_cast<char*>("DEC"), &dec, &status);
+    fits_get_colnum(file, CASEINSEN, const_cast<char*>("MAG_VT"), &mag, &status);
+    std::vector<double> r(static_cast<std::size_t>(std::max(rows, 0L))), d(r.size()), m(r.size());
+    if (rows > 0) {
+      fits_read_col(file, TDOUBLE, ra, 1, 1, rows, nullptr, r.data(), nullptr, &status);
+      fits_read_col(file, TDOUBLE, dec, 1, 1, rows, nullptr, d.data(), nullptr, &status);
+      fits_read_col(file, TDOUBLE, mag, 1, 1, rows, nullptr, m.data(), nullptr, &status);
+    }
+    int closeStatus = 0;
+    if (file) fits_close_file(file, &closeStatus);
+    if (status == 0)
+      for (std::size_t i = 0; i < r.size(); ++i) stars.push_back({r[i], d[i], m[i]});
+  }
+  std::remove(out.c_str());
+  rmdir(dir.c_str());
+  return stars;
+}
+
+Vector3 boresight(const Mount& mount, const Camera& camera, double unixSeconds, double raTurnDeg) {
+  return cameraBasis(mount, camera, unixSeconds, raTurnDeg).b;
+}
+
+FrameImage renderFrameAnywhere(const Mount& mount, const Camera& camera, double unixSeconds, double raTurnDeg,
+                               std::uint32_t seed) {
+  const align::Horizon horizon(mount.site, unixSeconds, true);
+  double ra = 0, dec = 0;
+  align::raDecOf(horizon.icrsOf(boresight(mount, camera, unixSeconds, raTurnDeg)), ra, dec);
+  const double halfDiagonalDeg = std::hypot(camera.width, camera.height) / 2 * camera.scaleArcsecPerPixel / 3600;
+  return renderFrame(starsAround(ra, dec, halfDiagonalDeg * 1.1 + 1), mount, camera, unixSeconds, raTurnDeg, seed);
+}
+
 Vector3 plantedAxis(const Mount& mount, double unixSeconds) {
   return knobbed(mount, axisBeforeKnobs(mount, unixSeconds), mount.site.latitudeDeg < 0);
 }
@@ -109,7 +160,7 @@ std::vector<Vector3> renderedGrid(const Mount& mount, const Camera& camera, doub
   for (int j = 0; j < side; ++j)
     for (int i = 0; i < side; ++i) {
       const double x = 1 + (camera.width - 1) * i / (side - 1.0), y = 1 + (camera.height - 1) * j / (side - 1.0);
-      const double px = (x - cx) / f, py = (y - cy) / f;
+      const double px = (camera.mirrored ? cx - x : x - cx) / f, py = (y - cy) / f;
       grid.push_back(normalised({basis.b[0] + px * basis.r[0] + py * basis.u[0], basis.b[1] + px * basis.r[1] + py * basis.u[1],
                                  basis.b[2] + px * basis.r[2] + py * basis.u[2]}));
     }
@@ -140,7 +191,7 @@ FrameImage renderFrame(const std::vector<CatalogueStar>& stars, const Mount& mou
     const Vector3 o = horizon.observedOf(align::unitVector(star.raDeg, star.decDeg));
     const double along = dot(o, basis.b);
     if (along <= 0 || std::sqrt(std::max(0.0, 1 - along * along)) / along > halfField * 1.05) continue;
-    const double x0 = cx + f * dot(o, basis.r) / along, y0 = cy + f * dot(o, basis.u) / along;
+    const double x0 = cx + (camera.mirrored ? -f : f) * dot(o, basis.r) / along, y0 = cy + f * dot(o, basis.u) / along;
     const double total = 1000.0 * std::pow(10.0, -0.4 * (star.mag - camera.zeroPointMag));
     const int reach = static_cast<int>(std::ceil(4 * sigma + 3 * std::log10(std::max(total, 10.0))));
     // Pixel (i, j), 0-based, covers FITS coordinates i + 0.5 .. i + 1.5.

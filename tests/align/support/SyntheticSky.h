@@ -19,8 +19,12 @@ namespace kov::aligntest {
 struct CatalogueStar {
   double raDeg, decDeg, mag;
 };
-// The stars of tests/align/data/stars-north.txt or stars-south.txt.
+// The stars of tests/align/data/stars-north.txt or stars-south.txt (within 14° of the pole).
 std::vector<CatalogueStar> loadStars(bool southern);
+// The stars within radiusDeg of a place anywhere in the sky, from the Tycho-2 index that
+// the solver uses (astrometry.net's query-starkd on index-tycho2-10); empty when the index
+// or the program is not there.
+std::vector<CatalogueStar> starsAround(double raDeg, double decDeg, double radiusDeg);
 
 struct Camera {
   int width = 1280, height = 960;
@@ -32,6 +36,7 @@ struct Camera {
   int hotPixels = 40;
   double offAxisDeg = 0.6;                   // the camera's boresight off the polar axis
   double rollDeg = 25;                       // its roll about the boresight
+  bool mirrored = false;                     // the picture flipped left to right (a diagonal mirror)
 };
 
 struct Mount {
@@ -49,6 +54,14 @@ align::Vector3 plantedAxis(const Mount& mount, double unixSeconds);
 // One frame at an instant with the RA axis turned by raTurnDeg from its first position.
 FrameImage renderFrame(const std::vector<CatalogueStar>& stars, const Mount& mount, const Camera& camera,
                        double unixSeconds, double raTurnDeg, std::uint32_t seed);
+
+// The same frame with the stars around its own field (starsAround): for a camera far
+// from the pole, where the bundled lists have no stars.
+FrameImage renderFrameAnywhere(const Mount& mount, const Camera& camera, double unixSeconds, double raTurnDeg,
+                               std::uint32_t seed);
+
+// The observed direction of the camera's boresight.
+align::Vector3 boresight(const Mount& mount, const Camera& camera, double unixSeconds, double raTurnDeg);
 
 // Writes a frame as a 16-bit FITS image with DATE-OBS; returns false on failure.
 bool writeFits(const FrameImage& frame, const std::string& path, bool withDate = true);
