@@ -58,6 +58,7 @@ TEST(ConfigFile, ABadLineNamesTheFileAndTheLine) {
       {"version\n", "kov.conf:1: version makes a one-shot run"},
       {"\xEF\xBB\xBF\xEF\xBB\xBFsite=1\n", "kov.conf:1: unknown option --\xEF\xBB\xBFsite"},
       {"-" + std::string(1 << 20, 'x') + "\n", "kov.conf:1: write the option without its dashes ('-xxx"},
+      {"zone=" + std::string(1 << 20, 'x') + "\n", "kov.conf:1: --zone: 'xxx"},
   };
   for (const auto& c : cases) {
     try {
@@ -65,6 +66,7 @@ TEST(ConfigFile, ABadLineNamesTheFileAndTheLine) {
       ADD_FAILURE() << c.text;
     } catch (const LongOptionError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+      EXPECT_LT(std::string(e.what()).size(), 400u);  // a value of megabytes told by its start
     }
   }
 }

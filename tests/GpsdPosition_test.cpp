@@ -101,6 +101,14 @@ std::string tpv(int mode, const std::string& position) {
 
 constexpr std::chrono::seconds kPatience{30};  // far more than any answer here needs
 
+// Until gpsd's first report has come: on a busy machine the connection may take a while.
+void awaitFirstReport(PositionSource& source) {
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < end && !source.poll(std::chrono::milliseconds(50)) &&
+         source.waitingFor().empty()) {
+  }
+}
+
 std::string failureOf(PositionSource& source, std::chrono::milliseconds limit) {
   try {
     const SiteRecord r = waitForFix(source, limit);
@@ -131,11 +139,12 @@ TEST(Gpsd, ReportsThatAreNeverAFixEndTheWaitAtItsLimitWithTheReason) {
       {{tpv(3, R"("lat":95.0,"lon":10.0,"altMSL":40.0)")}, "out of range (the latitude must be from 90 S to 90 N)"},
       {{tpv(3, R"("lat":35.0,"lon":139.0,"altMSL":1e12)")}, "the elevation must be"},
       {{tpv(3, R"("lat":35.6,"lon":139.7)")}, "has no position or height"},
-      {{"garbage {{{", R"({"class":"TPV","mode":)", tpv(1, "\"time\":\"2026-01-01T00:00:00Z\"")}, "no fix yet"},
+      {{"garbage {{{", R"({"class":"SKY","satellites":[)", tpv(1, "\"time\":\"2026-01-01T00:00:00Z\"")}, "no fix yet"},
   };
   for (const auto& c : cases) {
     FakeGpsd gpsd(c.lines, Then::repeat);
     const auto source = openGpsd("127.0.0.1", gpsd.port());
+    awaitFirstReport(*source);
     const std::string what = failureOf(*source, std::chrono::seconds(1));
     EXPECT_NE(what.find("no three-dimensional fix from gpsd at 127.0.0.1:" + gpsd.port() + " within 1 s: "),
               std::string::npos)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "astro/PreciseModel.h"
 #include "astro/StarModel.h"
@@ -136,6 +137,34 @@ TEST(PreciseModel, RefractedAltitudeAgreesWithTheRigorousReductionForTheSitesAir
       EXPECT_LT(arcminBetween(ha, airless.hourAngle) * std::cos(airless.dec), 0.05) << seconds;
       EXPECT_NEAR(s.finder.polarDistanceArcmin, (ERFA_DPI / 2 - std::fabs(airless.dec)) / kArcmin, 0.05);
     });
+  }
+}
+
+// The night's air given: without it the results are those of the standard atmosphere at
+// the elevation and 10 °C, to the bit; with it the refraction follows ERFA's constants
+// for that air (the pole well above the horizon, where the horizon formula plays no part).
+TEST(PreciseModel, TheNightsAirSetsTheRefraction) {
+  struct Air {
+    double pressure, temperature;
+  } airs[] = {{1030, -20}, {700, 30}, {980, 10}};
+  for (const SiteCase& c : kCases) {
+    if (std::fabs(c.latDeg) < 10) continue;
+    SCOPED_TRACE(c.name);
+    auto standard = makePreciseModel(PreciseConditions{true});
+    auto same = makePreciseModel(PreciseConditions{true, standardPressureHpa(c.elevation), 10.0});
+    std::vector<float> standardAltitudes;
+    forEachStep(*standard, c, [&](const Shown& s, double) { standardAltitudes.push_back(s.finder.altitude); });
+    std::size_t k = 0;
+    forEachStep(*same, c, [&](const Shown& s, double) { EXPECT_EQ(s.finder.altitude, standardAltitudes[k++]); });
+    for (const Air& air : airs) {
+      auto model = makePreciseModel(PreciseConditions{true, air.pressure, air.temperature});
+      forEachStep(*model, c, [&](const Shown& s, double) {
+        double a = 0, b = 0;
+        eraRefco(air.pressure, air.temperature, 0.5, 0.55, &a, &b);
+        const double t = std::tan(ERFA_DPI / 2 - (s.finder.altitude * ERFA_DD2R));
+        EXPECT_NEAR(s.finder.poleRefraction, (a * t + b * t * t * t) / kArcmin, 0.005) << air.pressure;
+      });
+    }
   }
 }
 

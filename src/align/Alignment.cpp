@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "align/QualityGate.h"
+#include "align/KnobTurns.h"
 
 namespace kov::align {
 
@@ -28,11 +29,29 @@ std::string azimuthAdvice(double e, bool southern) {
 std::string largerTurnAdvice(const Alignment& a, double targetArcmin) {
   if (!a.measured || !(a.uncertaintyArcmin > targetArcmin)) return "";
   char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "the axis is known to ±%.2f′ only, more than %.2f′: turn the RA axis further between the positions "
-                "(now %.0f°; 60° to 90° is best)",
-                a.uncertaintyArcmin, targetArcmin, a.largestTurnDeg);
+  std::snprintf(buf, sizeof buf, "the axis is known to ±%.2f′ only: turn the RA axis further (now %.0f°; 60° to 90° is best)",
+                a.uncertaintyArcmin, a.largestTurnDeg);
   return buf;
+}
+
+namespace {
+// The moves of an adjustment that ends the positive way (knobMoves' rule in arc minutes).
+std::string movesInWords(double errorArcmin, double backlashArcmin, const char* positive, const char* negative) {
+  std::string out;
+  for (const double move : knobMoves(-errorArcmin, backlashArcmin)) {
+    if (!out.empty()) out += ", then ";
+    out += std::string(move > 0 ? positive : negative) + " " + arcmin(move);
+  }
+  return out;
+}
+}  // namespace
+
+std::string altitudeAdvice(double e, double backlash) {
+  return backlash > 0 ? movesInWords(e, backlash, "raise", "lower") : altitudeAdvice(e);
+}
+std::string azimuthAdvice(double e, bool southern, double backlash) {
+  if (backlash <= 0) return azimuthAdvice(e, southern);
+  return southern ? movesInWords(e, backlash, "move west", "move east") : movesInWords(e, backlash, "move east", "move west");
 }
 
 AlignmentError errorAgainstPole(const Vector3& axis, const Vector3& pole) {
@@ -55,7 +74,7 @@ void describeAxis(const AlignSite& site, const Vector3& axis, double unixSeconds
   const Horizon horizon(site, unixSeconds, refraction);
   out.referenceUnixSeconds = unixSeconds;
   out.axis = axis;
-  const Vector3 pole = horizon.pole();
+  const Vector3 pole = horizon.chosenPole(site);
   azAltOf(axis, out.axisAzDeg, out.axisAltDeg);
   azAltOf(pole, out.poleAzDeg, out.poleAltDeg);
   raDecOf(horizon.icrsOf(axis), out.axisRaDeg, out.axisDecDeg);
@@ -101,7 +120,7 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
   }
   describeAxis(site, fit.axis, referenceUnixSeconds != 0 ? referenceUnixSeconds : latest, refraction, out);
   out.measured = true;
-  if (const std::string advice = largerTurnAdvice(out); !advice.empty()) out.warnings.push_back(advice);
+  if (const std::string advice = largerTurnAdvice(out, site.wantedArcmin); !advice.empty()) out.warnings.push_back(advice);
   return out;
 }
 

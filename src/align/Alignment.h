@@ -25,7 +25,7 @@ struct Alignment {
   Vector3 axis{};              // horizon frame
   double axisRaDeg = 0, axisDecDeg = 0;  // ICRS: the catalogue place seen on the axis at the reference instant
   double axisAzDeg = 0, axisAltDeg = 0;  // observed
-  double poleAzDeg = 0, poleAltDeg = 0;  // observed place of the CIP
+  double poleAzDeg = 0, poleAltDeg = 0;  // the place of the CIP, refracted or not as the site chooses
   AlignmentError error;
   double largestTurnDeg = 0;
   double residualArcsec = 0;
@@ -61,5 +61,11 @@ std::string largerTurnAdvice(const Alignment& alignment, double targetArcmin = k
 // writes its own, in the language of the run.
 std::string altitudeAdvice(double altitudeErrorArcmin);
 std::string azimuthAdvice(double azimuthErrorArcmin, bool southern);
+// The same with backlash: every adjustment ends raising the axis, or moving it towards a
+// larger azimuth error (east in the north, west in the south); one the other way goes past
+// the pole by the backlash and comes back, "lower 6.2′, then raise 2.0′". No backlash:
+// the words above.
+std::string altitudeAdvice(double altitudeErrorArcmin, double backlashArcmin);
+std::string azimuthAdvice(double azimuthErrorArcmin, bool southern, double backlashArcmin);
 
 }  // namespace kov::align

@@ -26,11 +26,11 @@ void utcJulianDate(double unixSeconds, double& utc1, double& utc2) {
 Horizon::Horizon(const AlignSite& site, double unixSeconds, bool refraction) : southern_(site.latitudeDeg < 0) {
   double utc1 = 0, utc2 = 0;
   utcJulianDate(unixSeconds, utc1, utc2);
-  const double pressure = refraction ? standardPressureHpa(site.elevationM) : 0.0;
+  const double pressure = refraction ? site.pressureHpa.value_or(standardPressureHpa(site.elevationM)) : 0.0;
+  const double temperature = site.temperatureC.value_or(kRefractionTemperatureC);
   double eo = 0;
   valid_ = eraApco13(utc1, utc2, 0.0, site.longitudeDeg * ERFA_DD2R, site.latitudeDeg * ERFA_DD2R, site.elevationM,
-                     0.0, 0.0, pressure, kRefractionTemperatureC, kRefractionHumidity, kRefractionWavelengthUm,
-                     &astrom_, &eo) >= 0;
+                     0.0, 0.0, pressure, temperature, kRefractionHumidity, kRefractionWavelengthUm, &astrom_, &eo) >= 0;
 }
 
 Vector3 Horizon::observedOf(const Vector3& icrs) const {
@@ -59,6 +59,14 @@ Vector3 Horizon::pole() const {
   // The CIP is the pole of the CIRS: its place there needs no aberration or deflection.
   double aob, zob, hob, dob, rob;
   eraAtioq(0.0, southern_ ? -ERFA_DPI / 2 : ERFA_DPI / 2, const_cast<eraASTROM*>(&astrom_), &aob, &zob, &hob, &dob, &rob);
+  return observedVector(aob, zob);
+}
+
+Vector3 Horizon::unrefractedPole() const {
+  eraASTROM unrefracted = astrom_;
+  unrefracted.refa = unrefracted.refb = 0;
+  double aob, zob, hob, dob, rob;
+  eraAtioq(0.0, southern_ ? -ERFA_DPI / 2 : ERFA_DPI / 2, &unrefracted, &aob, &zob, &hob, &dob, &rob);
   return observedVector(aob, zob);
 }
 

@@ -168,7 +168,7 @@ class PreciseModel final : public StarModel {
       // ERFA's model levels out near the horizon; below a few degrees a formula made for
       // the horizon takes over.
       const double altitudeDeg = 90.0 - zob * kRadToDeg;
-      refraction = horizonRefractionArcmin(altitudeDeg, (zob - z2) * kRadToDeg * 60.0, pressure_, kRefractionTemperatureC) /
+      refraction = horizonRefractionArcmin(altitudeDeg, (zob - z2) * kRadToDeg * 60.0, pressure_, temperature_) /
                    (kRadToDeg * 60.0);
     }
 
@@ -207,7 +207,9 @@ class PreciseModel final : public StarModel {
     const double elong = static_cast<double>(site.longitude) * ERFA_DD2R;
     const double phi = static_cast<double>(site.latitude) * ERFA_DD2R * (southern ? -1.0 : 1.0);
     const double height = site.elevation;
-    const double pressure = conditions_.refraction ? standardPressureHpa(height) : 0.0;
+    const double pressure =
+        conditions_.refraction ? conditions_.pressureHpa.value_or(standardPressureHpa(height)) : 0.0;
+    const double temperature = conditions_.temperatureC.value_or(kRefractionTemperatureC);
     // As eraApco13 does it, with the slow part taken from its hourly values.
     double utc1 = 0, utc2 = 0, tai1, tai2, tt1, tt2, ut11, ut12;
     if (const int status = utcDate(now, utc1, utc2); status < 0) reductionFailed("eraDtf2d", status, now);
@@ -217,9 +219,9 @@ class PreciseModel final : public StarModel {
       reductionFailed("eraUtcut1", status, now);
     SlowPart slow = slowPartFor(tt1, tt2);  // eraApco takes its arrays unqualified
     pressure_ = pressure;
+    temperature_ = temperature;
     double refa = 0, refb = 0;
-    if (pressure > 0)
-      eraRefco(pressure, kRefractionTemperatureC, kRefractionHumidity, kRefractionWavelengthUm, &refa, &refb);
+    if (pressure > 0) eraRefco(pressure, temperature, kRefractionHumidity, kRefractionWavelengthUm, &refa, &refb);
     eraApco(tt1, tt2, slow.bary, slow.helio[0], slow.x, slow.y, slow.s, eraEra00(ut11, ut12), elong, phi, height, 0.0,
             0.0, eraSp00(tt1, tt2), refa, refb, &astrom_);
     eo_ = slow.eo;
@@ -271,7 +273,7 @@ class PreciseModel final : public StarModel {
   std::int32_t reducedMjd_ = 0;
   double reducedSecond_ = 0;
   eraASTROM astrom_{};
-  double eo_ = 0, ri_ = 0, di_ = 0, refa_ = 0, refb_ = 0, pressure_ = 0;
+  double eo_ = 0, ri_ = 0, di_ = 0, refa_ = 0, refb_ = 0, pressure_ = 0, temperature_ = kRefractionTemperatureC;
   bool nodesKnown_ = false;
   double node0_ = 0;
   SlowPart slow0_, slow1_;

@@ -2,6 +2,7 @@
 // Where the reference star stands: one interface for the star-place models, chosen once
 // at start-up, so that the cycle step never asks which model is in force.
 #include <memory>
+#include <optional>
 
 #include "records/ActiveSite.h"
 #include "records/FinderState.h"
@@ -42,7 +43,15 @@ std::unique_ptr<StarModel> makeModel1992();
 
 // Conditions of the rigorous model.
 struct PreciseConditions {
+  PreciseConditions() = default;
+  explicit PreciseConditions(bool refracted, std::optional<double> pressure = {}, std::optional<double> temperature = {})
+      : refraction(refracted), pressureHpa(pressure), temperatureC(temperature) {}
+
   bool refraction = false;  // the altitude shown refracted, and the marker shifted by it
+  // The air of the refraction: without them the standard atmosphere at the site's
+  // elevation and kRefractionTemperatureC.
+  std::optional<double> pressureHpa;
+  std::optional<double> temperatureC;
 };
 // The rigorous reduction: topocentric apparent place from the ICRS catalogue places,
 // apparent sidereal time.

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -14,12 +15,17 @@
 #include <thread>
 
 #include "align/AlignSession.h"
+#include "align/AxisSpread.h"
 #include "align/Wcs.h"
 #include "display/AlignPanel.h"
 #include "machine/Keyboard.h"
 #include "control/Program.h"
 #include "control/ZoneClock.h"
+#include "control/FastSolving.h"
 #include "control/JsonText.h"
+#include "control/MountTurns.h"
+#include "control/ConfigFile.h"
+#include "control/KnobsOnScreen.h"
 #include "machine/ShiftJis.h"
 #include "records/Calendar.h"
 
@@ -78,6 +84,22 @@ class FrameWorker {
   FrameWorker(const FrameWorker&) = delete;
   FrameWorker& operator=(const FrameWorker&) = delete;
 
+  // The frames exposed or solved until now are dropped: the next ones are begun after this
+  // call (after a mount's turn).
+  void freshFrames() {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    waiting_.reset();
+    done_.clear();
+  }
+
+  // The frames exposed or read but not yet handed out, and the one being exposed: those
+  // that a turn of a knob made now may have caught half-way.
+  int onTheirWay() {
+    std::lock_guard lock(mutex_);
+    return (waiting_ ? 1 : 0) + (solving_ ? 1 : 0) + (sourceEnded_ ? 0 : 1) + static_cast<int>(done_.size());
+  }
+
   // What has been solved since the last call; `ended` once the source has no more frames
   // and the last one is solved.
   std::vector<SolvedFrame> take(bool& ended, std::string& why) {
@@ -93,9 +115,11 @@ class FrameWorker {
   void capture() {
     for (;;) {
       std::string why;
+      const long begun = generationNow();
       auto frame = source_.next(why);
       std::unique_lock lock(mutex_);
       if (stop_) return;
+      if (frame && begun != generation_) continue;  // exposed before freshFrames()
       if (!frame) {
         sourceEnded_ = true;
         why_ = why;
@@ -113,8 +137,10 @@ class FrameWorker {
   void solve() {
     for (;;) {
       FrameImage frame;
+      long begun = 0;
       {
         std::unique_lock lock(mutex_);
+        begun = generation_;
         changed_.wait(lock, [this] { return stop_ || waiting_ || sourceEnded_; });
         if (stop_ || !waiting_) return;
         frame = std::move(*waiting_);
@@ -126,7 +152,7 @@ class FrameWorker {
       solved.unixSeconds = frame.unixSeconds;
       hints_ = hintsAfter(firstHints_, solved);
       std::lock_guard lock(mutex_);
-      done_.push_back(std::move(solved));
+      if (begun == generation_) done_.push_back(std::move(solved));
       solving_ = false;
     }
   }
@@ -142,6 +168,11 @@ class FrameWorker {
   std::deque<SolvedFrame> done_;
   bool sourceEnded_ = false, solving_ = false, stop_ = false;
   std::string why_;
+  long generation_ = 0;  // counts freshFrames()
+  long generationNow() {
+    std::lock_guard lock(mutex_);
+    return generation_;
+  }
   std::thread capture_, solve_;  // last: they start once everything above is made
 };
 
@@ -179,6 +210,16 @@ align::AlignSite alignSiteOf(const ActiveSite& site) {
   return {site.longitude, site.southern == 1 ? -site.latitude : site.latitude, static_cast<double>(site.elevation)};
 }
 
+align::AlignSite alignSiteOf(const ActiveSite& site, const LongOptions& options) {
+  align::AlignSite s = alignSiteOf(site);
+  s.pressureHpa = options.pressureHpa;
+  s.temperatureC = options.temperatureC;
+  s.truePole = options.align.truePole;
+  // With a target, the axis must be known to better than the target itself.
+  if (const auto target = options.align.target()) s.wantedArcmin = std::min(*target, s.wantedArcmin);
+  return s;
+}
+
 SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   SolveHints hints;
   hints.scaleArcsecPerPixel = options.scale();
@@ -212,6 +253,14 @@ SolveHints hintsAfter(const SolveHints& first, const SolvedFrame& last) {
 }
 
 std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+  return alignmentJson(site, a, frames, AlignExtras{});
+}
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+  return alignmentLines(site, a, frames, AlignExtras{});
+}
+
+std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames,
+                          const AlignExtras& extras) {
   std::string out = "{";
   out += "\"measured\": " + std::string(a.measured ? "true" : "false");
   if (!a.measured) out += ", \"reason\": " + jsonString(a.reason);
@@ -227,11 +276,12 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"altitudeErrorArcmin\": " + num(a.error.altitudeArcmin, 4);
     out += ", \"azimuthErrorArcmin\": " + num(a.error.azimuthArcmin, 4);
     out += ", \"totalErrorArcmin\": " + num(a.error.totalArcmin, 4);
-    out += ", \"altitude\": " + jsonString(align::altitudeAdvice(a.error.altitudeArcmin));
-    out += ", \"azimuth\": " + jsonString(align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1));
+    out += ", \"altitude\": " + jsonString(altitudeWords(a, extras));
+    out += ", \"azimuth\": " + jsonString(azimuthWords(a, site.southern == 1, extras));
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
     out += ", \"uncertaintyArcmin\": " + num(a.uncertaintyArcmin, 4);
+    for (const ExtraValue& v : extraValues(a, extras)) out += ", \"" + v.name + "\": " + v.json();
   }
   out += ", \"warnings\": [";
   for (std::size_t i = 0; i < a.warnings.size(); ++i) out += (i > 0 ? ", " : "") + jsonString(a.warnings[i]);
@@ -255,12 +305,15 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     if (f.starsFound >= 0) out += ", \"stars\": " + std::to_string(f.starsFound);
     if (f.starsMatched >= 0) out += ", \"starsMatched\": " + std::to_string(f.starsMatched);
     if (f.hotPixels >= 0) out += ", \"hotPixels\": " + std::to_string(f.hotPixels);
+    if (frames[i].mount)
+      out += ", \"mountRaDeg\": " + num(frames[i].mount->raDeg, 6) + ", \"mountDecDeg\": " + num(frames[i].mount->decDeg, 6);
     out += ", \"solveSeconds\": " + num(f.solveSeconds, 2) + "}";
   }
   return out + "]}\n";
 }
 
-std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames) {
+std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, const std::vector<AlignFrameReport>& frames,
+                           const AlignExtras& extras) {
   std::string out;
   for (const AlignFrameReport& r : frames) {
     const SolvedFrame& f = r.frame;
@@ -275,15 +328,32 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   out += "altitudeErrorArcmin: " + num(a.error.altitudeArcmin, 2) + "\n";
   out += "azimuthErrorArcmin: " + num(a.error.azimuthArcmin, 2) + "\n";
   out += "totalErrorArcmin: " + num(a.error.totalArcmin, 2) + "\n";
-  out += "altitude: " + align::altitudeAdvice(a.error.altitudeArcmin) + "\n";
-  out += "azimuth: " + align::azimuthAdvice(a.error.azimuthArcmin, site.southern == 1) + "\n";
+  out += "altitude: " + altitudeWords(a, extras) + "\n";
+  out += "azimuth: " + azimuthWords(a, site.southern == 1, extras) + "\n";
   out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
   for (const std::string& w : a.warnings) out += "warning: " + w + "\n";
+  for (const ExtraValue& v : extraValues(a, extras)) out += v.name + ": " + v.text + "\n";
   return out;
 }
 
+namespace {
+
+// The frames the read-out takes with a mount: two, the RA axis turned between them; none
+// when the mount cannot turn (parked), named before any frame is taken.
+std::size_t mountFrames(Mount& mount, std::string& why) { return mount.canSlew(why) ? 2 : 0; }
+
+// The mount back where it began, at the end of the read-out; a failure is the run's.
+void turnBackAtTheEnd(MountTurns& turns, AlignReadOut& result) {
+  std::string why;
+  if (!turns.turned() || turnBackAndWait(turns, why)) return;
+  result.messages.push_back("the mount was not turned back: " + why);
+  result.status = 1;
+}
+
+}  // namespace
+
 AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
-                             FrameSource& source, PlateSolver& solver) {
+                             FrameSource& source, PlateSolver& solver, Mount* mount) {
   auto program = std::make_unique<Program>();
   Program& p = *program;
   startUp(p, platform, commandTail, options);
@@ -297,8 +367,12 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   SolveHints hints = firstHints;
   std::vector<AlignFrameReport> reports;
   std::vector<SolvedFrame> solved;
-  // From a camera one frame: the check that it gives frames that solve at the scale.
-  const std::size_t limit = options.align.camera.empty() ? SIZE_MAX : 1;
+  // From a camera one frame: the check that it gives frames that solve at the scale; with a
+  // mount two, the RA axis turned between them.
+  std::string mountWhy;
+  const std::size_t limit = options.align.camera.empty() ? SIZE_MAX : mount ? mountFrames(*mount, mountWhy) : 1;
+  std::optional<MountTurns> turns;
+  if (mount) turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds);
   while (reports.size() < limit) {
     std::string why;
     auto frame = source.next(why);
@@ -317,15 +391,23 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
       frame->unixSeconds = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
       timeSource = "--at";
     }
+    std::optional<MountPlace> pointing;
+    if (mount) pointing = mount->place(mountWhy);
     SolvedFrame s = solver.solve(*frame, hints);
     s.unixSeconds = frame->unixSeconds;
     hints = hintsAfter(firstHints, s);
-    reports.push_back({s, timeSource});
+    reports.push_back({s, timeSource, pointing});
     solved.push_back(s);
+    if (turns && reports.size() == 1 && !turnAndWait(*turns, mountWhy)) break;
   }
-  const align::Alignment a = align::measureAlignment(alignSiteOf(p.site), solved, true);
-  result.values = options.json ? alignmentJson(p.site, a, reports) : alignmentLines(p.site, a, reports);
-  result.status = a.measured ? 0 : 1;
+  const align::AlignSite alignSite = alignSiteOf(p.site, options);
+  align::Alignment a = align::measureAlignment(alignSite, solved, true);
+  if (!mountWhy.empty() && !a.measured) a.reason = mountWhy;
+  if (turns) turnBackAtTheEnd(*turns, result);
+  AlignExtras extras = alignExtrasOf(p.site, options);
+  extras.spreadArcsec = align::pairSpreadArcsec(alignSite, solved);
+  result.values = options.json ? alignmentJson(p.site, a, reports, extras) : alignmentLines(p.site, a, reports, extras);
+  if (!a.measured) result.status = 1;
   if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
   for (const std::string& w : a.warnings) result.messages.push_back("warning: " + w);
   for (const AlignFrameReport& r : reports)
@@ -337,17 +419,104 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
 
 namespace kov {
 
+namespace {
+
+// One pass's solved frames into the session; true when any came. With a mount, none while
+// it moves, and the first solved one after its turn is the second position.
+bool addFrames(FrameWorker& worker, align::AlignSession& session, MountSteps* mount, KnobsOnScreen& knobs,
+               bool& ended, std::string& why) {
+  bool changed = mount && mount->poll();
+  if (mount && mount->takeTurnEnded()) worker.freshFrames();
+  for (const SolvedFrame& f : worker.take(ended, why)) {
+    if (mount && mount->dropsFrames()) continue;
+    session.add(f);
+    if (f.solved && session.step() == 3 && session.alignment()) knobs.adjusting(*session.alignment());
+    if (mount && mount->takesNextSolved() && f.solved) {
+      session.take();
+      mount->secondTaken();
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+// The keys since the last pass (Return takes a position, R starts again, Esc or Q ends;
+// with a mount that was turned, Esc asks first whether it goes back, Y or N answers, a
+// second Esc ends; K and Return measure the knobs); true when the screen changes.
+bool takeKeys(Platform& platform, align::AlignSession& session, MountSteps* mount, KnobsOnScreen& knobs,
+              FrameWorker& worker, bool automatic) {
+  Console& console = platform.console;
+  const std::uint8_t key = console.latestKeyCode();
+  bool changed = false;
+  int typed = 0;
+  while ((typed = console.takeTypeAhead()) >= 0) {
+    if (mount && mount->asking() && (typed == 'y' || typed == 'Y' || typed == 'n' || typed == 'N')) {
+      mount->answer(typed == 'y' || typed == 'Y');
+      changed = true;
+    } else if (typed == 'r' || typed == 'R') {
+      session.restart();
+      knobs.restart();
+      if (mount) mount->restart();
+      changed = true;
+    } else if (!automatic && session.step() == 3 && knobs.typed(typed)) {
+      // The knobs are measured on a camera's frames, which go on coming after a turn.
+      changed = true;
+    }
+  }
+  if (mount && mount->finished()) endProgram(platform);
+  if (key == scan::esc || key == scan::q) {
+    if (!mount || !mount->asksAtTheEnd() || mount->asking() || mount->goingBack()) endProgram(platform);
+    mount->askBack();
+    return true;
+  }
+  if (key == scan::ret && !(mount && (mount->asking() || mount->goingBack()))) {
+    const int before = session.step();
+    if (!knobs.turned(worker.onTheirWay())) session.take();
+    if (mount && before == 1 && session.step() == 2) mount->firstTaken();
+    changed = true;
+  }
+  return changed;
+}
+
+// The screen's view of the session as it stands; `endNote` once the frames have ended.
+void showSession(AlignView& view, const align::AlignSession& session, const KnobsOnScreen& knobs,
+                 const MountSteps* mount, const Catalogue& catalogue, const std::string& endNote) {
+  view.step = session.step();
+  view.alignment = session.alignment();
+  view.framesSolved = session.framesSolved();
+  view.framesTried = session.framesTried();
+  view.frameLine = session.latest() ? frameLine(*session.latest(), catalogue)
+                                    : std::string(catalogue.tr("1枚目の画像を待っています"));
+  // The session's own notes are catalogue texts; a solver's reason stays as it came.
+  view.noteLine = !session.note().empty() ? std::string(catalogue.tr(session.note())) : endNote;
+  // What to know of the measurement (a low pole, a turn too small) comes before the end of the files.
+  if (session.note().empty() && view.alignment && !view.alignment->warnings.empty())
+    view.noteLine = view.alignment->warnings.front();
+  if (mount && !mount->note().empty())
+    view.noteLine = mount->noteIsText() ? std::string(catalogue.tr(mount->note())) : mount->note();
+  knobs.show(view, catalogue);
+}
+
+}  // namespace
+
 void runAlignScreen(Platform& platform, std::string_view commandTail, const LongOptions& options, FrameSource& frames,
-                    PlateSolver& solver) {
+                    PlateSolver& solver, Mount* mount) {
   auto program = std::make_unique<Program>();
   Program& p = *program;
   startUp(p, platform, commandTail, options);
   Console& console = platform.console;
   const bool automatic = options.align.camera.empty();
-  align::AlignSession session(alignSiteOf(p.site), automatic);
+  align::AlignSession session(alignSiteOf(p.site, options), automatic);
+  const AlignExtras extras = alignExtrasOf(p.site, options);
+  KnobsOnScreen knobs(extras, configFilePath(platform.environment));
   std::optional<double> at;
   if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
-  FrameWorker worker(frames, solver, solveHintsFor(p.site, options.align), at, automatic);
+  // Between the solver's solutions, the frames are followed by their stars.
+  TrackingSolver tracking(solver);
+  FrameWorker worker(frames, tracking, solveHintsFor(p.site, options.align), at, automatic);
+  std::optional<MountTurns> turns;
+  std::optional<MountSteps> mountSteps;
+  if (mount) mountSteps.emplace(turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds)).check();
 
   AlignView view;
   view.siteName = p.site.name;
@@ -359,44 +528,19 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   for (;;) {
     bool ended = false;
     std::string why;
-    for (const SolvedFrame& f : worker.take(ended, why)) {
-      session.add(f);
-      changed = true;
-    }
+    if (addFrames(worker, session, mountSteps ? &*mountSteps : nullptr, knobs, ended, why)) changed = true;
     if (ended && endNote.empty()) {
       endNote = why.empty() ? std::string(p.catalogue.tr("画像はこれで終わりです")) : why;
       changed = true;
     }
     if (changed) {
-      view.step = session.step();
-      view.alignment = session.alignment();
-      view.framesSolved = session.framesSolved();
-      view.framesTried = session.framesTried();
-      view.frameLine = session.latest() ? frameLine(*session.latest(), p.catalogue)
-                                        : std::string(p.catalogue.tr("1枚目の画像を待っています"));
-      // The session's own notes are catalogue texts; a solver's reason stays as it came.
-      view.noteLine = !session.note().empty() ? std::string(p.catalogue.tr(session.note())) : (ended ? endNote : "");
-      // What to know of the measurement (a low pole, few stars matched) where nothing else is said.
-      if (view.noteLine.empty() && view.alignment && !view.alignment->warnings.empty())
-        view.noteLine = view.alignment->warnings.front();
+      showSession(view, session, knobs, mountSteps ? &*mountSteps : nullptr, p.catalogue, ended ? endNote : "");
       drawAlignScreen(console, view, p.scheme, p.catalogue);
       changed = false;
     }
     // Shows the screen and waits a moment for a key.
     console.showFor(std::chrono::milliseconds(100));
-    const std::uint8_t key = console.latestKeyCode();
-    int typed = 0;
-    while ((typed = console.takeTypeAhead()) >= 0) {
-      if (typed == 'r' || typed == 'R') {
-        session.restart();
-        changed = true;
-      }
-    }
-    if (key == scan::esc || key == scan::q) endProgram(platform);
-    if (key == scan::ret) {
-      session.take();
-      changed = true;
-    }
+    if (takeKeys(platform, session, mountSteps ? &*mountSteps : nullptr, knobs, worker, automatic)) changed = true;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "control/LongOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <cstdlib>
@@ -45,10 +46,19 @@ bool expect(std::string_view text, std::size_t& pos, char c) {
   return true;
 }
 
-// One line whatever the user typed: control characters of a quoted name or value show as '?'.
+// The longest message, in bytes: a value of megabytes is told by its start.
+constexpr std::size_t kLongestMessage = 240;
+
+// One short line whatever the user typed: control characters of a quoted name or value show
+// as '?', and a message that a long value made long ends after its start.
 [[noreturn]] void fail(std::string message) {
   for (char& c : message)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (message.size() > kLongestMessage) {
+    std::size_t cut = kLongestMessage;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;  // within a character
+    message = message.substr(0, cut) + "... (" + std::to_string(message.size()) + " bytes)";
+  }
   throw LongOptionError(message);
 }
 
@@ -131,6 +141,56 @@ double positiveValue(std::string_view option, std::string_view text, double most
     fail("--" + std::string(option) + ": '" + std::string(text) + "' is not a number above 0 and at most " +
          std::to_string(static_cast<long long>(most)));
   return v;
+}
+
+// --ra-turn: a signed angle, not 0, at most 120 either way.
+double raTurnValue(std::string_view text) {
+  const std::string t(trimmed(text));
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !(std::fabs(v) > 0) || !(std::fabs(v) <= 120))
+    fail("--ra-turn: '" + std::string(text) + "' is not an angle in degrees between -120 and 120 other than 0");
+  return v;
+}
+
+// A number between two bounds, both included.
+double numberWithin(std::string_view option, std::string_view text, double least, double most, const char* what) {
+  const std::string t(trimmed(text));
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !(v >= least && v <= most))
+    fail("--" + std::string(option) + ": '" + std::string(text) + "' is not " + what);
+  return v;
+}
+
+// One clockwise turn's change of an error: a signed amount, not 0.
+double knobValue(std::string_view option, std::string_view text) {
+  const double v = numberWithin(option, text, -600, 600,
+                                "a change in arc minutes from -600 to 600 (negative when a clockwise turn lowers the "
+                                "error), other than 0");
+  if (v == 0)
+    fail("--" + std::string(option) +
+         ": a knob that changes nothing cannot be turned to the pole; give its change in arc minutes");
+  return v;
+}
+
+// FOCAL_MM,PIXEL_UM,EXPOSURE_S[,DEC_DEG]
+align::ImagingPlan imagingValue(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = text.find(',', from);
+    parts.push_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  if (parts.size() < 3 || parts.size() > 4)
+    fail("--imaging: write --imaging=FOCAL_MM,PIXEL_UM,EXPOSURE_S[,DEC_DEG] (e.g. --imaging=400,3.76,180)");
+  align::ImagingPlan plan;
+  plan.focalLengthMm = positiveValue("imaging", parts[0], 100000);
+  plan.pixelSizeUm = positiveValue("imaging", parts[1], 1000);
+  plan.exposureSeconds = positiveValue("imaging", parts[2], 86400);
+  if (parts.size() == 4) plan.declinationDeg = numberWithin("imaging", parts[3], -90, 90, "a declination from -90 to 90");
+  return plan;
 }
 
 // ---- end of the alignment mode's options ----
@@ -348,6 +408,51 @@ constexpr LongOptionRow kLongOptions[] = {
      [](LongOptions& o, std::optional<std::string_view> v) {
        o.align.solveSeconds = positiveValue("solve-time", *v, 3600);
      }},
+    {kAlign, "mount", Takes::value, "--mount=indi[:HOST[:PORT]][/DEVICE]",
+     "kov turns the RA axis itself between the first two frames (an INDI telescope), and back at the end",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.mount = std::string(*v); }},
+    {kAlign, "ra-turn", Takes::value, "--ra-turn=DEG",
+     "how far --mount turns the RA axis (default 60, at most 120; negative: towards a smaller RA)",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.align.raTurnDeg = raTurnValue(*v);
+       o.align.raTurnGiven = true;
+     }},
+
+    {kAlign, "altitude-knob", Takes::value, "--altitude-knob=ARCMIN",
+     "what one clockwise turn of the altitude knob changes the altitude error by (negative when it lowers it): "
+     "the screen and the read-out then say how far to turn it, in eighths of a turn; K on the screen measures it",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.altitudeKnobArcmin = knobValue("altitude-knob", *v); }},
+    {kAlign, "azimuth-knob", Takes::value, "--azimuth-knob=ARCMIN",
+     "the same for the azimuth knob and the azimuth error",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.azimuthKnobArcmin = knobValue("azimuth-knob", *v); }},
+    {kAlign, "backlash", Takes::value, "--backlash=ARCMIN",
+     "the knobs' backlash: every suggested adjustment ends turning the same way (clockwise; without a knob's "
+     "figure raising, and east in the north, west in the south), going past and back",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.align.backlashArcmin = numberWithin("backlash", *v, 0, 600, "an amount in arc minutes from 0 to 600");
+     }},
+    {kAlign, "target", Takes::value, "--target=ARCMIN",
+     "the polar error that is good enough: the screen shows it and says when the axis is within it",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.targetArcmin = positiveValue("target", *v, 600); }},
+    {kAlign, "imaging", Takes::value, "--imaging=FOCAL_MM,PIXEL_UM,EXPOSURE_S[,DEC_DEG]",
+     "the target from an imaging plan: the largest error whose drift stays under half a pixel over the exposure",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.align.imaging = imagingValue(*v); }},
+    {kAlign, "pole", Takes::value, "--pole=refracted|true",
+     "measure against the pole where the refracted sky turns (the default) or against its true place",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       if (*v != "refracted" && *v != "true") fail("--pole: '" + std::string(*v) + "' is neither 'refracted' nor 'true'");
+       o.align.truePole = *v == "true";
+       o.align.poleGiven = true;
+     }},
+    {kAlign, "pressure", Takes::value, "--pressure=HPA",
+     "the night's air pressure for the refraction, of --align and of -r with --precise (default the standard "
+     "atmosphere's at the site's elevation)",
+     [](LongOptions& o, std::optional<std::string_view> v) { o.pressureHpa = positiveValue("pressure", *v, 1200); }},
+    {kAlign, "temperature", Takes::value, "--temperature=C",
+     "the night's air temperature in degrees C for the same (default 10)",
+     [](LongOptions& o, std::optional<std::string_view> v) {
+       o.temperatureC = numberWithin("temperature", *v, -80, 60, "a temperature in degrees C from -80 to 60");
+     }},
 
     {kListing, "help", Takes::nothing, "--help", "this listing and end", setFlag<&LongOptions::help>},
     {kListing, "version", Takes::nothing, "--version", "the version and end", setFlag<&LongOptions::version>},
@@ -451,9 +556,14 @@ LongOptions finished(LongOptions options) {
   refuseConflicts(options);
   if (!options.align.on && (options.align.scale() > 0 || !options.align.camera.empty()))
     fail("--camera-scale, --focal-length, --pixel-size and --camera belong to --align");
+  if (!options.align.mount.empty() && options.align.camera.empty())
+    fail("--mount needs --camera (and --align): the frames after each turn come from the camera");
+  if (options.align.raTurnGiven && options.align.mount.empty()) fail("--ra-turn belongs to --mount");
   if (options.align.on && (options.align.focalLengthMm > 0) != (options.align.pixelSizeUm > 0) &&
       options.align.cameraScaleArcsec == 0)
     fail("--focal-length and --pixel-size go together (or give --camera-scale)");
+  if (options.align.targetArcmin && options.align.imaging)
+    fail("--target and --imaging both say when the axis is near enough: give one");
   if (options.at) checkModelYears("at", *options.at, options.precise);
   if (options.table) {
     checkModelYears("table", options.table->from, options.precise);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "align/ImagingTarget.h"
 #include "lang/Language.h"
 
 namespace kov {
@@ -41,6 +42,24 @@ struct AlignOptions {
   std::optional<double> gain;          // --gain=GAIN
   double solveSeconds = 20;            // --solve-time=SECONDS: the solver's CPU limit per frame
   std::vector<std::string> frames;     // the frame files (the arguments that name files)
+  std::string mount;                   // --mount=indi[:HOST[:PORT]][/DEVICE]: kov turns the RA axis
+  double raTurnDeg = 60;               // --ra-turn=DEG: how far, the sign the way (+: to a larger RA)
+  bool raTurnGiven = false;
+  // The knobs: what one clockwise turn changes the error it adjusts by (0: not known).
+  double altitudeKnobArcmin = 0;       // --altitude-knob=ARCMIN
+  double azimuthKnobArcmin = 0;        // --azimuth-knob=ARCMIN
+  double backlashArcmin = 0;           // --backlash=ARCMIN
+  // When the axis is near enough: a polar error given, or one from an imaging plan.
+  std::optional<double> targetArcmin;  // --target=ARCMIN
+  std::optional<align::ImagingPlan> imaging;  // --imaging=FOCAL_MM,PIXEL_UM,EXPOSURE_S[,DEC_DEG]
+  bool truePole = false;               // --pole=true (refracted: the default)
+  bool poleGiven = false;
+  // The target in force, arc minutes.
+  std::optional<double> target() const {
+    if (targetArcmin) return targetArcmin;
+    if (imaging) return align::targetArcminFor(*imaging);
+    return std::nullopt;
+  }
   // The scale in arcseconds per pixel, 0 when neither form was given.
   double scale() const {
     if (cameraScaleArcsec > 0) return cameraScaleArcsec;
@@ -70,6 +89,10 @@ struct LongOptions {
   std::optional<std::string> file;  // --file=PATH: the site file, any POSIX path
   bool noConfig = false;            // --no-config: kov.conf is not read
   AlignOptions align;                  // --align and its camera options
+  // The air of the night for the refraction (--align, and -r with --precise): without them
+  // the standard atmosphere at the site's elevation and 10 °C.
+  std::optional<double> pressureHpa;   // --pressure=HPA
+  std::optional<double> temperatureC;  // --temperature=C
 
   // The finder: its reticle and the calibration of a finder that differs from the drawn one.
   std::string reticle = "original";  // --reticle=original|clock|stars

@@ -39,7 +39,9 @@ void startUp(Program& p, Platform& platform, std::string_view commandTail, const
   takeSite(p, platform);
   p.reticle = makeReticle(*reticleKindNamed(p.options.reticle));
   p.calibration = FinderCalibration{p.options.finderRotationDeg, p.options.finderMirror};
-  p.model = p.options.precise ? makePreciseModel(PreciseConditions{p.settings.refraction == 1}) : makeModel1992();
+  p.model = p.options.precise ? makePreciseModel(PreciseConditions{p.settings.refraction == 1, p.options.pressureHpa,
+                                                                           p.options.temperatureC})
+                              : makeModel1992();
   if (p.settings.refraction == 1 && !p.options.precise)
     p.finder.poleRefraction =
         readPoleRefraction(p.site.latitude, platform.files, refractionTableFolders(platform.environment));

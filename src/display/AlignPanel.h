@@ -6,6 +6,8 @@
 #include <string>
 
 #include "align/Alignment.h"
+#include "align/KnobCalibration.h"
+#include "align/KnobTurns.h"
 #include "lang/Catalogue.h"
 #include "machine/Console.h"
 #include "records/ColourScheme.h"
@@ -21,6 +23,13 @@ struct AlignView {
   int framesSolved = 0, framesTried = 0;
   bool automatic = false;   // frames from files: the first two solved frames are the positions
   std::optional<align::Alignment> alignment;  // once the axis is known
+  // What the knobs' figures, a target and the quiet frames add.
+  align::Knobs knobs;                    // with a figure: the turns of that knob
+  std::optional<double> targetArcmin;    // shown; the total green within it
+  std::optional<double> spreadArcsec;    // the axis's spread over the latest quiet frames
+  bool spreadTooLarge = false;           // more than the error chased: shown red
+  std::optional<align::KnobCalibration> calibration;  // while the knobs are measured (K)
+  std::string calibrationNote;           // UTF-8: kov.conf written, or why not
 };
 
 // The ring scale for an error: the smallest of 1', 2', 5', 10', 20', 30', 1°, 2°, 5°, 10°, 20° above it.

@@ -87,6 +87,107 @@ TEST(AlignPanel, JapaneseTextsStandWhereTheEnglishDo) {
   EXPECT_EQ(test::textAt(japanese, 13, 51, 4), "。ま");
 }
 
+// A row's text from a column, without the blanks after it.
+std::string trimmedAt(const Console& console, int row, int column) {
+  const std::string text = test::textAt(console, row, column, 81 - column);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The colour of a text cell (1-based row and column).
+int colourAt(const Console& console, int row, int column) {
+  return colourOfAttribute(console.text().cells[row - 1][column - 1].attribute);
+}
+
+// With the knobs' figures, a target and quiet frames: the turns in eighths (an
+// anticlockwise one past by the backlash, the way back below the ring), the target and
+// the total green within it, the fit's residual and the spread red when too large.
+TEST(AlignPanel, ShowsTheKnobTurnsTheTargetAndTheSpread) {
+  const Catalogue english = Catalogue::of(Language::english);
+  Console console;
+  console.requestScreen(3);
+  AlignView view;
+  view.step = 3;
+  view.alignment = alignmentWith(4.24, -1.7);
+  view.alignment->residualArcsec = 0.73;
+  view.knobs = {-8, 5, 0};  // lower by 8' a turn clockwise; 5' a turn east
+  view.targetArcmin = 5.0;
+  view.spreadArcsec = 3.4;
+  const ColourScheme scheme;
+  drawAlignScreen(console, view, scheme, english);
+  const std::string screen = test::screenText(console);
+  // 4.24 / 8 = 0.53 turn clockwise; 1.7 / 5 = 0.34 turn clockwise.
+  EXPECT_EQ(trimmedAt(console, 22, 51), "alt. knob: 1/2 clockwise") << screen;
+  EXPECT_EQ(trimmedAt(console, 23, 51), "az. knob: 3/8 clockwise") << screen;
+  EXPECT_EQ(trimmedAt(console, 9, 51), "goal: 5.0′ reached, all done") << screen;
+  EXPECT_EQ(colourAt(console, 20, 71), 2);  // the total in green
+  EXPECT_EQ(trimmedAt(console, 17, 51), "rms 0.7″ spread 3.4″") << screen;
+  EXPECT_EQ(colourAt(console, 17, 62), 7);
+  EXPECT_EQ(trimmedAt(console, 7, 51), "K: measure the knobs");
+
+  // Backlash of 2' with the axis too low: the altitude knob goes anticlockwise past the
+  // pole by 1/4 turn and comes back; outside the target, the total is white and no "done".
+  view.alignment = alignmentWith(-6, -1.7);
+  view.knobs.backlashArcmin = 2;
+  view.spreadTooLarge = true;
+  drawAlignScreen(console, view, scheme, english);
+  const std::string low = test::screenText(console);
+  EXPECT_EQ(trimmedAt(console, 22, 51), "alt. knob: 1 anticlockwise") << low;
+  EXPECT_EQ(trimmedAt(console, 2, 2), "then clockwise: alt. 1/4") << low;
+  EXPECT_EQ(trimmedAt(console, 9, 51), "goal: 5.0′") << low;
+  EXPECT_EQ(colourAt(console, 20, 71), 7);
+  EXPECT_EQ(colourAt(console, 17, 62), 4);  // the spread in red
+
+  // Less than an eighth of a turn: the knob stays as it is.
+  view.alignment = alignmentWith(-0.4, 0.1);
+  drawAlignScreen(console, view, scheme, english);
+  EXPECT_EQ(trimmedAt(console, 22, 51), "alt. knob: as is");
+  EXPECT_EQ(trimmedAt(console, 23, 51), "az. knob: as is");
+
+  // Without them, none of it.
+  view.knobs = {};
+  view.targetArcmin.reset();
+  view.spreadArcsec.reset();
+  drawAlignScreen(console, view, scheme, english);
+  for (int row : {9, 22, 23}) EXPECT_EQ(trimmedAt(console, row, 51), "") << row;
+  EXPECT_EQ(trimmedAt(console, 17, 51), "rms 0.0″");
+}
+
+// The knobs measured: what to turn, the figures so far, and at the end the question
+// whether to keep them in kov.conf; the same cells in Japanese.
+TEST(AlignPanel, ShowsTheKnobsCalibration) {
+  align::KnobCalibration k;
+  k.next();
+  align::AlignmentError e;
+  e.altitudeArcmin = 30;
+  k.frame(e);
+  k.turned(0);
+  e.altitudeArcmin = 18;
+  k.frame(e);
+  AlignView view;
+  view.step = 3;
+  view.frameLine = "frame 7: solved in 1.0 s";
+  view.alignment = alignmentWith(18, 0);
+  view.calibration = k;
+  const ColourScheme scheme;
+  Console console;
+  console.requestScreen(3);
+  drawAlignScreen(console, view, scheme, Catalogue::of(Language::english));
+  const std::string screen = test::screenText(console);
+  EXPECT_EQ(trimmedAt(console, 12, 51), "altitude knob: 1 turn") << screen;
+  EXPECT_EQ(trimmedAt(console, 13, 51), "clockwise, Return; K: next") << screen;
+  EXPECT_NE(screen.find("alt/turn: -12.0′ ±0.0′ (1)"), std::string::npos) << screen;
+  EXPECT_EQ(colourAt(console, 12, 51), 6);  // in yellow, where the notes stand
+  EXPECT_EQ(screen.find("K: measure"), std::string::npos);
+  k.next();
+  k.next();
+  view.calibration = k;  // no azimuth turn: straight to the end
+  ASSERT_EQ(k.step(), align::CalibrationStep::done);
+  drawAlignScreen(console, view, scheme, japaneseCatalogue());
+  const std::string japanese = test::screenText(console);
+  EXPECT_NE(japanese.find("Y: kov.confに書く N: 書かない"), std::string::npos) << japanese;
+  EXPECT_NE(japanese.find("高度1回転: -12.0′ ±0.0′ (1)"), std::string::npos) << japanese;
+}
+
 TEST(AlignPanel, RingScaleFitsTheError) {
   EXPECT_EQ(ringArcmin(0.3), 1);
   EXPECT_EQ(ringArcmin(4.6), 5);

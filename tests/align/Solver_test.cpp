@@ -18,6 +18,7 @@
 
 #include "align/AlignSession.h"
 #include "align/Alignment.h"
+#include "align/KnobCalibration.h"
 #include "host/camera/ImageFiles.h"
 #include "host/solver/AstrometrySolver.h"
 #include "support/SyntheticSky.h"
@@ -160,7 +161,7 @@ TEST(QualityGate, WarnsOfALowPole) {
   EXPECT_NEAR(a.error.altitudeArcmin, -3, 0.1);
   EXPECT_NEAR(a.error.azimuthArcmin, 4, 0.1);
   ASSERT_EQ(a.warnings.size(), 1u);
-  EXPECT_NE(a.warnings[0].find("the pole stands 9."), std::string::npos) << a.warnings[0];
+  EXPECT_NE(a.warnings[0].find("the pole is only 9."), std::string::npos) << a.warnings[0];
 }
 
 // Few stars (about 40 a frame) among 250 hot pixels: without the hot pixels set aside
@@ -291,6 +292,59 @@ TEST(AlignSessionLive, FollowsTheKnobsFromFrameToFrame) {
   }
 }
 
+// The knobs measured as the live screen does it: the error from the frame before a turn
+// and from the one after; one turn back gives the backlash.
+TEST(AlignSessionLive, CalibratesTheKnobsFromTheFramesBeforeAndAfterATurn) {
+  Mount mount{kNorth, 20, -10};
+  Camera camera;
+  const auto stars = aligntest::loadStars(false);
+  auto solver = makeAstrometrySolver();
+  align::AlignSession session(kNorth, true);
+  align::KnobCalibration calibration;
+  double t = kT0;
+  std::uint32_t seed = 60;
+  auto frame = [&] {
+    SolvedFrame f = solver->solve(aligntest::renderFrame(stars, mount, camera, t, 70, seed++), hintsFor(kNorth, 20));
+    f.unixSeconds = t;
+    t += 20;
+    session.add(f);
+    ASSERT_TRUE(f.solved) << f.reason;
+    if (session.step() == 3) calibration.frame(session.alignment()->error);
+  };
+  {
+    SolvedFrame first = solver->solve(aligntest::renderFrame(stars, mount, camera, t, 0, seed++), hintsFor(kNorth, 20));
+    first.unixSeconds = t;
+    t += 20;
+    session.add(first);
+  }
+  frame();
+  ASSERT_EQ(session.step(), 3) << session.note();
+  // The user's knobs: a clockwise turn of the altitude knob lowers the axis by 9', one of
+  // the azimuth knob moves it 6' of azimuth error east; the altitude knob has 1.5' of backlash.
+  const double azimuthPerTurn = 6 / std::cos(kNorth.latitudeDeg * M_PI / 180);
+  calibration.next();
+  frame();
+  calibration.turned(0);
+  mount.altitudeKnobArcmin -= 9;
+  frame();
+  ASSERT_TRUE(calibration.altitude());
+  EXPECT_NEAR(calibration.altitude()->arcminPerTurn, -9, 0.1);
+  calibration.next();
+  calibration.turned(0);
+  mount.azimuthKnobArcmin += azimuthPerTurn;
+  frame();
+  ASSERT_TRUE(calibration.azimuth());
+  EXPECT_NEAR(calibration.azimuth()->arcminPerTurn, 6, 0.1);
+  calibration.next();
+  calibration.turned(0);
+  mount.altitudeKnobArcmin += 9 - 1.5;
+  frame();
+  ASSERT_TRUE(calibration.backlashArcmin());
+  EXPECT_NEAR(*calibration.backlashArcmin(), 1.5, 0.1);
+  std::printf("knobs measured: %+.3f' %+.3f' a turn, backlash %.3f'\n", calibration.altitude()->arcminPerTurn,
+              calibration.azimuth()->arcminPerTurn, *calibration.backlashArcmin());
+}
+
 TEST(SolveFailure, EachFrameThatDoesNotSolveSaysWhy) {
   Scratch scratch;
   Camera camera;
@@ -404,6 +458,24 @@ TEST(AlignReadOut, PrintsTheErrorAsJsonAndFailsWithTooFewFrames) {
   EXPECT_NE(out.find("\"altitude\": \"raise 7.5′\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"azimuth\": \"move west 3.3′\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"timeFrom\": \"DATE-OBS\""), std::string::npos);
+
+  // The same frames with the knobs, a target, the true pole and the night's air: the turns
+  // from the errors, the target met or not, the error moved by the refraction left out.
+  const double altitude = value("altitudeErrorArcmin"), azimuth = value("azimuthErrorArcmin");
+  ASSERT_EQ(run("--align --once --json --camera-scale=20 --altitude-knob=-6 --azimuth-knob=4 --target=10 --pole=true "
+                "--pressure=900 --temperature=0 " +
+                    scratch.file("f0.fits") + " " + scratch.file("f1.fits"),
+                out),
+            0)
+      << out;
+  EXPECT_NEAR(value("altitudeKnobTurns"), value("altitudeErrorArcmin") / 6, 0.001);
+  EXPECT_NEAR(value("azimuthKnobTurns"), -value("azimuthErrorArcmin") / 4, 0.001);
+  EXPECT_NE(out.find("\"withinTarget\": true"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"pole\": \"true\", \"pressureHpa\": 900.0, \"temperatureC\": 0.0"), std::string::npos) << out;
+  // The true pole is below the refracted one by the refraction at about 37.7°: some 1.1'
+  // in 900 hPa at 0 °C; the axis seen through that air moves by far less.
+  EXPECT_NEAR(value("altitudeErrorArcmin") - altitude, 1.1, 0.15);
+  EXPECT_NEAR(value("azimuthErrorArcmin"), azimuth, 0.01);
 
   EXPECT_EQ(run("--align --once --json --camera-scale=20 " + scratch.file("f0.fits"), out), 1);
   EXPECT_NE(out.find("\"measured\": false"), std::string::npos) << out;

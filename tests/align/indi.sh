@@ -10,7 +10,8 @@ kov="$1"
 port=$((20000 + RANDOM % 20000))
 log=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$log"' EXIT
-indiserver -p "$port" indi_simulator_ccd >"$log/server.txt" 2>&1 &
+# The local socket is abstract and named: one of its own, as other servers may run beside.
+indiserver -p "$port" -u "/tmp/kov-indi-$port-$$" indi_simulator_ccd >"$log/server.txt" 2>&1 &
 server=$!
 for _ in $(seq 50); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break

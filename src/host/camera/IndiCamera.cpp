@@ -139,6 +139,10 @@ class IndiCamera final : public FrameSource, private INDI::BaseClient {
     changed_.notify_all();
   }
 
+  // The messages of devices other than the one watched (a mount's "slew complete" among
+  // them) are not written to the terminal, where the screen is.
+  void newUniversalMessage(std::string) override {}
+
   void serverDisconnected(int) override {
     std::lock_guard lock(mutex_);
     lost_ = true;
