@@ -150,6 +150,7 @@ TEST(Gpsd, ReportsThatAreNeverAFixEndTheWaitAtItsLimitWithTheReason) {
               std::string::npos)
         << what;
     EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    EXPECT_EQ(what.find("waiting"), std::string::npos) << "the wait has ended: " << what;
   }
 }
 
