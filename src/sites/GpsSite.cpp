@@ -24,6 +24,8 @@ class FixWatch {
  public:
   explicit FixWatch(PositionSource& source) : source_(source) {}
   std::optional<SiteRecord> poll(std::chrono::milliseconds wait) {
+    // A lost connection ends what the last one said: the next gpsd's reports tell anew.
+    if (!source_.failure().empty()) rangeFault_.clear();
     const auto fix = source_.poll(wait);
     if (!fix) return std::nullopt;
     const std::string fault = positionFault(fix->latitude, fix->longitude, fix->elevation);
