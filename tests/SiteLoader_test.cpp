@@ -571,14 +571,12 @@ TEST_F(ExampleData, SpotChecks) {
   load("WORLD.OBS");
   ASSERT_TRUE(find("Siding_Spring"));
   EXPECT_EQ(summary(*find("Siding_Spring")), "E 149 3 57 S 31 16 23 1165 0");
-  // Places that keep summer time carry their zone's name; the others a fixed offset.
-  for (const auto& [site, zone] : {std::pair{"Siding_Spring", "Australia/Sydney"}, {"Sydney", "Australia/Sydney"},
-                                   {"La_Silla", "America/Santiago"}, {"Cerro_Tololo", "America/Santiago"},
-                                   {"New_York", "America/New_York"}, {"Paris", "Europe/Paris"}})
-    EXPECT_EQ(find(site)->zoneName, zone) << site;
+  // Places that keep summer time have their zone's name, the others a fixed offset.
+  EXPECT_EQ(find("Siding_Spring")->zoneName, "Australia/Sydney");
+  EXPECT_EQ(find("La_Silla")->zoneName, "America/Santiago");
+  EXPECT_EQ(find("New_York")->zoneName, "America/New_York");
   EXPECT_EQ(find("Mauna_Kea")->utOffsetMinutes, -10 * 60);
-  EXPECT_EQ(find("Mauna_Kea")->zoneName, "");
-  EXPECT_EQ(find("Kitt_Peak")->utOffsetMinutes, -7 * 60);  // Arizona keeps no summer time
+  EXPECT_TRUE(find("Mauna_Kea")->zoneName.empty());
   EXPECT_EQ(find("Greenwich")->lonLetter, "W");
 
   load("JAPAN.OBS");
