@@ -150,6 +150,7 @@ TEST(Gpsd, ReportsThatAreNeverAFixEndTheWaitAtItsLimitWithTheReason) {
               std::string::npos)
         << what;
     EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    EXPECT_EQ(what.find("waiting"), std::string::npos) << "the wait has ended: " << what;
   }
 }
 
@@ -189,6 +190,33 @@ std::vector<std::string> reasonRowsWhen(PositionSource& source, const std::strin
     EXPECT_EQ(end.status, 0);
   }
   return rows;
+}
+
+// A receiver's service as a script: a fix out of range, the connection lost once, then
+// only two-dimensional fixes from the service found again.
+class ReconnectingSource : public PositionSource {
+ public:
+  std::optional<PositionFix> poll(std::chrono::milliseconds wait) override {
+    std::this_thread::sleep_for(std::min(wait, std::chrono::milliseconds(5)));
+    ++polls_;
+    if (polls_ == 1) return PositionFix{95.0, 10.0, 40.0};
+    return std::nullopt;
+  }
+  std::string failure() const override { return polls_ == 2 ? where() + " went away (the connection was closed)" : ""; }
+  std::string waitingFor() const override {
+    return polls_ > 2 ? "the receiver has a two-dimensional fix only (no height yet)" : "";
+  }
+  std::string where() const override { return "gpsd at 127.0.0.1:1"; }
+
+ private:
+  int polls_ = 0;
+};
+
+TEST(Gpsd, AFixOutOfRangeIsForgottenWhenTheConnectionIsLost) {
+  ReconnectingSource source;
+  const auto rows = reasonRowsWhen(source, "two-dimensional");
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_NE(rows[2].find("two-dimensional fix only"), std::string::npos) << rows[2];
 }
 
 TEST(Gpsd, TheWaitScreenSaysWhyInFullAndKeepsTrying) {

@@ -57,7 +57,7 @@ std::string notCoordinates(const std::string& text) {
   std::erase(notes, defaultSiteNote(refusal));
   console.clearEndNotes();
   for (std::string& note : notes) console.noteForTheEnd(std::move(note));
-  throw FatalError(refusal + "; no values are given for a site that was not asked for");
+  throw FatalError(refusal + "; no values are given (the built-in default site does not stand in for it)");
 }
 
 // The site files, as the original chose among their sites, with --site in place of the

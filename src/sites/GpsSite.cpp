@@ -24,20 +24,23 @@ class FixWatch {
  public:
   explicit FixWatch(PositionSource& source) : source_(source) {}
   std::optional<SiteRecord> poll(std::chrono::milliseconds wait) {
+    // A lost connection ends what the last one said: the next gpsd's reports tell anew.
+    if (!source_.failure().empty()) rangeFault_.clear();
     const auto fix = source_.poll(wait);
     if (!fix) return std::nullopt;
     const std::string fault = positionFault(fix->latitude, fix->longitude, fix->elevation);
     if (!fault.empty()) {
-      rangeFault_ = "the receiver's fix is out of range (" + fault + "); waiting for a good one";
+      rangeFault_ = "the receiver's fix is out of range (" + fault + ")";
       return std::nullopt;
     }
     return siteAtPosition(fix->latitude, fix->longitude, static_cast<int>(std::nearbyint(fix->elevation)));
   }
   // Why there is no site yet: the service out of reach, a fix out of range, what the
-  // receiver has so far; empty when nothing is known.
-  std::string reason() const {
+  // receiver has so far; empty when nothing is known. A wait that goes on says so after a
+  // fix out of range; one that has ended does not.
+  std::string reason(bool goingOn) const {
     if (std::string failure = source_.failure(); !failure.empty()) return failure;
-    if (!rangeFault_.empty()) return rangeFault_;
+    if (!rangeFault_.empty()) return goingOn ? rangeFault_ + "; waiting for a good one" : rangeFault_;
     return source_.waitingFor();
   }
 
@@ -120,7 +123,7 @@ SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const Te
       console.setTextColour(7);
       return *site;
     }
-    if (const std::string reason = withoutService(watch.reason(), source.where()); reason != shown) {
+    if (const std::string reason = withoutService(watch.reason(true), source.where()); reason != shown) {
       showReason(console, reason);
       shown = reason;
     }
@@ -142,7 +145,7 @@ SiteRecord waitForFix(PositionSource& source, std::chrono::milliseconds limit) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     if (const auto site = watch.poll(std::clamp(left, std::chrono::milliseconds(0), kSlice))) return *site;
     if (Clock::now() >= end) {
-      const std::string reason = watch.reason();
+      const std::string reason = watch.reason(false);
       throw FatalError("--site=gps: no three-dimensional fix from " + source.where() + " within " +
                        std::to_string(limit.count() / 1000) + " s" + (reason.empty() ? "" : ": " + reason));
     }

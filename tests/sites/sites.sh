@@ -73,8 +73,9 @@ if [ $RC -eq 0 ] && [ "$(value site)" = Tokyo ] && grep -q "^kov: $WORK/jp.obs:2
   ok "bad and short lines named by file:line, the good one serves"; else bad "bad lines ($RC [$OUT] [$ERR])"; fi
 for args in -fnothere.obs "--file=$WORK/none.obs"; do
   run "$args" --once
-  if [ $RC -eq 1 ] && [ -z "$OUT" ] && [ "$(wc -l <<<"$ERR")" -eq 1 ] && grep -qi "none.obs: \|nothere.obs: " <<<"$ERR"; then
-    ok "$args --once: one line names the file"; else bad "$args --once ($RC [$ERR])"; fi
+  if [ $RC -eq 1 ] && [ -z "$OUT" ] && [ "$(wc -l <<<"$ERR")" -eq 1 ] && grep -qi "none.obs: \|nothere.obs: " <<<"$ERR" &&
+    grep -q "the built-in default site does not stand in" <<<"$ERR"; then
+    ok "$args --once: one line names the file and says that no other site stands in"; else bad "$args --once ($RC [$ERR])"; fi
 done
 
 # Names as people type them; a missing file told first.
