@@ -22,6 +22,8 @@ run_packages+=(libcfitsio-dev libjpeg62-turbo-dev libv4l-dev libindi-dev astrome
 # bench/table_rate.sh.
 test_packages=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev faketime tmux xterm xvfb x11-apps
                x11-utils xdotool netpbm chromium python3 python3-erfa libcpp-httplib-dev)
+# The function-size check of src/ runs clang-tidy.
+test_packages+=(clang-tidy)
 # The GPS test feeds gpsd (gpsd) from a recorded log (gpsfake, in gpsd-clients).
 test_packages+=(gpsd gpsd-clients)
 # The browser view shows its address as a QR code (libqrencode); the tests read the code
