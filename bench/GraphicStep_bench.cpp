@@ -1,12 +1,12 @@
 // The marker's share of a graphic cycle step: put back the old square, copy the new
 // one, draw the circle; and the same with the page selection and the view of a step.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 
-#include "control/Program.h"
+#include <benchmark/benchmark.h>
+
 #include "machine/Console.h"
 #include "reticle/ReticleDrawing.h"
+#include "control/Program.h"
 #include "support/ScriptedPlatform.h"
 
 namespace {
@@ -24,7 +24,7 @@ struct MarkerScene {
     settings.starSize = 5;
     finder.markerRadius = 165;
     finder.finderAngle = 90;
-    kov::drawReticle(console, 0, geometry, scheme);
+    kov::drawReticle(console, false, geometry, scheme);
   }
   void turn() {
     finder.finderAngle += 0.01f;
@@ -61,7 +61,7 @@ BENCHMARK(StarMarkerStepOnAlternatePages);
 void ReticleBothPages(benchmark::State& state) {
   MarkerScene s;
   for (auto _ : state) {
-    kov::drawReticle(s.console, 0, s.geometry, s.scheme);
+    kov::drawReticle(s.console, false, s.geometry, s.scheme);
     benchmark::DoNotOptimize(s.console.graphics().pages[0][0]);
   }
 }

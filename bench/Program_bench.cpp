@@ -1,12 +1,12 @@
 // Whole-program figures on the scripted platform: start-up to the first panel with a
 // 300-site file, and one numbers-only cycle step.
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <string>
 
-#include "control/Program.h"
+#include <benchmark/benchmark.h>
+
 #include "records/ProgramEnd.h"
+#include "control/Program.h"
 #include "support/ScriptedPlatform.h"
 
 namespace {
@@ -50,7 +50,7 @@ void NumbersOnlyCycleStep(benchmark::State& state) {
     kov::startUp(*program, sp.platform, "-n", options);
   } catch (...) {
   }
-  if (program->options.precise != options.precise) state.SkipWithError("the model asked for is not in force");
+  if (program->setUp.options.precise != options.precise) state.SkipWithError("the model asked for is not in force");
   kov::dailyComputation(*program, sp.platform);
   sp.frontEnd.refreshLimit = 1L << 60;
   sp.frontEnd.secondsPerRefresh = 0.01;

@@ -1,12 +1,12 @@
 // The read-out: one instant's values (the daily computation and a cycle step) named and
 // printed, as --table does for every line.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 
+#include <benchmark/benchmark.h>
+
+#include "records/Calendar.h"
 #include "control/ReadOut.h"
 #include "support/ScriptedPlatform.h"
-#include "records/Calendar.h"
 
 namespace {
 

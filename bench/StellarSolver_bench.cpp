@@ -3,13 +3,13 @@
 // library, the same index files). Built only where libstellarsolver-dev is installed; the
 // counter "offArcsec" is the rms distance, over a grid of the frame's pixels, between its
 // solution and solve-field's.
-#include <benchmark/benchmark.h>
-#include <fitsio.h>
-#include <stellarsolver.h>
-
 #include <QCoreApplication>
 #include <cmath>
 #include <cstdint>
+
+#include <benchmark/benchmark.h>
+#include <fitsio.h>
+#include <stellarsolver.h>
 
 #include "align/Wcs.h"
 #include "host/solver/AstrometrySolver.h"

@@ -1,10 +1,10 @@
 // One terminal frame: the bytes that bring the terminal up to date after a cycle step,
 // timed on their own (the step itself runs outside the measured time).
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "control/Program.h"
 #include "host/terminal/TerminalRenderer.h"

@@ -1,16 +1,15 @@
 // One change of the browser view: the screen composed again where it changed, compared
 // with the last frame, and the changed rectangles encoded as PNG in one server-sent event
 // (once for every viewer); and the whole picture that a new viewer gets.
-#include <benchmark/benchmark.h>
-
-#include <httplib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include "host/web/FrameFeed.h"
 #include "host/web/WebFrontEnds.h"

@@ -1,9 +1,9 @@
 // One frame of the window: the 640 x 400 picture composed from the display page and the
 // text plane of the running graphic display.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "machine/Composition.h"
 #include "support/ScriptedPlatform.h"

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
+#include "hardcopy/PrintPreview.h"
 #include "control/ConfigFile.h"
 #include "control/LanguageOption.h"
 #include "control/LongOptions.h"
 #include "control/Program.h"
-#include "hardcopy/PrintPreview.h"
 #include "control/ReadOut.h"
-#include "records/ProgramEnd.h"
-#include "machine/ShiftJis.h"
 #include "host/posix/PosixClock.h"
 #include "host/posix/PosixEnvironment.h"
 #include "host/posix/PosixFileSystem.h"

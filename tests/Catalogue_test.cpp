@@ -1,9 +1,8 @@
-#include "lang/Catalogue.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "lang/Catalogue.h"
 #include "machine/ShiftJis.h"
 
 namespace kov {
@@ -11,7 +10,7 @@ namespace {
 
 // The cells a text takes on the screen: one a byte of its Shift-JIS form (a half-width
 // character is one byte, a full-width one two).
-std::size_t cells(std::string_view utf8) { return sj(utf8).size(); }
+std::size_t cells(std::string_view utf8) { return shiftJisBytes(utf8).size(); }
 
 TEST(Catalogue, JapaneseIsTheMsgidItself) {
   const Catalogue japanese = Catalogue::of(Language::japanese);
@@ -44,7 +43,8 @@ TEST(Catalogue, EnglishIsCompiledSortedAndNonEmpty) {
 TEST(Catalogue, EveryEnglishTextFitsTheCellsOfItsJapanese) {
   for (const CatalogueEntry& e : Catalogue::of(Language::english).entries()) {
     EXPECT_EQ(cells(e.text), cells(e.msgid)) << "msgid \"" << e.msgid << "\" msgstr \"" << e.text << "\"";
-    EXPECT_EQ(utf8FromSjis(sj(e.text)), e.text) << "a character without a screen form in \"" << e.text << "\"";
+    EXPECT_EQ(utf8FromSjis(shiftJisBytes(e.text)), e.text)
+        << "a character without a screen form in \"" << e.text << "\"";
     EXPECT_EQ(std::string(e.text).find_first_of("\n\t\r"), std::string::npos) << e.text;
   }
 }

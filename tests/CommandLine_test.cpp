@@ -1,14 +1,13 @@
-#include "control/CommandLine.h"
-
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "machine/Console.h"
+#include <gtest/gtest.h>
+
 #include "records/ProgramEnd.h"
+#include "machine/Console.h"
 #include "machine/ShiftJis.h"
+#include "control/CommandLine.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {
@@ -30,7 +29,7 @@ Parsed parse(const std::string& argumentsUtf8) {
   Parsed out;
   Console console;
   try {
-    parseCommandLine(prepareCommandText(sj(argumentsUtf8)), out.settings, console);
+    parseCommandLine(prepareCommandText(shiftJisBytes(argumentsUtf8)), out.settings, console);
   } catch (const ProgramEnd& end) {
     out.ended = true;
     out.status = end.status;
@@ -41,7 +40,7 @@ Parsed parse(const std::string& argumentsUtf8) {
 
 struct Case {
   const char* line;
-  std::int16_t d, n, r, t;
+  bool d, n, r, t;
   float starSize;
   const char* dataFile;
   std::string message;  // first line written, empty for none
@@ -158,11 +157,11 @@ TEST(CommandLine, PreparedTextIsTrimmedInFrontCutAndUpperCased) {
 
 TEST(CommandLine, SecondByteOfADoubleByteCharacterIsNotUpperCased) {
   // ヂ is 0x83 0x61 in Shift-JIS: its second byte is the code of "a".
-  const std::string name = sj("ヂ");
+  const std::string name = shiftJisBytes("ヂ");
   ASSERT_EQ(name, "\x83\x61");
   EXPECT_EQ(prepareCommandText("-f" + name + "a.obs"), "-F\x83\x61" "A.OBS");
   // A half-width katakana is one byte: the letter after it is upper-cased.
-  EXPECT_EQ(prepareCommandText(sj("ｱb")), sj("ｱB"));
+  EXPECT_EQ(prepareCommandText(shiftJisBytes("ｱb")), shiftJisBytes("ｱB"));
   const Parsed p = parse("-fヂa.obs");
   EXPECT_EQ(p.settings.dataFile, "\x83\x61" "A.OBS");
 }
@@ -206,14 +205,14 @@ TEST(CommandLine, MessagesOfTheWholeProgramStayInTheTranscript) {
   {
     ScriptedPlatform sp;
     EXPECT_EQ(runScripted(sp, "-n -s5x"), 2);
-    EXPECT_EQ(sp.console.transcript(), std::vector<std::string>{sj(kStarSizeError)});
+    EXPECT_EQ(sp.console.transcript(), std::vector<std::string>{shiftJisBytes(kStarSizeError)});
     EXPECT_FALSE(sp.console.screenOpen());  // ended before the screen was set up
   }
   {
     ScriptedPlatform sp;
     EXPECT_EQ(runScripted(sp, "-h"), 0);
     ASSERT_EQ(sp.console.transcript().size(), 11u);
-    EXPECT_EQ(sp.console.transcript().front(), sj(kUsageTitle));
+    EXPECT_EQ(sp.console.transcript().front(), shiftJisBytes(kUsageTitle));
   }
   {
     // A wrong option stops the reading only: start-up goes on with what was read.

@@ -1,7 +1,3 @@
-#include "machine/Composition.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,10 +5,13 @@
 #include <iterator>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "records/ColourScheme.h"
-#include "display/ScreenSetUp.h"
+#include "machine/Composition.h"
 #include "machine/ShiftJis.h"
 #include "machine/Tint.h"
+#include "display/ScreenSetUp.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {
@@ -37,7 +36,7 @@ struct Screen {
   void write(int row, int column, int colour, const char* utf8) {
     console->setCursor(row, column);
     console->setTextColour(colour);
-    console->writeText(sj(utf8));
+    console->writeText(shiftJisBytes(utf8));
   }
   Rgb pixel(int x, int y, bool blinkOn = true) {
     composeScreen(*console, blinkOn, rgb);
@@ -303,11 +302,11 @@ TEST(Tint, TheMarkerStaysTheBrightestThingOnTheNightScreen) {
   for (int colour = 1; colour <= 7; ++colour) {
     console->setCursor(colour, 52);
     console->setTextColour(colour);
-    console->writeText(sj("準ユリウス日 61394"));
+    console->writeText(shiftJisBytes("準ユリウス日 61394"));
   }
   console->setCursor(12, 20);
   console->setTextColour(scheme.labelColour);
-  console->writeText(sj("2015"));
+  console->writeText(shiftJisBytes("2015"));
 
   std::vector<std::uint8_t> rgb;
   composeScreen(*console, true, rgb, Tint::night);

@@ -1,16 +1,16 @@
 // kov.conf written by the program: every other line and comment kept, the option's last
 // line given the new value, the file replaced whole (never left half-written or with a
 // value the reader refuses), a link followed, the permissions kept.
-#include "control/ConfigFileWriter.h"
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include "control/ConfigFileWriter.h"
 
 namespace kov {
 namespace {

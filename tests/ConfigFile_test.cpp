@@ -1,12 +1,11 @@
-#include "control/ConfigFile.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "control/ConfigFile.h"
 #include "control/LongOptions.h"
 #include "support/ScriptedPlatform.h"
 

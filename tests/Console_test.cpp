@@ -9,7 +9,7 @@ namespace {
 TEST(Console, FullWidthTextTakesTwoCellsWithItsJisCode) {
   ScriptedPlatform sp;
   sp.console.setCursor(10, 31);
-  sp.console.writeText(sj("コ┏"));
+  sp.console.writeText(shiftJisBytes("コ┏"));
   const TextCell left = sp.console.readTextCell(10, 31), right = sp.console.readTextCell(10, 32);
   EXPECT_TRUE(left.fullWidth());
   EXPECT_FALSE(left.rightHalf());

@@ -1,9 +1,8 @@
-#include "sites/CoordinateSite.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
+#include "sites/CoordinateSite.h"
 #include "sites/GpsSite.h"
 #include "sites/SiteTakeOver.h"
 
@@ -54,7 +53,7 @@ TEST(CoordinateSite, TheFormsPeopleWriteGiveThePositionAsTyped) {
     EXPECT_TRUE(r->zoneName.empty());
     // The computations take the position as typed, signed as the site's letters say.
     const ActiveSite site = takeOverSite(*r, Settings{});
-    EXPECT_EQ(site.southern == 1 ? -site.latitude : site.latitude, static_cast<float>(c.lat)) << c.text;
+    EXPECT_EQ(site.southern ? -site.latitude : site.latitude, static_cast<float>(c.lat)) << c.text;
     EXPECT_EQ(site.longitude, static_cast<float>(c.lon)) << c.text;
   }
 }

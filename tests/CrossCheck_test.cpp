@@ -2,14 +2,14 @@
 // the time scales, the star position and the refraction look-up, written out again here
 // step by step and formatted through a template writer of its own. The whole program is
 // run on the scripted platform for each case and its screen is compared digit for digit.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "machine/Keyboard.h"
 #include "support/ScriptedPlatform.h"

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "astro/TimeScales.h"
 #include "fixtures/control/ProgramRun.h"
@@ -16,7 +16,7 @@ constexpr long kStepsPerDay = 86400 / 30;
 TEST(Cycles, DayChangeFollowsTheUtDateOfTheLatestDailyComputation) {
   ScriptedPlatform sp;
   Program p;
-  p.site.utOffsetMinutes = kJst;
+  p.values.site.utOffsetMinutes = kJst;
   sp.clock.setZone(kJst, 2016, 12, 20, 8, 59, 59);  // 23:59:59 UT on the 19th
   dailyComputation(p, sp.platform);
   EXPECT_FALSE(checkDayChange(p, sp.platform));
@@ -51,7 +51,7 @@ TEST(Cycles, OneDailyComputationPerUtDayOverTwoSimulatedDays) {
       EXPECT_EQ(d.second, 0);
       EXPECT_EQ(d.utDay, r.dailyRuns[0].utDay + static_cast<std::int64_t>(i));
     }
-    EXPECT_EQ(r.program->time.mjd, mjdOfDate(2017, 1, 1));  // the MJD of the UT date
+    EXPECT_EQ(r.program->values.time.mjd, mjdOfDate(2017, 1, 1));  // the MJD of the UT date
   }
 }
 
@@ -169,7 +169,7 @@ TEST(Cycles, OtherKeysAndReleasesAreIgnored) {
     };
     r.sp.frontEnd.refreshLimit = 5;
     EXPECT_EQ(r.run(), -1);
-    EXPECT_EQ(r.program->keyCode, k.pressed ? k.code : (k.code | scan::release));
+    EXPECT_EQ(r.program->screen.keyCode, k.pressed ? k.code : (k.code | scan::release));
   }
 }
 
@@ -194,8 +194,8 @@ TEST(Cycles, EachStepReadsTheClockOnce) {
     SCOPED_TRACE(numbersOnly);
     ScriptedPlatform sp;
     Program p;
-    p.settings.numbersOnly = numbersOnly ? 1 : 0;
-    p.site.utOffsetMinutes = kJst;
+    p.setUp.settings.numbersOnly = numbersOnly;
+    p.values.site.utOffsetMinutes = kJst;
     sp.clock.setZone(kJst, 2016, 12, 20, 8, 59, 59, 99);  // 23:59:59.99 UT
     dailyComputation(p, sp.platform);
     const int before = sp.clock.reads();
@@ -207,8 +207,8 @@ TEST(Cycles, EachStepReadsTheClockOnce) {
 TEST(Cycles, TheNumbersOnlyDateTurnsAtTheSitesMidnightAndTheMjdAtUtMidnight) {
   ScriptedPlatform sp;
   Program p;
-  p.settings.numbersOnly = 1;
-  p.site.utOffsetMinutes = kJst;
+  p.setUp.settings.numbersOnly = true;
+  p.values.site.utOffsetMinutes = kJst;
   sp.clock.setZone(kJst, 2016, 12, 20, 23, 59, 59);
   dailyComputation(p, sp.platform);
   EXPECT_EQ(textAt(sp.console, 6, 56, 14), "2016 / 12 / 20");
@@ -217,7 +217,7 @@ TEST(Cycles, TheNumbersOnlyDateTurnsAtTheSitesMidnightAndTheMjdAtUtMidnight) {
   EXPECT_TRUE(numbersOnlyCycleStep(p, sp.platform));
   EXPECT_EQ(textAt(sp.console, 6, 56, 14), "2016 / 12 / 21");
   EXPECT_EQ(textAt(sp.console, 16, 20, 6), mjd);
-  EXPECT_EQ(p.time.mjd, mjdOfDate(2016, 12, 20));
+  EXPECT_EQ(p.values.time.mjd, mjdOfDate(2016, 12, 20));
 }
 
 TEST(Cycles, HardcopyKeyPrintsDuringTheCycleAndTheCycleGoesOn) {

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -10,8 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/Files.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "machine/ShiftJis.h"
+#include "platform/Files.h"
 #include "host/posix/PosixFileSystem.h"
 
 namespace kov {
@@ -177,7 +177,7 @@ TEST_F(PosixFiles, TheSpellingAsWrittenWinsAndOtherwiseTheChoiceIsStable) {
 TEST_F(PosixFiles, ShiftJisNamesFindTheirUtf8SpellingAndKeepTheirSecondBytes) {
   // 表 is 0x95 0x5C in Shift-JIS: its second byte is the backslash.
   write(root / "表" / "Kansoku.obs", "x");
-  auto f = files.open(dos(sj("表\\KANSOKU.OBS")));
+  auto f = files.open(dos(shiftJisBytes("表\\KANSOKU.OBS")));
   ASSERT_TRUE(f);
   EXPECT_EQ(f->readLine(), "x");
   // A KOV folder spelt in UTF-8 (あ ends in a byte that opens a Shift-JIS pair).

@@ -2,11 +2,6 @@
 // against an independent computation: a direct ERFA reduction of the catalogue place
 // (eraAtco13) under --precise, and the 1992 model's own hour angle at the instant it names
 // for the transit.
-#include <erfa.h>
-#include <erfam.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -14,10 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+
+#include "records/Calendar.h"
+#include "machine/ShiftJis.h"
 #include "astro/PreciseModel.h"
 #include "control/ReadOut.h"
-#include "machine/ShiftJis.h"
-#include "records/Calendar.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -1,9 +1,8 @@
-#include "astro/FinderDial.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
+#include "astro/FinderDial.h"
 #include "astro/Transit.h"
 
 namespace kov {

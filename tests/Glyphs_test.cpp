@@ -1,16 +1,15 @@
-#include "machine/Glyphs.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "machine/Glyphs.h"
 #include "machine/ShiftJis.h"
 
 namespace kov {
 namespace {
 
 std::uint16_t jisOf(const char* utf8) {
-  const std::string s = sj(utf8);
+  const std::string s = shiftJisBytes(utf8);
   return jisFromSjis(static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[0]) << 8 | static_cast<std::uint8_t>(s[1])));
 }
 

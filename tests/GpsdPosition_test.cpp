@@ -1,23 +1,22 @@
 // The receiver through gpsd's client library, against a small gpsd of the test's own on a
 // loopback port: fixes out of range, reports that are never a fix, a connection reset, a
 // port where nothing listens.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "records/ProgramEnd.h"
 #include "machine/Keyboard.h"
 #include "platform/Position.h"
-#include "records/ProgramEnd.h"
 #include "sites/GpsSite.h"
 #include "support/ScriptedPlatform.h"
 

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <set>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "machine/Console.h"
 #include "support/ScriptedPlatform.h"

@@ -1,16 +1,15 @@
-#include "hardcopy/Hardcopy.h"
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <chrono>
 #include <string>
 
-#include "fixtures/hardcopy/ScreenPicture.h"
+#include <gtest/gtest.h>
+
 #include "machine/Glyphs.h"
 #include "machine/Keyboard.h"
 #include "machine/ShiftJis.h"
+#include "hardcopy/Hardcopy.h"
 #include "host/posix/PosixPrinter.h"
+#include "fixtures/hardcopy/ScreenPicture.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {
@@ -89,7 +88,7 @@ TEST_F(PrintFixture, CellsPrintTheirPatternsReverseInverted) {
 
 TEST_F(PrintFixture, FullWidthCharacterPrintsRightHalfFirst) {
   console.setCursor(25, 1);
-  console.writeText(sj("漢"));
+  console.writeText(shiftJisBytes("漢"));
   const auto lines = print();
   const CharacterPattern kan = readCharacterPattern(0x3441);  // 漢
   ASSERT_EQ(kan.widthBytes, 2);
@@ -146,10 +145,10 @@ TEST_F(PrintFixture, HalfSizePacksNeighbouringDots) {
 
 TEST_F(PrintFixture, EveryLineMatchesTheScreenDotByDot) {
   console.setCursor(1, 1);
-  console.writeText(sj("Polaris 北極星 ﾎﾟﾗﾘｽ"));
+  console.writeText(shiftJisBytes("Polaris 北極星 ﾎﾟﾗﾘｽ"));
   console.setTextColour(4 + 8);
   console.setCursor(12, 70);
-  console.writeText(sj("逆 rev"));
+  console.writeText(shiftJisBytes("逆 rev"));
   console.gfxCircle(320, 200, 150, 13);
   console.gfxLine(0, 0, 639, 399, 3);
   console.gfxLine(0, 399, 639, 0, 6);
@@ -195,21 +194,21 @@ struct DeskFixture : ::testing::Test {
     console.setTextColour(2);
     console.writeText("ABC");
     console.setTextColour(4 + 8);
-    console.writeText(sj("漢字"));
+    console.writeText(shiftJisBytes("漢字"));
     console.setTextColour(6 + 16);
-    console.writeText(sj("xyzﾟ"));
+    console.writeText(shiftJisBytes("xyzﾟ"));
     console.setCursor(25, 40);
-    console.writeText(sj("全"));  // its right half is written over: a left half alone
+    console.writeText(shiftJisBytes("全"));  // its right half is written over: a left half alone
     console.setTextColour(1);
     console.writeText("#");
     console.setCursor(25, 50);
     console.setTextColour(3);
-    console.writeText(sj("角"));
+    console.writeText(shiftJisBytes("角"));
     console.setCursor(25, 50);  // its left half is written over: a right half alone
     console.writeText("*");
     console.setCursor(25, 79);
     console.setTextColour(5);
-    console.writeText(sj("端"));
+    console.writeText(shiftJisBytes("端"));
     for (int c = 0; c < kTextColumns; ++c) before[static_cast<std::size_t>(c)] = console.text().cells[24][c];
     console.setTextColour(5 + 16);
     console.setCursor(3, 7);

@@ -1,18 +1,18 @@
 // The screens in English, compared with golden screens (tests/golden/en-*.txt, 25 rows of
 // 80 cells as UTF-8), and the Japanese screens unchanged for every locale that means Japanese.
 // KOV_UPDATE_GOLDEN=1 writes the golden files from the screens instead (look at the diff).
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "control/LongOptions.h"
-#include "display/ScreenSetUp.h"
+#include <gtest/gtest.h>
+
 #include "lang/Catalogue.h"
 #include "machine/Keyboard.h"
+#include "display/ScreenSetUp.h"
+#include "control/LongOptions.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

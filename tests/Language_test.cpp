@@ -1,10 +1,9 @@
-#include "lang/Language.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "lang/Language.h"
 #include "control/LongOptions.h"
 
 namespace kov {

@@ -1,13 +1,13 @@
-#include "control/LongOptions.h"
-
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "control/LongOptions.h"
 
 namespace kov {
 namespace {

@@ -1,13 +1,13 @@
 // Days of cycling: what the screen shows after each day change, and what the run keeps.
-#include <gtest/gtest.h>
-#include <malloc.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include "fixtures/control/ProgramRun.h"
 
@@ -162,7 +162,7 @@ TEST_P(LongRun, AfterEachDayChangeTheScreenIsThatOfAFreshStartAndNothingGrows) {
     };
     r.dailyRuns.reserve(8);
     EXPECT_EQ(r.run(commandLine), -1);
-    ASSERT_EQ(r.program->site.utOffsetMinutes, site.utOffset * 60);
+    ASSERT_EQ(r.program->values.site.utOffsetMinutes, site.utOffset * 60);
     ASSERT_EQ(done, changes.size());
 
     for (const DayChange& change : changes) {

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "machine/ShiftJis.h"
 #include "astro/StarPosition.h"
 #include "display/Panels.h"
 #include "display/ScreenSetUp.h"
-#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {
@@ -21,7 +21,7 @@ class ExpectedScreen {
     for (auto& row : colour_) row.assign(kTextColumns, '.');
   }
   void place(int row, int column, std::string_view utf8, int colour) {
-    const std::string sjis = sj(utf8);
+    const std::string sjis = shiftJisBytes(utf8);
     int c = column - 1;
     for (std::size_t i = 0; i < sjis.size(); ++c) {
       const auto b = static_cast<std::uint8_t>(sjis[i]);
@@ -73,7 +73,7 @@ struct Records {
 Records sample() {
   Records r;
   for (int n = 1; n <= 20; ++n) r.colours.entry[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(n);
-  r.site.name = sj("東京都三鷹市");
+  r.site.name = shiftJisBytes("東京都三鷹市");
   r.site.lonLetter = "E";
   r.site.lonDeg = 139, r.site.lonMin = 32, r.site.lonSec = 28;
   r.site.latLetter = "N";
@@ -145,8 +145,8 @@ TEST(Panels, NumbersOnlyPanelWithLocalTimeShowsTheUtOffset) {
 TEST(Panels, NumbersOnlyPanelWithFixedJstAndRefraction) {
   ScriptedPlatform sp;
   Records r = sample();
-  r.settings.fixedJst = 1;
-  r.settings.refraction = 1;
+  r.settings.fixedJst = true;
+  r.settings.refraction = true;
   writeNumbersOnlyPanel(sp.console, r.inputs());
   ExpectedScreen e = numbersOnlyCommon(r, 2, 3, 7);
   e.place(6, 40, "日付 ( JST )", 2);
@@ -229,8 +229,8 @@ TEST(Panels, GraphicPanelNamesTheHemispheresAndItsNotices) {
 TEST(Panels, ThePreciseModelIsNamedBelowTheRefractionNoticeOnTheNumbersOnlyPanel) {
   ScriptedPlatform numbers;
   Records r = sample();
-  r.settings.fixedJst = 1;
-  r.settings.refraction = 1;
+  r.settings.fixedJst = true;
+  r.settings.refraction = true;
   r.precise = true;
   writeNumbersOnlyPanel(numbers.console, r.inputs());
   ExpectedScreen e = numbersOnlyCommon(r, 2, 3, 7);
@@ -245,7 +245,7 @@ TEST(Panels, ThePreciseModelIsNamedBelowTheRefractionNoticeOnTheNumbersOnlyPanel
 TEST(Panels, GraphicPanelCutsTheNameAt30BytesAndNeverHalfACharacter) {
   ScriptedPlatform sp;
   Records r = sample();
-  r.site.name = sj("A") + sj("一二三四五六七八九十一二三四五六七八九十");  // 41 bytes
+  r.site.name = shiftJisBytes("A") + shiftJisBytes("一二三四五六七八九十一二三四五六七八九十");  // 41 bytes
   writeGraphicPanel(sp.console, r.inputs());
   EXPECT_EQ(textAt(sp.console, 1, 47, 30), "A一二三四五六七八九十一二三四 ");
 }
@@ -306,7 +306,7 @@ TEST(Panels, MonochromePanelsAreAllWhite) {
     Records r = sample();
     setUpMonochromeScreen(sp.console, r.scheme, r.colours);
     sp.console.clearScreen();
-    r.settings.refraction = 1;
+    r.settings.refraction = true;
     if (numbersOnly) {
       writeNumbersOnlyPanel(sp.console, r.inputs());
       writeNumbersOnlyValues(sp.console, r.inputs());

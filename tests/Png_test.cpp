@@ -1,10 +1,10 @@
-#include "machine/Png.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <string>
-#include <vector>
+#include "machine/Png.h"
 
 namespace kov {
 namespace {

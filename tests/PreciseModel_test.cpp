@@ -1,19 +1,19 @@
 // The rigorous model against ERFA's one-call reduction from the catalogue (eraAtco13),
 // with the catalogue values written out here once more.
-#include <erfa.h>
-#include <erfam.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+
+#include "records/Calendar.h"
+#include "records/ProgramEnd.h"
 #include "astro/PreciseModel.h"
 #include "astro/StarModel.h"
 #include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
-#include "records/Calendar.h"
-#include "records/ProgramEnd.h"
 
 namespace kov {
 namespace {
@@ -71,7 +71,7 @@ ActiveSite siteOf(const SiteCase& c) {
   ActiveSite s;
   s.longitude = c.lonDeg;
   s.latitude = std::fabs(c.latDeg);
-  s.southern = c.latDeg < 0 ? 1 : 0;
+  s.southern = c.latDeg < 0;
   s.elevation = c.elevation;
   return s;
 }

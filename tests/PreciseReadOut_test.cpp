@@ -1,16 +1,16 @@
 // kov --precise --once --json --at=... against ERFA's one-call reduction from the
 // catalogue, as a user would check the read-out.
-#include <erfa.h>
-#include <erfam.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+
+#include "machine/ShiftJis.h"
 #include "astro/PreciseModel.h"
 #include "control/ReadOut.h"
-#include "machine/ShiftJis.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -1,18 +1,17 @@
-#include "hardcopy/PrintPreview.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <string>
 
-#include "fixtures/hardcopy/ScreenPicture.h"
-#include "hardcopy/Hardcopy.h"
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "machine/ShiftJis.h"
+#include "hardcopy/Hardcopy.h"
+#include "hardcopy/PrintPreview.h"
+#include "fixtures/hardcopy/ScreenPicture.h"
 
 namespace kov::test {
 namespace {
@@ -25,10 +24,10 @@ struct PreviewFixture : ::testing::Test {
   void SetUp() override {
     console.clearScreen();
     console.setCursor(2, 3);
-    console.writeText(sj("北極星 Polaris ﾎﾟﾗﾘｽ"));
+    console.writeText(shiftJisBytes("北極星 Polaris ﾎﾟﾗﾘｽ"));
     console.setTextColour(7 + 8);
     console.setCursor(25, 75);
-    console.writeText(sj("逆rev"));
+    console.writeText(shiftJisBytes("逆rev"));
     console.gfxCircle(320, 200, 120, 13);
     console.gfxLine(0, 0, 639, 399, 1);
     console.gfxLine(0, 399, 639, 0, 2);  // not in plane 0: never printed

@@ -1,3 +1,12 @@
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+#include <string>
+#include <thread>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -5,20 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
-#include <future>
-#include <thread>
-
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <string>
-
-#include "fixtures/hardcopy/ScreenPicture.h"
 #include "hardcopy/Hardcopy.h"
 #include "hardcopy/PrintPreview.h"
 #include "host/posix/PosixPrinter.h"
+#include "fixtures/hardcopy/ScreenPicture.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

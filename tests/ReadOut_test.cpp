@@ -1,7 +1,3 @@
-#include "control/ReadOut.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -9,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
+#include "control/ReadOut.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -1,21 +1,18 @@
-#include "sites/RefractionTable.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "records/ProgramEnd.h"
+#include "sites/RefractionTable.h"
 #include "host/posix/PosixFileSystem.h"
 #include "support/ScriptedPlatform.h"
 

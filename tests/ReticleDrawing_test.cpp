@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <set>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "machine/Console.h"
 #include "reticle/ReticleDrawing.h"
@@ -25,7 +25,7 @@ struct Scene {
   FinderState finder;
   MarkerSlots slots;
 
-  explicit Scene(std::int16_t southern, const ColourScheme& s = kColour, float starSize = 5) : scheme(s) {
+  explicit Scene(bool southern, const ColourScheme& s = kColour, float starSize = 5) : scheme(s) {
     site.southern = southern;
     settings.starSize = starSize;
     drawReticle(console, southern, geometry, scheme);
@@ -56,7 +56,7 @@ Pixels difference(const GfxPage& a, const GfxPage& b) {
 int at(const GfxPage& page, int x, int y) { return page[static_cast<std::size_t>(y) * kGfxWidth + x]; }
 
 TEST(ReticleDrawing, BothPagesCarryTheSameReticleInsideTheViewport) {
-  for (std::int16_t southern : {0, 1}) {
+  for (bool southern : {false, true}) {
     Scene s(southern);
     EXPECT_EQ(s.console.graphics().drawingPage, 1);
     EXPECT_EQ(s.console.graphics().displayPage, 0);
@@ -121,7 +121,7 @@ TEST(ReticleLabels, StandAtTheirCellsForEachHemisphereAndLeaveColourSeven) {
   };
   const Where north[] = {{"0", 3, 26}, {"6", 13, 5}, {"12", 23, 24}, {"18", 13, 46}, {"1985", 12, 46}, {"2015", 12, 31}};
   const Where south[] = {{"0", 4, 26}, {"6", 13, 44}, {"12", 22, 24}, {"18", 14, 7}, {"1985", 12, 10}, {"2015", 12, 1}};
-  for (std::int16_t southern : {0, 1}) {
+  for (bool southern : {false, true}) {
     Console console;
     console.setTextColour(2);
     drawReticleLabels(console, southern, kColour);
@@ -158,7 +158,7 @@ TEST(StarMarker, LandsWhereTheFinderAngleAndRadiusPutIt) {
 
 TEST(StarMarker, RefractionLowersTheMarkerByTheUnitsOfTheHemisphere) {
   struct Case {
-    std::int16_t southern;
+    bool southern;
     float angle, radius, shift;
   };
   const Case cases[] = {{0, 0, 180, 7.5f}, {1, 0, 230, 7.36f}, {1, 180, 245, 7.36f}};
@@ -224,7 +224,7 @@ TEST(StarMarker, FirstPassOnAPagePutsNothingBackAndLaterPassesEraseTheOldMarker)
 }
 
 TEST(StarMarker, AnHourOfCyclingLeavesEachPageAFreshReticleAndOneMarker) {
-  for (std::int16_t southern : {0, 1}) {
+  for (bool southern : {false, true}) {
     Scene s(southern, kColour, 5);
     const float radius = southern ? 236.0f : 165.0f;
     // Two passes a second for an hour, the star turning a hundred times faster than it

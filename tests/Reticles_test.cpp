@@ -2,24 +2,23 @@
 // --reticle=original, the new reticles' stars where ERFA puts them (mirrored and turned as
 // a calibrated finder shows them), a marker that stands out, the dial's values on the
 // panels and in the read-outs, and the notice of a star below the horizon.
-#include <erfa.h>
-#include <erfam.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
 
-#include "astro/GuideStars.h"
-#include "astro/PreciseModel.h"
-#include "control/LongOptions.h"
-#include "control/ReadOut.h"
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+
 #include "machine/Console.h"
 #include "machine/ShiftJis.h"
+#include "astro/GuideStars.h"
+#include "astro/PreciseModel.h"
 #include "reticle/FinderMarks.h"
 #include "reticle/ReticleKinds.h"
+#include "control/LongOptions.h"
+#include "control/ReadOut.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {
@@ -189,7 +188,7 @@ TEST(Reticles, StarNamesStandBesideTheirOwnDots) {
     SCOPED_TRACE(testing::Message() << (c.site ? "south" : "north") << " rot " << c.rotation << " mirror " << c.mirror);
     for (const auto& [name, dot] : dots) {
       // The cells that carry the name, over the reticle's 50 columns.
-      const auto width = static_cast<int>(sj(name).size());
+      const auto width = static_cast<int>(shiftJisBytes(name).size());
       int found = 0;
       double nx = 0, ny = 0;
       for (int row = 1; row <= 25; ++row)

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "display/ScreenSetUp.h"
+#include <gtest/gtest.h>
+
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
+#include "display/ScreenSetUp.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {

@@ -1,6 +1,6 @@
-#include "control/ServeOption.h"
-
 #include <gtest/gtest.h>
+
+#include "control/ServeOption.h"
 
 namespace kov {
 namespace {

@@ -1,13 +1,12 @@
-#include "sites/SiteLoader.h"
-
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "machine/ShiftJis.h"
+#include "sites/SiteLoader.h"
 #include "host/posix/PosixFileSystem.h"
 #include "support/ScriptedPlatform.h"
 
@@ -86,10 +85,10 @@ TEST(ParseSiteLine, FreeAndFixedColumnLines) {
 
 TEST(ParseSiteLine, NamesAreCutAtThirtyBytesEvenInsideACharacter) {
   SiteRecord r;
-  ASSERT_TRUE(parseSiteLine(sj("xあいうえおかきくけこさしすせそ,1E,2N"), r));
-  EXPECT_EQ(r.name, sj("xあいうえおかきくけこさしすせ") + "\x82");
-  ASSERT_TRUE(parseSiteLine(sj("あいうえおかきくけこさしすせそ,1E,2N"), r));
-  EXPECT_EQ(r.name, sj("あいうえおかきくけこさしすせそ"));
+  ASSERT_TRUE(parseSiteLine(shiftJisBytes("xあいうえおかきくけこさしすせそ,1E,2N"), r));
+  EXPECT_EQ(r.name, shiftJisBytes("xあいうえおかきくけこさしすせ") + "\x82");
+  ASSERT_TRUE(parseSiteLine(shiftJisBytes("あいうえおかきくけこさしすせそ,1E,2N"), r));
+  EXPECT_EQ(r.name, shiftJisBytes("あいうえおかきくけこさしすせそ"));
 }
 
 TEST(ParseSiteLine, UtOffsetsInHoursOrHoursAndMinutes) {
@@ -133,7 +132,7 @@ TEST(UseDefaultSite, TakesTheBuiltInLine) {
   table->sites[3].name = "left over";
   useDefaultSite(*table);
   const SiteRecord& d = table->sites[0];
-  EXPECT_EQ(d.name, sj("福島の裏磐梯の浄土平の東端です"));
+  EXPECT_EQ(d.name, shiftJisBytes("福島の裏磐梯の浄土平の東端です"));
   EXPECT_EQ(d.name.size(), 30u);
   EXPECT_EQ(summary(d), "E 140 15 28 N 37 43 12 1580 9");
   EXPECT_EQ(table->count, 0);
@@ -211,7 +210,7 @@ class LoadSites : public ::testing::Test {
   void expectDefault() {
     EXPECT_EQ(table->usingDefault, 1.0f);
     EXPECT_EQ(table->count, 0);
-    EXPECT_EQ(table->sites[0].name, sj("福島の裏磐梯の浄土平の東端です"));
+    EXPECT_EQ(table->sites[0].name, shiftJisBytes("福島の裏磐梯の浄土平の東端です"));
     for (std::size_t i = 1; i < table->sites.size(); ++i) ASSERT_EQ(table->sites[i].name, "") << i;
   }
   ScriptedPlatform sp;
@@ -534,7 +533,7 @@ class ExampleData : public ::testing::Test {
   }
   const SiteRecord* find(const std::string& nameUtf8) const {
     for (int i = 1; i <= table->count; ++i)
-      if (table->sites[static_cast<std::size_t>(i)].name.rfind(sj(nameUtf8), 0) == 0)
+      if (table->sites[static_cast<std::size_t>(i)].name.rfind(shiftJisBytes(nameUtf8), 0) == 0)
         return &table->sites[static_cast<std::size_t>(i)];
     return nullptr;
   }

@@ -1,14 +1,13 @@
-#include "sites/SiteSelection.h"
-
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <memory>
 #include <string>
 
-#include "machine/Keyboard.h"
+#include <gtest/gtest.h>
+
 #include "records/ProgramEnd.h"
+#include "machine/Keyboard.h"
 #include "machine/ShiftJis.h"
+#include "sites/SiteSelection.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {
@@ -105,7 +104,7 @@ TEST(MovePage, TheKeysOfTheList) {
 
 TEST_F(Selection, TheScreenWithItsTextsAndColours) {
   auto table = tableOf(25);
-  table->sites[1] = SiteRecord{sj("福島の裏磐梯の浄土平の東端です"), "E", 140, 15, 28, 0, "N", 37, 43, 12, 0, 1580, 9};
+  table->sites[1] = SiteRecord{shiftJisBytes("福島の裏磐梯の浄土平の東端です"), "E", 140, 15, 28, 0, "N", 37, 43, 12, 0, 1580, 9};
   ASSERT_EQ(run(*table, {}), std::nullopt);
   EXPECT_EQ(table->selected, 1);
 
@@ -126,7 +125,7 @@ TEST_F(Selection, TheScreenWithItsTextsAndColours) {
   };
   for (const Text& t : texts) {
     const std::string want = t.text;
-    const int cells = static_cast<int>(sj(want).size());
+    const int cells = static_cast<int>(shiftJisBytes(want).size());
     EXPECT_EQ(at(t.row, t.column, cells), want) << t.row << "," << t.column;
     EXPECT_EQ(colourAt(t.row, t.column), t.colour) << t.text;
     EXPECT_EQ(colourAt(t.row, t.column + cells - 1), t.colour) << t.text;

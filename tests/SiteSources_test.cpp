@@ -1,21 +1,21 @@
 // The site sources and zones as the program meets them: a coordinate site under a zone
 // name across the change of clocks, on the screen and in the read-out; names typed as
 // people type them; site files with lines that break the rules, zone names and UTF-8.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "records/ProgramEnd.h"
+#include "machine/Keyboard.h"
+#include "machine/ShiftJis.h"
+#include "sites/GpsSite.h"
+#include "sites/SiteLoader.h"
 #include "control/ReadOut.h"
 #include "control/SiteOption.h"
 #include "fixtures/control/ProgramRun.h"
-#include "machine/ShiftJis.h"
-#include "records/ProgramEnd.h"
-#include "machine/Keyboard.h"
-#include "sites/GpsSite.h"
-#include "sites/SiteLoader.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {
@@ -112,10 +112,10 @@ TEST(ZoneNames, TheScreenRedrawsThePanelWithTheNewOffsetWhenTheClocksChange) {
   r.sp.frontEnd.clock = &r.sp.clock;
   r.sp.frontEnd.secondsPerRefresh = 1;
   r.sp.frontEnd.refreshLimit = 6;
-  r.program->options = greenwich("Europe/London");
+  r.program->setUp.options = greenwich("Europe/London");
   LongOptions o = greenwich("Europe/London");
   try {
-    startUp(*r.program, r.sp.platform, sj("-n"), o);
+    startUp(*r.program, r.sp.platform, shiftJisBytes("-n"), o);
     runCycles(*r.program, r.sp.platform);
   } catch (const ScriptStop&) {
   }
@@ -123,7 +123,7 @@ TEST(ZoneNames, TheScreenRedrawsThePanelWithTheNewOffsetWhenTheClocksChange) {
   EXPECT_EQ(r.dailyRuns[0].utOffsetMinutes, 0);
   EXPECT_EQ(r.dailyRuns[1].utOffsetMinutes, 60);
   EXPECT_EQ(r.dailyRuns[1].hour, 2);
-  EXPECT_EQ(r.program->site.utOffsetMinutes, 60);
+  EXPECT_EQ(r.program->values.site.utOffsetMinutes, 60);
   EXPECT_EQ(textAt(r.sp.console, 12, 22, 6), "＋１  ");
 }
 
@@ -189,12 +189,12 @@ TEST_F(FileSites, ZoneNamesInPlaceOfTheOffsetAndNamesInUtf8) {
   EXPECT_EQ(table->sites[2].name, "Zurich");
   EXPECT_EQ(table->sites[3].name, "Sao_Paulo");
   EXPECT_EQ(table->sites[4].name, "Krakow");
-  EXPECT_EQ(table->sites[5].name, sj("東京"));
+  EXPECT_EQ(table->sites[5].name, shiftJisBytes("東京"));
   EXPECT_EQ(table->sites[5].utf8Name, "東京");
   EXPECT_EQ(table->sites[4].utOffsetMinutes, 60);
   // A Shift-JIS file reads as before.
-  load(sj("東京,139.7E,35.68N,40,+09.00") + "\r\n");
-  EXPECT_EQ(table->sites[1].name, sj("東京"));
+  load(shiftJisBytes("東京,139.7E,35.68N,40,+09.00") + "\r\n");
+  EXPECT_EQ(table->sites[1].name, shiftJisBytes("東京"));
   EXPECT_EQ(table->sites[1].utf8Name, "");
 }
 

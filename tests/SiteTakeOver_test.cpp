@@ -1,6 +1,6 @@
-#include "sites/SiteTakeOver.h"
-
 #include <gtest/gtest.h>
+
+#include "sites/SiteTakeOver.h"
 
 namespace kov {
 namespace {
@@ -16,12 +16,12 @@ TEST(TakeOverSite, SignsLettersAndFixedJst) {
   ActiveSite s = takeOverSite(r, settings);
   EXPECT_FLOAT_EQ(s.longitude, -(155 + 30 / 60.0f + 36 / 3600.0f));
   EXPECT_FLOAT_EQ(s.latitude, 19 + 49 / 60.0f + 12 / 3600.0f);
-  EXPECT_EQ(s.southern, 1);
+  EXPECT_TRUE(s.southern);
   EXPECT_EQ(s.utOffsetMinutes, -10 * 60);
   EXPECT_EQ(s.elevation, 4200);
   EXPECT_EQ(s.latLetter, "s");
 
-  settings.fixedJst = 1;
+  settings.fixedJst = true;
   s = takeOverSite(r, settings);
   EXPECT_EQ(s.utOffsetMinutes, 9 * 60);
   EXPECT_LT(s.longitude, -155.0f);  // still the site's own longitude
@@ -29,11 +29,11 @@ TEST(TakeOverSite, SignsLettersAndFixedJst) {
   r.lonLetter = "E", r.latLetter = "N";
   s = takeOverSite(r, settings);
   EXPECT_GT(s.longitude, 155.0f);
-  EXPECT_EQ(s.southern, 0);
+  EXPECT_FALSE(s.southern);
   r.lonLetter = "X", r.latLetter = "Z";  // letters are not validated: east and north
   s = takeOverSite(r, settings);
   EXPECT_GT(s.longitude, 155.0f);
-  EXPECT_EQ(s.southern, 0);
+  EXPECT_FALSE(s.southern);
 }
 
 }  // namespace

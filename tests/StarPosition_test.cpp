@@ -1,8 +1,8 @@
-#include "astro/StarPosition.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "astro/StarPosition.h"
 
 namespace kov {
 namespace {
@@ -35,7 +35,7 @@ TEST(SplitSexagesimal, ValuesBeyondTheIntegerRangeSaturate) {
 
 FinderState dailyStar(int southern, float mjd) {
   ActiveSite site;
-  site.southern = static_cast<std::int16_t>(southern);
+  site.southern = southern != 0;
   TimeState time;
   time.mjd = mjd;
   FinderState f;
@@ -77,7 +77,7 @@ struct Finder {
 
 Finder finderAt(int southern, float latitude, float raOfDate, float localSiderealDeg, float p, float refraction = 0) {
   ActiveSite site;
-  site.southern = static_cast<std::int16_t>(southern);
+  site.southern = southern != 0;
   site.latitude = latitude;
   Finder r;
   r.finder.raOfDate = raOfDate;

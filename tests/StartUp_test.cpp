@@ -43,13 +43,13 @@ TEST(StartUp, ScreenSetUpFallsBackToMonochromeFromItsFirstStep) {
     EXPECT_EQ(display.opens, 1);
     const Program& p = *r.program;
     if (c.colour) {
-      EXPECT_EQ(p.colours[2], 2);
-      EXPECT_EQ(p.scheme.colourMode, 3);
+      EXPECT_EQ(p.screen.colours[2], 2);
+      EXPECT_EQ(p.screen.scheme.colourMode, 3);
       EXPECT_EQ(r.sp.console.graphics().colourMode, 3);
     } else {
-      EXPECT_EQ(p.colours[2], 7);
-      EXPECT_EQ(p.colours[11], 15);
-      EXPECT_EQ(p.scheme.colourMode, 0);
+      EXPECT_EQ(p.screen.colours[2], 7);
+      EXPECT_EQ(p.screen.colours[11], 15);
+      EXPECT_EQ(p.screen.scheme.colourMode, 0);
       EXPECT_EQ(r.sp.console.graphics().colourMode, 0);
     }
     EXPECT_EQ(r.dailyRuns.size(), 1u);
@@ -66,9 +66,9 @@ TEST(StartUp, OnlyTheDefaultSiteSkipsTheSelectionScreen) {
   r.sp.frontEnd.refreshLimit = 1;
   EXPECT_EQ(r.run(), -1);
   const Program& p = *r.program;
-  EXPECT_EQ(p.sites.usingDefault, 1);
-  EXPECT_EQ(p.sites.selected, 0);
-  EXPECT_EQ(p.site.name, p.sites.sites[0].name);
+  EXPECT_EQ(p.setUp.sites.usingDefault, 1);
+  EXPECT_EQ(p.setUp.sites.selected, 0);
+  EXPECT_EQ(p.values.site.name, p.setUp.sites.sites[0].name);
   // No key was read before the cycle: there was no selection screen waiting for one.
   EXPECT_EQ(dailyRunsAtFirstKeyRead, 1u);
 }
@@ -88,8 +88,9 @@ TEST(StartUp, SeveralSitesShowTheSelectionScreenFirst) {
     r.sp.frontEnd.refreshLimit = 20;
     EXPECT_EQ(r.run(), -1);
     EXPECT_EQ(dailyRunsAtFirstKeyRead, 0u);
-    EXPECT_EQ(r.program->sites.usingDefault, 0);
-    EXPECT_EQ(r.program->site.name, r.program->sites.sites.at(static_cast<std::size_t>(r.program->sites.selected)).name);
+    EXPECT_EQ(r.program->setUp.sites.usingDefault, 0);
+    EXPECT_EQ(r.program->values.site.name,
+              r.program->setUp.sites.sites.at(static_cast<std::size_t>(r.program->setUp.sites.selected)).name);
     EXPECT_EQ(r.dailyRuns.size(), 1u);
   }
   {
@@ -110,8 +111,8 @@ TEST(StartUp, ReticleGeometryIsBuiltAlsoForNumbersOnly) {
   r.sp.clock.setZone(kJst, 2016, 6, 1, 12, 0, 0);
   r.sp.frontEnd.refreshLimit = 1;
   EXPECT_EQ(r.run("-n"), -1);
-  EXPECT_GT(r.program->geometry.bandOuterRadius, 0.0f);
-  EXPECT_EQ(r.program->finder.poleRefraction, 0.0f);
+  EXPECT_GT(r.program->screen.geometry.bandOuterRadius, 0.0f);
+  EXPECT_EQ(r.program->values.finder.poleRefraction, 0.0f);
 }
 
 TEST(StartUp, HardcopyKeyDoesNothingBeforeTheFirstDailyComputation) {

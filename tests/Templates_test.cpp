@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <vector>
 
-#include "display/Templates.h"
+#include <gtest/gtest.h>
+
 #include "machine/ShiftJis.h"
+#include "display/Templates.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::test {
@@ -20,8 +20,8 @@ struct Case {
 std::string formatted(const Case& c) {
   std::vector<FormatItem> items = c.items;
   for (FormatItem& item : items)
-    if (item.isText) item.text = sj(item.text);
-  return utf8FromSjis(formatTemplate(sj(c.tmpl), items));
+    if (item.isText) item.text = shiftJisBytes(item.text);
+  return utf8FromSjis(formatTemplate(shiftJisBytes(c.tmpl), items));
 }
 
 TEST(Templates, EveryTemplateOfTheScreensWritesItsFieldsToTheCharacter) {
@@ -60,12 +60,12 @@ TEST(Templates, EveryTemplateOfTheScreensWritesItsFieldsToTheCharacter) {
 }
 
 TEST(Templates, NoFieldOrNoItemNeverLoops) {
-  EXPECT_EQ(utf8FromSjis(formatTemplate(sj("abc"), std::vector<FormatItem>{1, 2})), "abc");
-  EXPECT_EQ(formatTemplate(sj("###"), std::vector<FormatItem>{}), "");
+  EXPECT_EQ(utf8FromSjis(formatTemplate(shiftJisBytes("abc"), std::vector<FormatItem>{1, 2})), "abc");
+  EXPECT_EQ(formatTemplate(shiftJisBytes("###"), std::vector<FormatItem>{}), "");
 }
 
 TEST(Templates, DegreeSignIsTheHalfWidthByte) {
-  const std::string out = formatTemplate(sj(" ###ﾟ ##"), std::vector<FormatItem>{35, 40});
+  const std::string out = formatTemplate(shiftJisBytes(" ###ﾟ ##"), std::vector<FormatItem>{35, 40});
   EXPECT_EQ(out, std::string("  35\xDF 40"));
 }
 
@@ -92,7 +92,7 @@ TEST(Templates, FullWidthConversion) {
   EXPECT_EQ(toFullWidth(" 0"), std::string("\x81\x40\x82\x4F"));
   EXPECT_EQ(utf8FromSjis(toFullWidth("0123456789")), "０１２３４５６７８９");
   EXPECT_EQ(utf8FromSjis(toFullWidth("Az(.)")), "Ａｚ（．）");
-  EXPECT_EQ(utf8FromSjis(toFullWidth(sj("時差+1ｱ"))), "時差＋１ア");
+  EXPECT_EQ(utf8FromSjis(toFullWidth(shiftJisBytes("時差+1ｱ"))), "時差＋１ア");
 }
 
 TEST(Templates, IntegerTextAndTrimLeft) {

@@ -1,9 +1,9 @@
-#include "astro/TimeScales.h"
+#include <chrono>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cmath>
+#include "astro/TimeScales.h"
 
 namespace kov {
 namespace {

@@ -1,15 +1,14 @@
-#include "control/ZoneClock.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "records/Calendar.h"
+#include "control/ZoneClock.h"
 #include "host/posix/PosixClock.h"
 #include "support/ScriptedPlatform.h"
-#include "records/Calendar.h"
 
 namespace kov::test {
 namespace {

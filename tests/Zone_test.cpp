@@ -1,9 +1,8 @@
-#include "platform/Zone.h"
-
 #include <gtest/gtest.h>
 
-#include "control/ZoneClock.h"
 #include "records/Calendar.h"
+#include "platform/Zone.h"
+#include "control/ZoneClock.h"
 
 namespace kov::test {
 namespace {

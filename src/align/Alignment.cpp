@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "align/QualityGate.h"
 #include "align/KnobTurns.h"
+#include "align/QualityGate.h"
 
 namespace kov::align {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "align/Horizon.h"
 #include "records/PlateSolution.h"
+#include "align/Horizon.h"
 
 namespace kov::align {
 

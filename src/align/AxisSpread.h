@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "records/PlateSolution.h"
 #include "align/Horizon.h"
 #include "align/Wcs.h"
-#include "records/PlateSolution.h"
 
 namespace kov::align {
 

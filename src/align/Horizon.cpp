@@ -1,8 +1,8 @@
 #include "align/Horizon.h"
 
-#include <erfam.h>
-
 #include <cmath>
+
+#include <erfam.h>
 
 #include "astro/PreciseModel.h"
 

@@ -6,9 +6,9 @@
 //
 // Observed places are unit vectors of the site's horizon: x towards north, y towards
 // east, z to the zenith.
-#include <erfa.h>
-
 #include <optional>
+
+#include <erfa.h>
 
 #include "align/Wcs.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "records/PlateSolution.h"
 #include "align/AxisFit.h"
 #include "align/Horizon.h"
-#include "records/PlateSolution.h"
 
 namespace kov::align {
 

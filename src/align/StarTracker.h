@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "align/Wcs.h"
 #include "records/FrameImage.h"
+#include "align/Wcs.h"
 
 namespace kov::align {
 

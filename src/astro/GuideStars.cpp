@@ -1,9 +1,9 @@
 #include "astro/GuideStars.h"
 
+#include <cmath>
+
 #include <erfa.h>
 #include <erfam.h>
-
-#include <cmath>
 
 #include "records/Calendar.h"
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "astro/PreciseModel.h"  // CatalogueStar
 #include "records/UtcInstant.h"
+#include "astro/PreciseModel.h"  // CatalogueStar
 
 namespace kov {
 

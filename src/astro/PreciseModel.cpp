@@ -8,19 +8,19 @@
 // angle of the instant) and takes the place to the site's horizon.
 #include "astro/PreciseModel.h"
 
-#include <erfa.h>
-#include <erfam.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include <erfa.h>
+#include <erfam.h>
+
+#include "records/ProgramEnd.h"
 #include "astro/Reduce.h"
 #include "astro/StarModel.h"
 #include "astro/StarPosition.h"
-#include "records/ProgramEnd.h"
 
 namespace kov {
 
@@ -147,7 +147,7 @@ class PreciseModel final : public StarModel {
 
   void step(const ActiveSite& site, const UtcInstant& now, float unitsPerArcmin, TimeState& time,
             FinderState& finder) override {
-    const bool southern = site.southern == 1;
+    const bool southern = site.southern;
     const double wholeSecond = std::floor(now.seconds);
     const SiteKey key{site.longitude, site.latitude, site.elevation, southern};
     if (!reduced_ || now.mjd != reducedMjd_ || wholeSecond != reducedSecond_ || !(key == reducedSite_))
@@ -202,7 +202,7 @@ class PreciseModel final : public StarModel {
   // The slow part: catalogue place to the CIRS place of the instant, with the star-
   // independent parameters of the site and the refraction constants.
   void reduceToCirs(const ActiveSite& site, const UtcInstant& now) {
-    const bool southern = site.southern == 1;
+    const bool southern = site.southern;
     const CatalogueStar& star = kCatalogueStars[southern ? 1 : 0];
     const double elong = static_cast<double>(site.longitude) * ERFA_DD2R;
     const double phi = static_cast<double>(site.latitude) * ERFA_DD2R * (southern ? -1.0 : 1.0);

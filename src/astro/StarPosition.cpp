@@ -35,7 +35,7 @@ Sexagesimal splitSexagesimal(float x) {
 }
 
 void computeDailyStar(const ActiveSite& site, const TimeState& time, FinderState& finder) {
-  const ReferenceStar& star = kReferenceStars[site.southern == 1 ? 1 : 0];
+  const ReferenceStar& star = kReferenceStars[site.southern ? 1 : 0];
   const float ra0 = star.raAtEpoch * degToRad;
   const float dec0 = star.decAtEpoch * degToRad;
   const float annualRa = std::sin(ra0) * std::tan(dec0) * kRaPolar + kRaGeneral;
@@ -109,7 +109,7 @@ void splitFinderValues(FinderState& finder) {
 }  // namespace
 
 void computeFinderPlace(const ActiveSite& site, float unitsPerArcmin, const TimeState& time, FinderState& finder) {
-  const bool southern = site.southern == 1;
+  const bool southern = site.southern;
   placeInFinder(southern, unitsPerArcmin, time.localSiderealDeg, finder);
   if (site.latitude > kNearPoleLatitude)
     sphericalPlace(southern, site.latitude, time.localSiderealDeg, finder);

@@ -4,8 +4,8 @@
 
 #include "records/ActiveSite.h"
 #include "records/FinderState.h"
-#include "astro/Reduce.h"
 #include "records/TimeState.h"
+#include "astro/Reduce.h"
 
 namespace kov {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "astro/Reduce.h"
 #include "records/Calendar.h"
+#include "astro/Reduce.h"
 
 namespace kov {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "records/ActiveSite.h"
 #include "align/Alignment.h"
 #include "align/KnobTurns.h"
 #include "control/LongOptions.h"
-#include "records/ActiveSite.h"
 
 namespace kov {
 

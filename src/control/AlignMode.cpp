@@ -1,33 +1,33 @@
 #include "control/AlignMode.h"
-#include "control/ScreenKeyOffers.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include "records/Calendar.h"
+#include "machine/Keyboard.h"
+#include "machine/ShiftJis.h"
 #include "align/AlignSession.h"
 #include "align/AxisSpread.h"
 #include "align/Wcs.h"
 #include "display/AlignPanel.h"
-#include "machine/Keyboard.h"
-#include "control/Program.h"
-#include "control/ZoneClock.h"
+#include "control/ConfigFile.h"
 #include "control/FastSolving.h"
 #include "control/JsonText.h"
-#include "control/MountTurns.h"
-#include "control/ConfigFile.h"
 #include "control/KnobsOnScreen.h"
-#include "machine/ShiftJis.h"
-#include "records/Calendar.h"
+#include "control/MountTurns.h"
+#include "control/Program.h"
+#include "control/ScreenKeyOffers.h"
+#include "control/ZoneClock.h"
 
 namespace kov {
 
@@ -207,7 +207,7 @@ std::vector<std::string> takeFrameFiles(std::vector<std::string>& args) {
 }
 
 align::AlignSite alignSiteOf(const ActiveSite& site) {
-  return {site.longitude, site.southern == 1 ? -site.latitude : site.latitude, static_cast<double>(site.elevation)};
+  return {site.longitude, site.southern ? -site.latitude : site.latitude, static_cast<double>(site.elevation)};
 }
 
 align::AlignSite alignSiteOf(const ActiveSite& site, const LongOptions& options) {
@@ -226,7 +226,7 @@ SolveHints solveHintsFor(const ActiveSite& site, const AlignOptions& options) {
   // The camera may look anywhere: the first frame is searched for over the whole sky.
   hints.hasPosition = false;
   hints.raDeg = 0;
-  hints.decDeg = site.southern == 1 ? -90 : 90;
+  hints.decDeg = site.southern ? -90 : 90;
   hints.radiusDeg = 180;
   hints.cpuLimitSeconds = options.solveSeconds;
   return hints;
@@ -277,7 +277,7 @@ std::string alignmentJson(const ActiveSite& site, const align::Alignment& a, con
     out += ", \"azimuthErrorArcmin\": " + num(a.error.azimuthArcmin, 4);
     out += ", \"totalErrorArcmin\": " + num(a.error.totalArcmin, 4);
     out += ", \"altitude\": " + jsonString(altitudeWords(a, extras));
-    out += ", \"azimuth\": " + jsonString(azimuthWords(a, site.southern == 1, extras));
+    out += ", \"azimuth\": " + jsonString(azimuthWords(a, site.southern, extras));
     out += ", \"raTurnDeg\": " + num(a.largestTurnDeg, 2);
     out += ", \"residualArcsec\": " + num(a.residualArcsec, 2);
     out += ", \"uncertaintyArcmin\": " + num(a.uncertaintyArcmin, 4);
@@ -329,7 +329,7 @@ std::string alignmentLines(const ActiveSite& site, const align::Alignment& a, co
   out += "azimuthErrorArcmin: " + num(a.error.azimuthArcmin, 2) + "\n";
   out += "totalErrorArcmin: " + num(a.error.totalArcmin, 2) + "\n";
   out += "altitude: " + altitudeWords(a, extras) + "\n";
-  out += "azimuth: " + azimuthWords(a, site.southern == 1, extras) + "\n";
+  out += "azimuth: " + azimuthWords(a, site.southern, extras) + "\n";
   out += "raTurnDeg: " + num(a.largestTurnDeg, 1) + "\n";
   for (const std::string& w : a.warnings) out += "warning: " + w + "\n";
   for (const ExtraValue& v : extraValues(a, extras)) out += v.name + ": " + v.text + "\n";
@@ -350,6 +350,41 @@ void turnBackAtTheEnd(MountTurns& turns, AlignReadOut& result) {
   result.status = 1;
 }
 
+// A file that cannot be read is reported like a frame that did not solve.
+AlignFrameReport unreadFrame(const std::string& why) {
+  AlignFrameReport r;
+  r.frame.name = why.substr(0, why.find(": "));
+  r.frame.reason = why.substr(why.find(": ") == std::string::npos ? 0 : why.find(": ") + 2);
+  r.timeSource = "none";
+  return r;
+}
+
+// Where the frame's instant came from; --at puts its own instant in its place.
+std::string takeInstant(FrameImage& frame, const LongOptions& options, const ActiveSite& site) {
+  if (options.at) {
+    frame.unixSeconds = static_cast<double>(universalSeconds(*options.at, site.utOffsetMinutes));
+    return "--at";
+  }
+  return !options.align.camera.empty() ? "camera" : frame.timeFromHeader ? "DATE-OBS" : "file time";
+}
+
+// The axis from the solved frames, and the read-out with what it says on standard error.
+void reportAlignment(AlignReadOut& result, const ActiveSite& site, const LongOptions& options,
+                     const std::vector<AlignFrameReport>& reports, const std::vector<SolvedFrame>& solved,
+                     const std::string& mountWhy) {
+  const align::AlignSite alignSite = alignSiteOf(site, options);
+  align::Alignment a = align::measureAlignment(alignSite, solved, true);
+  if (!mountWhy.empty() && !a.measured) a.reason = mountWhy;
+  AlignExtras extras = alignExtrasOf(site, options);
+  extras.spreadArcsec = align::pairSpreadArcsec(alignSite, solved);
+  result.values = options.json ? alignmentJson(site, a, reports, extras) : alignmentLines(site, a, reports, extras);
+  if (!a.measured) result.status = 1;
+  if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
+  for (const std::string& w : a.warnings) result.messages.push_back("warning: " + w);
+  for (const AlignFrameReport& r : reports)
+    if (!r.frame.solved) result.messages.push_back(r.frame.name + ": not solved: " + r.frame.reason);
+}
+
 }  // namespace
 
 AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, const LongOptions& options,
@@ -358,12 +393,12 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
   Program& p = *program;
   startUp(p, platform, commandTail, options);
   AlignReadOut result;
-  for (const std::string& line : p.commandLineMessages) result.messages.push_back(utf8FromSjis(line));
+  for (const std::string& line : p.setUp.commandLineMessages) result.messages.push_back(utf8FromSjis(line));
   if (options.align.scale() == 0)
     result.messages.push_back(
         "no --camera-scale (or --focal-length and --pixel-size) given: the solver searches every scale, slowly");
 
-  const SolveHints firstHints = solveHintsFor(p.site, options.align);
+  const SolveHints firstHints = solveHintsFor(p.values.site, options.align);
   SolveHints hints = firstHints;
   std::vector<AlignFrameReport> reports;
   std::vector<SolvedFrame> solved;
@@ -378,19 +413,10 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
     auto frame = source.next(why);
     if (!frame) {
       if (why.empty()) break;
-      // A file that cannot be read is reported like a frame that did not solve.
-      AlignFrameReport r;
-      r.frame.name = why.substr(0, why.find(": "));
-      r.frame.reason = why.substr(why.find(": ") == std::string::npos ? 0 : why.find(": ") + 2);
-      r.timeSource = "none";
-      reports.push_back(r);
+      reports.push_back(unreadFrame(why));
       continue;
     }
-    std::string timeSource = !options.align.camera.empty() ? "camera" : frame->timeFromHeader ? "DATE-OBS" : "file time";
-    if (options.at) {
-      frame->unixSeconds = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
-      timeSource = "--at";
-    }
+    const std::string timeSource = takeInstant(*frame, options, p.values.site);
     std::optional<MountPlace> pointing;
     if (mount) pointing = mount->place(mountWhy);
     SolvedFrame s = solver.solve(*frame, hints);
@@ -400,18 +426,8 @@ AlignReadOut runAlignReadOut(Platform& platform, std::string_view commandTail, c
     solved.push_back(s);
     if (turns && reports.size() == 1 && !turnAndWait(*turns, mountWhy)) break;
   }
-  const align::AlignSite alignSite = alignSiteOf(p.site, options);
-  align::Alignment a = align::measureAlignment(alignSite, solved, true);
-  if (!mountWhy.empty() && !a.measured) a.reason = mountWhy;
   if (turns) turnBackAtTheEnd(*turns, result);
-  AlignExtras extras = alignExtrasOf(p.site, options);
-  extras.spreadArcsec = align::pairSpreadArcsec(alignSite, solved);
-  result.values = options.json ? alignmentJson(p.site, a, reports, extras) : alignmentLines(p.site, a, reports, extras);
-  if (!a.measured) result.status = 1;
-  if (!a.measured) result.messages.push_back("no alignment measured: " + a.reason);
-  for (const std::string& w : a.warnings) result.messages.push_back("warning: " + w);
-  for (const AlignFrameReport& r : reports)
-    if (!r.frame.solved) result.messages.push_back(r.frame.name + ": not solved: " + r.frame.reason);
+  reportAlignment(result, p.values.site, options, reports, solved, mountWhy);
   return result;
 }
 
@@ -506,36 +522,36 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   startUp(p, platform, commandTail, options);
   Console& console = platform.console;
   const bool automatic = options.align.camera.empty();
-  align::AlignSession session(alignSiteOf(p.site, options), automatic);
-  const AlignExtras extras = alignExtrasOf(p.site, options);
+  align::AlignSession session(alignSiteOf(p.values.site, options), automatic);
+  const AlignExtras extras = alignExtrasOf(p.values.site, options);
   KnobsOnScreen knobs(extras, configFilePath(platform.environment));
   std::optional<double> at;
-  if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.site.utOffsetMinutes));
+  if (options.at) at = static_cast<double>(universalSeconds(*options.at, p.values.site.utOffsetMinutes));
   // Between the solver's solutions, the frames are followed by their stars.
   TrackingSolver tracking(solver);
-  FrameWorker worker(frames, tracking, solveHintsFor(p.site, options.align), at, automatic);
+  FrameWorker worker(frames, tracking, solveHintsFor(p.values.site, options.align), at, automatic);
   std::optional<MountTurns> turns;
   std::optional<MountSteps> mountSteps;
   if (mount) mountSteps.emplace(turns.emplace(*mount, options.align.raTurnDeg, kSlewLimitSeconds)).check();
 
   AlignView view;
-  view.siteName = p.site.name;
-  view.southern = p.site.southern == 1;
+  view.siteName = p.values.site.name;
+  view.southern = p.values.site.southern;
   view.automatic = automatic;
   bool changed = true;
   std::string endNote;
-  offerKeys(platform, alignScreenKeys(p.catalogue));
+  offerKeys(platform, alignScreenKeys(p.setUp.catalogue));
   for (;;) {
     bool ended = false;
     std::string why;
     if (addFrames(worker, session, mountSteps ? &*mountSteps : nullptr, knobs, ended, why)) changed = true;
     if (ended && endNote.empty()) {
-      endNote = why.empty() ? std::string(p.catalogue.tr("画像はこれで終わりです")) : why;
+      endNote = why.empty() ? std::string(p.setUp.catalogue.tr("画像はこれで終わりです")) : why;
       changed = true;
     }
     if (changed) {
-      showSession(view, session, knobs, mountSteps ? &*mountSteps : nullptr, p.catalogue, ended ? endNote : "");
-      drawAlignScreen(console, view, p.scheme, p.catalogue);
+      showSession(view, session, knobs, mountSteps ? &*mountSteps : nullptr, p.setUp.catalogue, ended ? endNote : "");
+      drawAlignScreen(console, view, p.screen.scheme, p.setUp.catalogue);
       changed = false;
     }
     // Shows the screen and waits a moment for a key.

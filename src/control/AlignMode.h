@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "records/ActiveSite.h"
+#include "platform/FrameSource.h"
+#include "platform/Mount.h"
+#include "platform/PlateSolver.h"
+#include "platform/Platform.h"
 #include "align/Alignment.h"
 #include "control/AlignExtras.h"
 #include "control/LongOptions.h"
-#include "platform/FrameSource.h"
-#include "platform/Mount.h"
-#include "platform/Platform.h"
-#include "platform/PlateSolver.h"
-#include "records/ActiveSite.h"
 
 namespace kov {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <system_error>
 
-#include "machine/Console.h"
 #include "records/ProgramEnd.h"
+#include "machine/Console.h"
 #include "machine/ShiftJis.h"
 
 namespace kov {
@@ -35,10 +35,10 @@ class CommandScanner {
       switchSeen = true;
       ++pos_;
       switch (at(pos_)) {
-        case 'D': settings_.monochrome = 1; pos_ += 2; break;
-        case 'N': settings_.numbersOnly = 1; pos_ += 2; break;
-        case 'R': settings_.refraction = 1; pos_ += 2; break;
-        case 'T': settings_.fixedJst = 1; pos_ += 2; break;
+        case 'D': settings_.monochrome = true; pos_ += 2; break;
+        case 'N': settings_.numbersOnly = true; pos_ += 2; break;
+        case 'R': settings_.refraction = true; pos_ += 2; break;
+        case 'T': settings_.fixedJst = true; pos_ += 2; break;
         case 'S': readStarSize(); break;
         case 'F': readFileName(); break;
         case 'H':
@@ -52,7 +52,7 @@ class CommandScanner {
   std::size_t length() const { return text_.size(); }
   char at(std::size_t pos) const { return pos >= 1 && pos <= length() ? text_[pos - 1] : '\0'; }
 
-  void wrongParameter() { console_.writeLine(sj(catalogue_.tr("パラメーターがちがいます．"))); }
+  void wrongParameter() { console_.writeLine(shiftJisBytes(catalogue_.tr("パラメーターがちがいます．"))); }
 
   // Entered with the position on the letter S; leaves it on the separator that ends the
   // number, so that an option written right after it (-s5-n) is still read.
@@ -76,7 +76,7 @@ class CommandScanner {
   }
 
   [[noreturn]] void starSizeError() {
-    console_.writeLine(sj(catalogue_.tr("-s のパラメータに誤りがあります.")));
+    console_.writeLine(shiftJisBytes(catalogue_.tr("-s のパラメータに誤りがあります.")));
     endWithStatus(2);
   }
 
@@ -99,7 +99,7 @@ class CommandScanner {
   }
 
   [[noreturn]] void fileNameError() {
-    console_.writeLine(sj(catalogue_.tr("-f のパラメータに誤りがあります.")));
+    console_.writeLine(shiftJisBytes(catalogue_.tr("-f のパラメータに誤りがあります.")));
     endWithStatus(2);
   }
 
@@ -179,7 +179,7 @@ void showUsage(Console& console, const Catalogue& catalogue) {
       textId("-s数値    北極星のサイズを設定する."),
       textId("-fﾌｧｲﾙ名  読み込むデータファイルを指定する."),
   };
-  for (const char* line : kLines) console.writeLine(sj(catalogue.tr(line)));
+  for (const char* line : kLines) console.writeLine(shiftJisBytes(catalogue.tr(line)));
   endWithStatus(0);
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "lang/Catalogue.h"
 #include "records/Settings.h"
+#include "lang/Catalogue.h"
 
 namespace kov {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
 #include <sys/stat.h>
 
 #include "sites/QuotedText.h"

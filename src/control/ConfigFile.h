@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "control/LongOptions.h"
 #include "platform/Environment.h"
+#include "control/LongOptions.h"
 
 namespace kov {
 

@@ -5,8 +5,8 @@
 // called again when they cannot be followed or every few frames.
 #include <memory>
 
-#include "align/StarTracker.h"
 #include "platform/PlateSolver.h"
+#include "align/StarTracker.h"
 
 namespace kov {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "astro/Transit.h"
 #include "records/Calendar.h"
+#include "astro/Transit.h"
 
 namespace kov {
 
@@ -14,23 +14,23 @@ std::int64_t zoneSecondsOf(const TimeState& t) {
          static_cast<std::int64_t>(t.clockSecond);
 }
 
-DialReading dialReadingOf(const Program& p, std::int64_t zoneSeconds) {
+DialReading dialReadingOf(const RunSetUp& setUp, const RunValues& values, std::int64_t zoneSeconds) {
   // The offset in force now is the site's (kept up to date with the zone's summer time);
   // a transit after a change of clocks is read with the offset of its own instant.
-  const std::int32_t offsetNow = p.site.utOffsetMinutes;
-  return readDial(p.finder.finderHourAngle, p.site.southern == 1, p.calibration,
-                  p.options.precise ? kPreciseHourAngleRate : kModel1992HourAngleRate, zoneSeconds, offsetNow,
-                  [&p, offsetNow](std::int64_t ut) { return p.clock.offsetAt(ut, offsetNow); });
+  const std::int32_t offsetNow = values.site.utOffsetMinutes;
+  return readDial(values.finder.finderHourAngle, values.site.southern, setUp.calibration,
+                  setUp.options.precise ? kPreciseHourAngleRate : kModel1992HourAngleRate, zoneSeconds, offsetNow,
+                  [&setUp, offsetNow](std::int64_t ut) { return setUp.clock.offsetAt(ut, offsetNow); });
 }
 
 bool dialFieldsShown(const Program& p) {
-  if (p.settings.numbersOnly == 1) return p.options.finderOptions();
-  return !p.reticle->original() || !p.calibration.identity();
+  if (p.setUp.settings.numbersOnly) return p.setUp.options.finderOptions();
+  return !p.screen.reticle->original() || !p.setUp.calibration.identity();
 }
 
-void appendDialFields(ReadOutRecord& record, const Program& p, std::int64_t zoneSeconds) {
-  if (!p.options.finderOptions()) return;
-  const DialReading d = dialReadingOf(p, zoneSeconds);
+void appendDialFields(ReadOutRecord& record, const RunSetUp& setUp, const RunValues& values, std::int64_t zoneSeconds) {
+  if (!setUp.options.finderOptions()) return;
+  const DialReading d = dialReadingOf(setUp, values, zoneSeconds);
   char clock[16];
   std::snprintf(clock, sizeof clock, "%d:%02d", d.clock.h, d.clock.mm);
   record.push_back({"clockPosition", std::string(clock), false});

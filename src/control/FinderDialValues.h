@@ -13,13 +13,13 @@ namespace kov {
 // the zone's calendar.
 std::int64_t zoneSecondsOf(const TimeState& time);
 // The clock position and the next transits at that zone time.
-DialReading dialReadingOf(const Program& program, std::int64_t zoneSeconds);
+DialReading dialReadingOf(const RunSetUp& setUp, const RunValues& values, std::int64_t zoneSeconds);
 // On the panels: with a new reticle or a calibrated finder on the graphic layout, with any
 // finder option on the numbers-only one.
 bool dialFieldsShown(const Program& program);
 // The read-out's fields (clockPosition, clockAngleDeg, nextUpperTransit,
 // minutesToUpperTransit, nextLowerTransit, minutesToLowerTransit), added when any finder
 // option is given.
-void appendDialFields(ReadOutRecord& record, const Program& program, std::int64_t zoneSeconds);
+void appendDialFields(ReadOutRecord& record, const RunSetUp& setUp, const RunValues& values, std::int64_t zoneSeconds);
 
 }  // namespace kov

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "lang/Catalogue.h"
 #include "align/AxisSpread.h"
 #include "align/KnobCalibration.h"
+#include "display/AlignPanel.h"
 #include "control/AlignMode.h"
 #include "control/ConfigFileWriter.h"
-#include "display/AlignPanel.h"
-#include "lang/Catalogue.h"
 
 namespace kov {
 

@@ -3,13 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <span>
 #include <cstdlib>
+#include <span>
 #include <tuple>
 
+#include "platform/Zone.h"
 #include "astro/StarModel.h"
 #include "control/ServeOption.h"
-#include "platform/Zone.h"
 
 // Where the example data is installed (set by the build).
 #ifndef KOV_INSTALLED_DATA_DIR

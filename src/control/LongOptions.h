@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "align/ImagingTarget.h"
 #include "lang/Language.h"
+#include "align/ImagingTarget.h"
 
 namespace kov {
 

@@ -9,54 +9,72 @@
 #include <vector>
 
 #include "records/ActiveSite.h"
-#include "records/FinderState.h"
-#include "astro/StarModel.h"
-#include "records/TimeState.h"
-#include "control/LongOptions.h"
-#include "records/Settings.h"
-#include "control/ZoneClock.h"
 #include "records/ColourScheme.h"
-#include "display/Templates.h"
-#include "display/DialFields.h"
-#include "hardcopy/Hardcopy.h"
+#include "records/FinderState.h"
+#include "records/Settings.h"
+#include "records/SiteRecord.h"
+#include "records/TimeState.h"
+#include "records/UtcInstant.h"
 #include "lang/Catalogue.h"
 #include "platform/Platform.h"
+#include "astro/FinderDial.h"
+#include "astro/StarModel.h"
+#include "reticle/Reticle.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
-#include "reticle/Reticle.h"
-#include "astro/FinderDial.h"
-#include "records/UtcInstant.h"
-#include "records/SiteRecord.h"
+#include "display/DialFields.h"
+#include "display/Templates.h"
+#include "hardcopy/Hardcopy.h"
+#include "control/LongOptions.h"
+#include "control/ZoneClock.h"
 
 namespace kov {
 
-struct Program {
+// What the run was started with: read from the command line, the environment and the
+// files before the first daily computation, and not changed afterwards (the clock is set
+// up when the site is taken over).
+struct RunSetUp {
   Settings settings;
   LongOptions options;  // the long options of the command line, read before the rest
   Catalogue catalogue;  // the texts of the screens in the language in force (--lang, locale)
   ZoneClock clock;      // set up when the site is taken over
   std::vector<std::string> commandLineMessages;  // what the option scanner wrote (Shift-JIS)
   SiteTable sites;
+  // The star-place model, chosen at start-up (--precise: the rigorous one).
+  std::unique_ptr<StarModel> model = makeModel1992();
+  // The calibration of the user's finder (--finder-rotation, --finder-mirror).
+  FinderCalibration calibration;
+};
+
+// What the run computes: the site in force and the values of the latest daily
+// computation and step.
+struct RunValues {
   ActiveSite site;
   TimeState time;
   FinderState finder;
-  // The star-place model, chosen at start-up (--precise: the rigorous one).
-  std::unique_ptr<StarModel> model = makeModel1992();
+  UtcInstant stepInstant;  // the instant of the latest computation
+};
+
+// What the screens hold between steps.
+struct ScreenState {
   ReticleGeometry geometry;
   ColourScheme scheme;
   TextColours colours;
   MarkerSlots markers;
   Templates templates;
-  // The finder's reticle, chosen at start-up (--reticle), the calibration of the user's
-  // finder (--finder-rotation, --finder-mirror), the instant of the latest computation and
-  // whether row 25 says that the star is below the horizon.
+  // The finder's reticle, chosen at start-up (--reticle), and whether row 25 says that the
+  // star is below the horizon.
   std::unique_ptr<Reticle> reticle = makeReticle(ReticleKind::original);
-  FinderCalibration calibration;
-  UtcInstant stepInstant;
   bool horizonNoticeShown = false;
   DialFieldTexts dialTexts;  // the clock-dial values on the screen
   std::int16_t keyCode = 0;  // the key code read by the latest poll
   HardcopyDesk hardcopy;     // CTRL+P's job and its message on row 25
+};
+
+struct Program {
+  RunSetUp setUp;
+  RunValues values;
+  ScreenState screen;
   // Told of every daily computation with the clock reading it used; empty in the
   // program itself, set by tests and tools that follow the day changes.
   std::function<void(const Program&, const ZoneTime&)> dailyComputationDone;
@@ -66,17 +84,17 @@ struct Program {
 void startUp(Program& program, Platform& platform, std::string_view commandTail, const LongOptions& options = {});
 // The values of the daily computation and of one cycle step from one clock reading: the
 // one place where the values that the panels and the read-out show are made.
-void computeDay(Program& program, const ZoneTime& now);
-void computeStep(Program& program, const ZoneTime& now);
+void computeDay(const RunSetUp& setUp, RunValues& values, const ZoneTime& now);
+void computeStep(const RunSetUp& setUp, const ReticleGeometry& geometry, RunValues& values, const ZoneTime& now);
 // The site's zone time now, as every computation reads it.
-ZoneTime readClock(const Program& program, Platform& platform);
+ZoneTime readClock(const RunSetUp& setUp, const ActiveSite& site, Platform& platform);
 // The daily computation: date-dependent values, static panel, reticle, trap key.
 void dailyComputation(Program& program, Platform& platform);
 // True when the UT date or the offset in force (summer time) differs from that of the
 // latest daily computation.
 bool checkDayChange(Program& program, Platform& platform);
 // The same for a clock reading already made.
-bool isNewUtDay(const Program& program, const ZoneTime& now);
+bool isNewUtDay(const RunValues& values, const ZoneTime& now);
 // Ends the program on ESC or Q.
 void pollKeys(Program& program, Platform& platform);
 [[noreturn]] void endProgram(Platform& platform);

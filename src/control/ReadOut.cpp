@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "records/Calendar.h"
+#include "machine/ShiftJis.h"
 #include "astro/StarPosition.h"
 #include "astro/TimeScales.h"
 #include "display/Panels.h"
 #include "control/FinderDialValues.h"
 #include "control/JsonText.h"
-#include "machine/ShiftJis.h"
-#include "records/Calendar.h"
 
 namespace kov {
 
@@ -169,14 +169,16 @@ void appendCsvField(std::string& out, const ReadOutValue& v, std::size_t field, 
 namespace {
 
 ZoneTime readingAt(const Program& p, std::int64_t zoneSeconds, int hundredths) {
-  const std::int64_t utSeconds = zoneSeconds - std::int64_t{p.site.utOffsetMinutes} * 60;
+  const std::int64_t utSeconds = zoneSeconds - std::int64_t{p.values.site.utOffsetMinutes} * 60;
   ZoneTime reading = zoneTimeOf(zoneSeconds, hundredths * 10'000'000, floorDiv(utSeconds, 86400));
-  reading.utOffsetMinutes = p.site.utOffsetMinutes;
+  reading.utOffsetMinutes = p.values.site.utOffsetMinutes;
   return reading;
 }
 
 // The site's name in UTF-8: made once a run, since the site does not change within one.
-std::string siteNameOf(const Program& p) { return p.site.utf8Name.empty() ? utf8FromSjis(p.site.name) : p.site.utf8Name; }
+std::string siteNameOf(const Program& p) {
+  return p.values.site.utf8Name.empty() ? utf8FromSjis(p.values.site.name) : p.values.site.utf8Name;
+}
 
 void fillRecord(ReadOutRecord& record, const Program& p, std::int64_t zoneSeconds, const std::string& siteName);
 
@@ -186,8 +188,8 @@ void nextInto(ReadOutRecord& record, Program& p, std::int64_t zoneSeconds, int h
               const std::string& siteName) {
   const ZoneTime reading = readingAt(p, zoneSeconds, hundredths);
   // No MJD text yet: the first instant of the run.
-  if (p.time.mjdText.empty() || isNewUtDay(p, reading)) computeDay(p, reading);
-  computeStep(p, reading);
+  if (p.values.time.mjdText.empty() || isNewUtDay(p.values, reading)) computeDay(p.setUp, p.values, reading);
+  computeStep(p.setUp, p.screen.geometry, p.values, reading);
   fillRecord(record, p, zoneSeconds, siteName);
 }
 
@@ -196,8 +198,8 @@ void nextInto(ReadOutRecord& record, Program& p, std::int64_t zoneSeconds, int h
 ReadOutRecord readOutAt(Program& p, std::int64_t zoneSeconds, int hundredths) {
   const ZoneTime reading = readingAt(p, zoneSeconds, hundredths);
   // The daily computation's values, then those of one cycle step: as the screen makes them.
-  computeDay(p, reading);
-  computeStep(p, reading);
+  computeDay(p.setUp, p.values, reading);
+  computeStep(p.setUp, p.screen.geometry, p.values, reading);
   ReadOutRecord record;
   fillRecord(record, p, zoneSeconds, siteNameOf(p));
   return record;
@@ -212,15 +214,15 @@ ReadOutRecord readOutNext(Program& p, std::int64_t zoneSeconds, int hundredths) 
 namespace {
 
 void fillRecord(ReadOutRecord& record, const Program& p, std::int64_t zoneSeconds, const std::string& siteName) {
-  const std::int32_t offset = p.site.utOffsetMinutes;
+  const std::int32_t offset = p.values.site.utOffsetMinutes;
   const std::int64_t utSeconds = zoneSeconds - std::int64_t{offset} * 60;
-  const TimeState& t = p.time;
-  const FinderState& f = p.finder;
+  const TimeState& t = p.values.time;
+  const FinderState& f = p.values.finder;
   RecordFiller r(record);
   r.text("site") = siteName;
-  r.number("longitude", p.site.longitude);
-  r.number("latitude", p.site.southern == 1 ? -p.site.latitude : p.site.latitude);
-  r.number("elevation", p.site.elevation);
+  r.number("longitude", p.values.site.longitude);
+  r.number("latitude", p.values.site.southern ? -p.values.site.latitude : p.values.site.latitude);
+  r.number("elevation", p.values.site.elevation);
   r.number("utOffsetMinutes", offset);
   isoTime(r.text("ut"), utSeconds, IsoZone::ut);
   isoTime(r.text("zoneTime"), zoneSeconds, IsoZone::offset, offset);
@@ -232,16 +234,16 @@ void fillRecord(ReadOutRecord& record, const Program& p, std::int64_t zoneSecond
   polarDistance(r.text("polarDistance"), f.polarDistanceArcmin);
   angleText(r.text("azimuth"), f.azimuthD, f.azimuthM, f.azimuthS);
   angleText(r.text("altitude"), f.altitudeD, f.altitudeM, f.altitudeS);
-  r.flag("refraction", p.settings.refraction == 1);
-  r.text("star") = p.site.southern == 1 ? "sigma Octantis" : "Polaris";
-  r.text("model") = p.options.precise ? "precise" : "1992";
+  r.flag("refraction", p.setUp.settings.refraction);
+  r.text("star") = p.values.site.southern ? "sigma Octantis" : "Polaris";
+  r.text("model") = p.setUp.options.precise ? "precise" : "1992";
   r.number("localSiderealHours", t.localSidereal);
   r.number("finderHourAngleHours", f.finderHourAngle);
   r.number("polarDistanceArcmin", f.polarDistanceArcmin);
   r.number("azimuthDeg", f.azimuth);
   r.number("altitudeDeg", f.altitude);
   r.finish();
-  appendDialFields(record, p, zoneSeconds);
+  appendDialFields(record, p.setUp, p.values, zoneSeconds);
 }
 
 }  // namespace
@@ -324,23 +326,23 @@ void writeReadOut(Platform& platform, std::string_view commandTail, const LongOp
   auto program = std::make_unique<Program>();
   Program& p = *program;
   startUp(p, platform, commandTail, options);
-  for (const std::string& line : p.commandLineMessages) output.message(utf8FromSjis(line));
+  for (const std::string& line : p.setUp.commandLineMessages) output.message(utf8FromSjis(line));
   // Each instant is read with the offset in force then: a zone's summer time starts and
   // ends inside a table, whose steps are steps of UT.
-  const std::int32_t siteOffset = p.site.utOffsetMinutes;
+  const std::int32_t siteOffset = p.values.site.utOffsetMinutes;
   auto recordAt = [&p, siteOffset](std::int64_t ut, int hundredths) {
-    p.site.utOffsetMinutes = p.clock.offsetAt(ut, siteOffset);
-    return readOutNext(p, ut + std::int64_t{p.site.utOffsetMinutes} * 60, hundredths);
+    p.values.site.utOffsetMinutes = p.setUp.clock.offsetAt(ut, siteOffset);
+    return readOutNext(p, ut + std::int64_t{p.values.site.utOffsetMinutes} * 60, hundredths);
   };
 
   if (!options.table) {
     ReadOutRecord record;
     if (options.at) {
-      record = recordAt(p.clock.universalOf(*options.at, siteOffset), 0);
+      record = recordAt(p.setUp.clock.universalOf(*options.at, siteOffset), 0);
     } else {
       const SystemTime now = platform.clock.now();
-      p.site.utOffsetMinutes = p.clock.read(now, siteOffset).utOffsetMinutes;
-      record = readOutAt(p, p.clock.zoneSeconds(now, siteOffset), now.nanoseconds / 10'000'000);
+      p.values.site.utOffsetMinutes = p.setUp.clock.read(now, siteOffset).utOffsetMinutes;
+      record = readOutAt(p, p.setUp.clock.zoneSeconds(now, siteOffset), now.nanoseconds / 10'000'000);
     }
     output.values(options.json ? asJson(record) : asLines(record));
     return;
@@ -354,12 +356,12 @@ void writeReadOut(Platform& platform, std::string_view commandTail, const LongOp
   NumberTexts numbers;
   std::string buffer;
   buffer.reserve(kBufferBytes + 1024);
-  const std::int64_t from = p.clock.universalOf(options.table->from, siteOffset);
-  const std::int64_t to = p.clock.universalOf(options.table->to, siteOffset);
+  const std::int64_t from = p.setUp.clock.universalOf(options.table->from, siteOffset);
+  const std::int64_t to = p.setUp.clock.universalOf(options.table->to, siteOffset);
   const std::int64_t step = std::int64_t{options.table->stepMinutes} * 60;
   for (std::int64_t ut = from; ut <= to; ut += step) {
-    p.site.utOffsetMinutes = p.clock.offsetAt(ut, siteOffset);
-    nextInto(record, p, ut + std::int64_t{p.site.utOffsetMinutes} * 60, 0, siteName);
+    p.values.site.utOffsetMinutes = p.setUp.clock.offsetAt(ut, siteOffset);
+    nextInto(record, p, ut + std::int64_t{p.values.site.utOffsetMinutes} * 60, 0, siteName);
     if (options.json) {
       appendJson(buffer, record, &numbers);
     } else {

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "control/LongOptions.h"
 #include "control/Program.h"
-#include "platform/Platform.h"
 
 namespace kov {
 

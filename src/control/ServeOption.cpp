@@ -1,9 +1,9 @@
 #include "control/ServeOption.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <charconv>
+
+#include <arpa/inet.h>
 
 namespace kov {
 namespace {

@@ -1,19 +1,19 @@
 #include "control/SiteChoice.h"
-#include "control/ScreenKeyOffers.h"
 
 #include <chrono>
 #include <vector>
 
-#include "control/SiteOption.h"
+#include "records/ProgramEnd.h"
 #include "machine/Console.h"
 #include "machine/ShiftJis.h"
-#include "records/ProgramEnd.h"
 #include "sites/CoordinateSite.h"
 #include "sites/GpsSite.h"
 #include "sites/SiteLoader.h"
 #include "sites/SiteSelection.h"
 #include "sites/SiteSource.h"
 #include "sites/SiteTakeOver.h"
+#include "control/ScreenKeyOffers.h"
+#include "control/SiteOption.h"
 
 namespace kov {
 
@@ -68,23 +68,25 @@ class FileSource : public SiteSource {
   bool ownPosition() const override { return false; }
   SiteRecord take(Console& console, const TextColours& colours, const Catalogue& catalogue) override {
     Program& p = p_;
-    if (p.options.file) p.settings.dataPath = *p.options.file;
-    loadSiteTable(p.sites, p.settings, console, platform_.files, platform_.environment, catalogue);
-    const bool named = !p.settings.dataFile.empty() || !p.settings.dataPath.empty();
+    if (p.setUp.options.file) p.setUp.settings.dataPath = *p.setUp.options.file;
+    loadSiteTable(p.setUp.sites, p.setUp.settings, console, platform_.files, platform_.environment, catalogue);
+    const bool named = !p.setUp.settings.dataFile.empty() || !p.setUp.settings.dataPath.empty();
     // A read-out never computes for a site that the user did not ask for: the file's
     // refusal is its one line, in place of the note that the built-in site is used.
-    if (p.options.readOut() && named && p.sites.usingDefault == 1) refuseReadOut(console, p.sites.refusal);
-    if (p.options.site)
-      p.sites.selected = siteFromOption(p.sites, *p.options.site, notCoordinates(*p.options.site));
-    else if (p.sites.usingDefault == 1)
-      p.sites.selected = 0;
-    else if (p.options.readOut() || !console.takesKeys())
-      p.sites.selected = onlySite(p.sites);
+    if (p.setUp.options.readOut() && named && p.setUp.sites.usingDefault == 1)
+      refuseReadOut(console, p.setUp.sites.refusal);
+    if (p.setUp.options.site)
+      p.setUp.sites.selected =
+          siteFromOption(p.setUp.sites, *p.setUp.options.site, notCoordinates(*p.setUp.options.site));
+    else if (p.setUp.sites.usingDefault == 1)
+      p.setUp.sites.selected = 0;
+    else if (p.setUp.options.readOut() || !console.takesKeys())
+      p.setUp.sites.selected = onlySite(p.setUp.sites);
     else {
       offerKeys(platform_, siteScreenKeys(catalogue));
-      selectSite(p.sites, console, colours, catalogue);
+      selectSite(p.setUp.sites, console, colours, catalogue);
     }
-    return p.sites.sites.at(static_cast<std::size_t>(p.sites.selected));
+    return p.setUp.sites.sites.at(static_cast<std::size_t>(p.setUp.sites.selected));
   }
 
  private:
@@ -94,10 +96,10 @@ class FileSource : public SiteSource {
 
 // The source that --site names: coordinates, gps, else the files.
 std::unique_ptr<SiteSource> sourceOf(Program& p, Platform& platform) {
-  const std::optional<std::string>& option = p.options.site;
+  const std::optional<std::string>& option = p.setUp.options.site;
   if (option && looksLikeCoordinates(*option)) return coordinateSource(*option);
   if (const auto service = option ? gpsService(*option) : std::nullopt)
-    return receiverSource(openGpsd(service->host, service->port), !p.options.readOut(), kFixLimit);
+    return receiverSource(openGpsd(service->host, service->port), !p.setUp.options.readOut(), kFixLimit);
   return std::make_unique<FileSource>(p, platform);
 }
 
@@ -110,28 +112,29 @@ std::shared_ptr<const Zone> zoneNamed(const std::string& text) {
 
 void takeSite(Program& p, Platform& platform) {
   const std::unique_ptr<SiteSource> source = sourceOf(p, platform);
-  const SiteRecord record = source->take(platform.console, p.colours, p.catalogue);
+  const SiteRecord record = source->take(platform.console, p.screen.colours, p.setUp.catalogue);
   const bool ownPosition = source->ownPosition();
-  if (ownPosition) standAlone(p.sites, record);
-  p.site = takeOverSite(record, p.settings);
-  if (p.sites.usingDefault == 1 && p.site.name == sj(kDefaultSiteName)) p.site.name = sj(p.catalogue.tr(kDefaultSiteName));
+  if (ownPosition) standAlone(p.setUp.sites, record);
+  p.values.site = takeOverSite(record, p.setUp.settings);
+  if (p.setUp.sites.usingDefault == 1 && p.values.site.name == shiftJisBytes(kDefaultSiteName))
+    p.values.site.name = shiftJisBytes(p.setUp.catalogue.tr(kDefaultSiteName));
 
   // The zone of the clock: -t and --clock=local keep the original's rules; --zone comes
   // before the file's own offset or zone name; a site of coordinates or a receiver takes
   // the machine's zone.
   std::shared_ptr<const Zone> zone;
-  if (p.settings.fixedJst != 1 && !p.options.clockLocal) {
-    if (p.options.zone) zone = zoneNamed(*p.options.zone);
+  if (!p.setUp.settings.fixedJst && !p.setUp.options.clockLocal) {
+    if (p.setUp.options.zone) zone = zoneNamed(*p.setUp.options.zone);
     else if (!record.zoneName.empty()) zone = findNamedZone(record.zoneName);
     else if (ownPosition) zone = machineZone();
   }
-  p.clock.useLocalTime(p.options.clockLocal);
-  p.clock.useZone(zone);
+  p.setUp.clock.useLocalTime(p.setUp.options.clockLocal);
+  p.setUp.clock.useZone(zone);
   const SystemTime now = platform.clock.now();
-  if (ownPosition && p.options.clockLocal && p.settings.fixedJst != 1)
-    p.site.utOffsetMinutes = now.localOffsetSeconds / 60;
-  if (p.options.at) p.clock.startAt(*p.options.at, p.site.utOffsetMinutes, now);
-  p.site.utOffsetMinutes = p.clock.read(now, p.site.utOffsetMinutes).utOffsetMinutes;
+  if (ownPosition && p.setUp.options.clockLocal && !p.setUp.settings.fixedJst)
+    p.values.site.utOffsetMinutes = now.localOffsetSeconds / 60;
+  if (p.setUp.options.at) p.setUp.clock.startAt(*p.setUp.options.at, p.values.site.utOffsetMinutes, now);
+  p.values.site.utOffsetMinutes = p.setUp.clock.read(now, p.values.site.utOffsetMinutes).utOffsetMinutes;
 }
 
 }  // namespace kov

@@ -5,7 +5,7 @@
 
 namespace kov {
 
-// Fills program.sites (the chosen entry), program.site and the clock's zone.
+// Fills program.setUp.sites (the chosen entry), program.values.site and the clock's zone.
 void takeSite(Program& program, Platform& platform);
 
 }  // namespace kov

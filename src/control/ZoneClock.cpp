@@ -1,4 +1,5 @@
 #include "control/ZoneClock.h"
+
 #include "records/Calendar.h"
 
 namespace kov {

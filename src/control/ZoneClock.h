@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "control/LongOptions.h"
+#include "records/ZoneTime.h"
 #include "platform/Clock.h"
 #include "platform/Zone.h"
-#include "records/ZoneTime.h"
+#include "control/LongOptions.h"
 
 namespace kov {
 

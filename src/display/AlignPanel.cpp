@@ -23,7 +23,7 @@ constexpr float kRing = 80;  // the ring's radius in window units (the square sp
 void at(Console& c, int row, int column, int colour, const std::string& utf8) {
   c.setCursor(row, column);
   c.setTextColour(colour);
-  c.writeText(sj(utf8));
+  c.writeText(shiftJisBytes(utf8));
 }
 
 // The length of the first character of a Shift-JIS text at `i`: two bytes (and two cells)
@@ -196,7 +196,7 @@ std::vector<std::string> calibrationLines(const align::KnobCalibration& k, const
 // The latest frame, then the note (a reason in red) or the knobs' calibration (yellow), wrapped.
 void drawMessages(Console& c, const AlignView& v, const Tr& tr) {
   int row = kFrameRow;
-  for (const std::string& line : wrapped(sj(v.frameLine), kWidth)) {
+  for (const std::string& line : wrapped(shiftJisBytes(v.frameLine), kWidth)) {
     if (row > kLastFrameRow) break;
     atSjis(c, row++, kColumn, kWhite, line);
   }
@@ -209,7 +209,7 @@ void drawMessages(Console& c, const AlignView& v, const Tr& tr) {
   }
   texts.emplace_back(v.noteLine, kRed);
   for (const auto& [text, colour] : texts)
-    for (const std::string& line : wrapped(sj(text), kWidth)) {
+    for (const std::string& line : wrapped(shiftJisBytes(text), kWidth)) {
       if (row > kLastNoteRow) break;
       atSjis(c, row++, kColumn, colour, line);
     }
@@ -264,8 +264,10 @@ void drawFit(Console& c, const AlignView& v, const align::Alignment& a, const Tr
   at(c, kFitRow, kColumn, kWhite, residual);
   if (!v.spreadArcsec) return;
   const std::string spread = " " + word(tr("ばらつき")) + " " + arcsecText(*v.spreadArcsec);
-  const std::string fitted = sj(spread).substr(0, headWithin(sj(spread), kWidth - sj(residual).size()));
-  atSjis(c, kFitRow, kColumn + static_cast<int>(sj(residual).size()), v.spreadTooLarge ? kRed : kWhite, fitted);
+  const std::string fitted =
+      shiftJisBytes(spread).substr(0, headWithin(shiftJisBytes(spread), kWidth - shiftJisBytes(residual).size()));
+  atSjis(c, kFitRow, kColumn + static_cast<int>(shiftJisBytes(residual).size()), v.spreadTooLarge ? kRed : kWhite,
+         fitted);
 }
 
 // Each knob with a figure: how far to turn it, in eighths of a turn; with backlash, an

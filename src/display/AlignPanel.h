@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "records/ColourScheme.h"
+#include "lang/Catalogue.h"
+#include "machine/Console.h"
 #include "align/Alignment.h"
 #include "align/KnobCalibration.h"
 #include "align/KnobTurns.h"
-#include "lang/Catalogue.h"
-#include "machine/Console.h"
-#include "records/ColourScheme.h"
 
 namespace kov {
 

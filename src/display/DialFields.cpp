@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "records/Calendar.h"
 #include "machine/Console.h"
 #include "machine/ShiftJis.h"
-#include "records/Calendar.h"
 
 namespace kov {
 
@@ -37,13 +37,13 @@ void at(Console& console, int row, int column, std::string_view text) {
 
 void writeDialFields(Console& console, const DialReading& d, bool numbersOnly, const ColourScheme& scheme,
                      DialFieldTexts& shown, const Catalogue& catalogue) {
-  static const std::string degree = sj("ﾟ)");
+  static const std::string degree = shiftJisBytes("ﾟ)");
   const int clockRow = numbersOnly ? 23 : 1, transitRow = 24, column = numbersOnly ? 10 : 1;
   if (!shown.labels) {
     console.setTextColour(scheme.labelColour);
-    at(console, clockRow, column, sj(catalogue.tr("時計位置")));       // clock position
-    at(console, transitRow, column, sj(catalogue.tr("上方通過")));     // upper transit
-    at(console, transitRow, column + 25, sj(catalogue.tr("下方通過")));  // lower transit
+    at(console, clockRow, column, shiftJisBytes(catalogue.tr("時計位置")));       // clock position
+    at(console, transitRow, column, shiftJisBytes(catalogue.tr("上方通過")));     // upper transit
+    at(console, transitRow, column + 25, shiftJisBytes(catalogue.tr("下方通過")));  // lower transit
     console.setTextColour(7);
     shown.labels = true;
   }
@@ -59,7 +59,8 @@ void writeDialFields(Console& console, const DialReading& d, bool numbersOnly, c
   auto transit = [&](double minutes, std::int64_t zoneAt, long long& key, int at_column) {
     const long long k = zoneAt / 60 * 10000 + std::llround(minutes);
     if (k == key) return;
-    at(console, transitRow, at_column, zoneClock(zoneAt) + sj(catalogue.tr(" あと")) + timeLeft(minutes));  // time left
+    at(console, transitRow, at_column,
+       zoneClock(zoneAt) + shiftJisBytes(catalogue.tr(" あと")) + timeLeft(minutes));  // time left
     key = k;
   };
   transit(d.transits.minutesToUpper, d.upperZoneSeconds, shown.upperKey, column + 9);
@@ -70,7 +71,7 @@ void writeHorizonNotice(Console& console, const FinderState& finder, const Colou
                         const Catalogue& catalogue) {
   const bool below = finder.altitude < 0;
   if (below == shown) return;
-  const std::string notice = sj(catalogue.tr("地平線の下: 極望では見えません"));
+  const std::string notice = shiftJisBytes(catalogue.tr("地平線の下: 極望では見えません"));
   console.setTextColour(scheme.labelColour);
   at(console, 25, 13, below ? notice : std::string(notice.size(), ' '));
   console.setTextColour(7);

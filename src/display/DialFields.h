@@ -2,10 +2,10 @@
 // The clock-dial finder's values on the panels: the clock position with its angle and the
 // next upper and lower transits, in cells that the original's layouts leave blank; and
 // the notice that the reference star stands below the horizon.
-#include "astro/FinderDial.h"
-#include "lang/Catalogue.h"
 #include "records/ColourScheme.h"
 #include "records/FinderState.h"
+#include "lang/Catalogue.h"
+#include "astro/FinderDial.h"
 
 namespace kov {
 

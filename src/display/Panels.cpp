@@ -15,12 +15,12 @@ constexpr const char* kPreciseNotice = textId("精密計算");
 
 // The templates that only the panels use.
 struct PanelTemplates {
-  std::string siteAngle = sj(" ! ###ﾟ ##' ##\"");
-  std::string elevation = sj("     #### m");
+  std::string siteAngle = shiftJisBytes(" ! ###ﾟ ##' ##\"");
+  std::string elevation = shiftJisBytes("     #### m");
   // Three digits before the point in the cells the field always had: 100' and more stand
   // without the overflow mark, and smaller values exactly as before.
-  std::string distance = sj(" ###.# '");
-  std::string date = sj("#### / ## / ##");
+  std::string distance = shiftJisBytes(" ###.# '");
+  std::string date = shiftJisBytes("#### / ## / ##");
 };
 
 void textAt(Console& console, int row, int column, std::string_view text) {
@@ -70,11 +70,11 @@ struct FinderLabelRows {
   int column, localSidereal, polarDistance, finderHourAngle, azimuth, altitude;
 };
 void writeFinderLabels(Console& console, const Catalogue& catalogue, const FinderLabelRows& at) {
-  textAt(console, at.localSidereal, at.column, sj(catalogue.tr("地方恒星時")));
-  lineAt(console, at.polarDistance, at.column, sj(catalogue.tr("離角")));
-  textAt(console, at.finderHourAngle, at.column, sj(catalogue.tr("極望内時角")));
-  textAt(console, at.azimuth, at.column, sj(catalogue.tr("方位角(N0ﾟE90ﾟ)")));
-  textAt(console, at.altitude, at.column, sj(catalogue.tr("高度(仰角)")));
+  textAt(console, at.localSidereal, at.column, shiftJisBytes(catalogue.tr("地方恒星時")));
+  lineAt(console, at.polarDistance, at.column, shiftJisBytes(catalogue.tr("離角")));
+  textAt(console, at.finderHourAngle, at.column, shiftJisBytes(catalogue.tr("極望内時角")));
+  textAt(console, at.azimuth, at.column, shiftJisBytes(catalogue.tr("方位角(N0ﾟE90ﾟ)")));
+  textAt(console, at.altitude, at.column, shiftJisBytes(catalogue.tr("高度(仰角)")));
 }
 
 }  // namespace
@@ -105,23 +105,23 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   console.setTextColour(in.colours[3]);
   textAt(console, 2, 25, site.name);
   console.setTextColour(label);
-  textAt(console, 2, 10, sj(tr("観測地点名")));
-  textAt(console, 6, 10, sj(tr("経度")));
-  textAt(console, 8, 10, sj(tr("緯度")));
-  textAt(console, 10, 10, sj(tr("標高")));
-  textAt(console, 15, 10, sj(tr("準ユリウス日 ( MJD )")));
-  if (in.settings.fixedJst == 1) {
-    textAt(console, 6, 40, sj(tr("日付 ( JST )")));
-    textAt(console, 8, 40, sj(tr("時刻 ( JST )")));
+  textAt(console, 2, 10, shiftJisBytes(tr("観測地点名")));
+  textAt(console, 6, 10, shiftJisBytes(tr("経度")));
+  textAt(console, 8, 10, shiftJisBytes(tr("緯度")));
+  textAt(console, 10, 10, shiftJisBytes(tr("標高")));
+  textAt(console, 15, 10, shiftJisBytes(tr("準ユリウス日 ( MJD )")));
+  if (in.settings.fixedJst) {
+    textAt(console, 6, 40, shiftJisBytes(tr("日付 ( JST )")));
+    textAt(console, 8, 40, shiftJisBytes(tr("時刻 ( JST )")));
   } else {
-    textAt(console, 6, 40, sj(tr("日付 ( 現地 )")));
-    textAt(console, 8, 40, sj(tr("時刻 ( 現地 )")));
-    textAt(console, 12, 10, sj(tr("対 UT 時差        時間")));
+    textAt(console, 6, 40, shiftJisBytes(tr("日付 ( 現地 )")));
+    textAt(console, 8, 40, shiftJisBytes(tr("時刻 ( 現地 )")));
+    textAt(console, 12, 10, shiftJisBytes(tr("対 UT 時差        時間")));
     console.setTextColour(7);
     textAt(console, 12, 22, utOffsetText(site.utOffsetMinutes));
   }
   console.setTextColour(label);
-  textAt(console, 18, 10, sj(tr("視恒星時 ( UT 00h )")));
+  textAt(console, 18, 10, shiftJisBytes(tr("視恒星時 ( UT 00h )")));
   writeFinderLabels(console, in.catalogue, {40, 10, 15, 13, 17, 19});
 
   console.setTextColour(7);
@@ -132,14 +132,14 @@ void writeNumbersOnlyPanel(Console& console, const PanelInputs& in) {
   formattedAt(console, 19, 15, in.templates.clock, {in.time.sidereal0hH, in.time.sidereal0hM, in.time.sidereal0hS});
   textAt(console, 15, 60, polarDistanceText(in.finder.polarDistanceArcmin));
   writeNumbersOnlyDate(console, in);
-  if (in.settings.refraction == 1) {
+  if (in.settings.refraction) {
     console.setTextColour(in.scheme.labelColour);
-    textAt(console, 20, 40, sj(tr("(大気差補正)")));
+    textAt(console, 20, 40, shiftJisBytes(tr("(大気差補正)")));
     console.setTextColour(7);
   }
   if (in.precise) {
     console.setTextColour(in.scheme.labelColour);
-    textAt(console, 22, 40, sj(tr(kPreciseNotice)));
+    textAt(console, 22, 40, shiftJisBytes(tr(kPreciseNotice)));
     console.setTextColour(7);
   }
 }
@@ -167,23 +167,23 @@ void writeGraphicPanel(Console& console, const PanelInputs& in) {
   console.setTextColour(in.colours[3]);
   textAt(console, 1, 47, firstBytes(site.name, 30));
   console.setTextColour(in.colours[2]);
-  textAt(console, 5, 56, sj(tr("準ユリウス日 ( MJD ) ")));
+  textAt(console, 5, 56, shiftJisBytes(tr("準ユリウス日 ( MJD ) ")));
   writeFinderLabels(console, in.catalogue, {56, 8, 19, 21, 11, 14});
-  if (in.settings.refraction == 1) {
+  if (in.settings.refraction) {
     console.setTextColour(in.scheme.labelColour);
-    textAt(console, 25, 1, sj(tr("大気差補正")));
+    textAt(console, 25, 1, shiftJisBytes(tr("大気差補正")));
   }
   if (in.precise) {
     console.setTextColour(in.scheme.labelColour);
-    textAt(console, 17, 56, sj(tr(kPreciseNotice)));
+    textAt(console, 17, 56, shiftJisBytes(tr(kPreciseNotice)));
   }
 
   console.setTextColour(7);
   formattedAt(console, 2, 56, in.templates.angle, {site.lonDeg, site.lonMin, site.lonSec});
   formattedAt(console, 3, 56, in.templates.angle, {site.latDeg, site.latMin, site.latSec});
   const bool western = site.lonLetter == "w" || site.lonLetter == "W";
-  textAt(console, 2, 52, sj(western ? tr("西経") : tr("東経")));
-  textAt(console, 3, 52, sj(site.southern == 1 ? tr("南緯") : tr("北緯")));
+  textAt(console, 2, 52, shiftJisBytes(western ? tr("西経") : tr("東経")));
+  textAt(console, 3, 52, shiftJisBytes(site.southern ? tr("南緯") : tr("北緯")));
   textAt(console, 6, 58, in.time.mjdText);
   textAt(console, 19, 60, polarDistanceText(in.finder.polarDistanceArcmin));
   if (in.originalReticle) drawReticleLabels(console, site.southern, in.scheme);
@@ -192,7 +192,7 @@ void writeGraphicPanel(Console& console, const PanelInputs& in) {
 void writeClockNotice(Console& console, const PanelInputs& in) {
   if (!in.clockShifted) return;
   console.setTextColour(in.scheme.labelColour);
-  textAt(console, 25, 60, sj(in.catalogue.tr("時刻は --at 指定")));
+  textAt(console, 25, 60, shiftJisBytes(in.catalogue.tr("時刻は --at 指定")));
   console.setTextColour(7);
 }
 

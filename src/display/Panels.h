@@ -4,12 +4,12 @@
 #include <string>
 
 #include "records/ActiveSite.h"
-#include "records/FinderState.h"
-#include "records/TimeState.h"
-#include "records/Settings.h"
 #include "records/ColourScheme.h"
-#include "display/Templates.h"
+#include "records/FinderState.h"
+#include "records/Settings.h"
+#include "records/TimeState.h"
 #include "lang/Catalogue.h"
+#include "display/Templates.h"
 
 namespace kov {
 

@@ -9,7 +9,7 @@ namespace kov {
 
 namespace {
 
-std::string title(const Catalogue& catalogue) { return sj(catalogue.tr("コヴァノリマス")); }
+std::string title(const Catalogue& catalogue) { return shiftJisBytes(catalogue.tr("コヴァノリマス")); }
 
 std::string repeated(std::string_view piece, int times) {
   std::string out;
@@ -23,8 +23,8 @@ void writeAt(Console& console, int row, int column, std::string_view text) {
 }
 
 void writeVersionAndMount(Console& console) {
-  writeAt(console, 14, 25, sj("ver. 1.41  1992 / 09 / 21"));
-  writeAt(console, 16, 25, sj("For  TS - DUZ  Mount"));
+  writeAt(console, 14, 25, shiftJisBytes("ver. 1.41  1992 / 09 / 21"));
+  writeAt(console, 16, 25, shiftJisBytes("For  TS - DUZ  Mount"));
 }
 
 void prepareTextScreen(Console& console) {
@@ -55,9 +55,9 @@ void setUpColourScreen(Console& console, ColourScheme& scheme, TextColours& colo
   console.clearScreen();
 
   console.setTextColour(2);
-  writeAt(console, 9, 25, sj("┏") + repeated(sj("━"), 11) + sj("┓"));
-  writeAt(console, 10, 25, sj("┃") + std::string(22, ' ') + sj("┃"));
-  writeAt(console, 11, 25, sj("┗") + repeated(sj("━"), 11) + sj("┛"));
+  writeAt(console, 9, 25, shiftJisBytes("┏") + repeated(shiftJisBytes("━"), 11) + shiftJisBytes("┓"));
+  writeAt(console, 10, 25, shiftJisBytes("┃") + std::string(22, ' ') + shiftJisBytes("┃"));
+  writeAt(console, 11, 25, shiftJisBytes("┗") + repeated(shiftJisBytes("━"), 11) + shiftJisBytes("┛"));
 
   console.setTextColour(7);
   writeVersionAndMount(console);
@@ -91,9 +91,9 @@ void setUpMonochromeScreen(Console& console, ColourScheme& scheme, TextColours& 
   console.clearScreen();
 
   // The box is written in the text colour in force.
-  writeAt(console, 9, 25, sj("┏") + repeated(sj("━"), 13) + sj("┓"));
-  writeAt(console, 10, 25, sj("┃") + "  " + title(catalogue) + "  98note  " + sj("┃"));
-  writeAt(console, 11, 25, sj("┗") + repeated(sj("━"), 13) + sj("┛"));
+  writeAt(console, 9, 25, shiftJisBytes("┏") + repeated(shiftJisBytes("━"), 13) + shiftJisBytes("┓"));
+  writeAt(console, 10, 25, shiftJisBytes("┃") + "  " + title(catalogue) + "  98note  " + shiftJisBytes("┃"));
+  writeAt(console, 11, 25, shiftJisBytes("┗") + repeated(shiftJisBytes("━"), 13) + shiftJisBytes("┛"));
   writeVersionAndMount(console);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up screen set-ups with their title screens.
-#include "lang/Catalogue.h"
 #include "records/ColourScheme.h"
+#include "lang/Catalogue.h"
 
 namespace kov {
 

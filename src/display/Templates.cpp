@@ -250,6 +250,8 @@ std::string trimLeft(std::string_view s) {
   return std::string(s.substr(i));
 }
 
-Templates makeTemplates() { return Templates{sj("## : ## : ##"), sj("## h ## m ## s"), sj("  ### ﾟ ## ' ## \"")}; }
+Templates makeTemplates() {
+  return Templates{shiftJisBytes("## : ## : ##"), shiftJisBytes("## h ## m ## s"), shiftJisBytes("  ### ﾟ ## ' ## \"")};
+}
 
 }  // namespace kov

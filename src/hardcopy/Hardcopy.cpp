@@ -7,8 +7,8 @@
 #include "machine/Console.h"
 #include "machine/Glyphs.h"
 #include "machine/Keyboard.h"
-#include "platform/Printer.h"
 #include "machine/ShiftJis.h"
+#include "platform/Printer.h"
 
 namespace kov {
 
@@ -133,7 +133,7 @@ void HardcopyDesk::onKey(Console& console, Printer& printer, const Catalogue& ca
     printScreen(console, printer, 1, 0);
     printing_ = true;
   } catch (const PrinterError& e) {
-    showMessage(console, sj(catalogue.tr("印刷できません: ")) + sjisFromUtf8(e.what()), kFailureShown);
+    showMessage(console, shiftJisBytes(catalogue.tr("印刷できません: ")) + sjisFromUtf8(e.what()), kFailureShown);
   }
 }
 
@@ -144,11 +144,11 @@ void HardcopyDesk::tend(Console& console, Printer& printer, std::chrono::steady_
       if (printer.moveOn()) {
         printing_ = false;
         if (const std::string file = printer.lastJobFile(); !file.empty())
-          showMessage(console, sj(catalogue.tr("印刷しました: ")) + sjisFromUtf8(file), kFileNameShown);
+          showMessage(console, shiftJisBytes(catalogue.tr("印刷しました: ")) + sjisFromUtf8(file), kFileNameShown);
       }
     } catch (const PrinterError& e) {
       printing_ = false;
-      showMessage(console, sj(catalogue.tr("印刷できません: ")) + sjisFromUtf8(e.what()), kFailureShown);
+      showMessage(console, shiftJisBytes(catalogue.tr("印刷できません: ")) + sjisFromUtf8(e.what()), kFailureShown);
     }
   }
   // A message's time runs from the first step that sees it.

@@ -1,9 +1,9 @@
 #include "hardcopy/PrintPreview.h"
 
-#include "machine/Png.h"
-
 #include <algorithm>
 #include <cstdio>
+
+#include "machine/Png.h"
 
 namespace kov {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "machine/FrontEnd.h"
 #include "records/ProgramEnd.h"
+#include "machine/FrontEnd.h"
 #include "machine/ShiftJis.h"
 
 namespace kov {

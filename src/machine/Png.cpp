@@ -1,9 +1,9 @@
 #include "machine/Png.h"
 
-#include <png.h>
-
 #include <csetjmp>
 #include <cstdio>
+
+#include <png.h>
 
 namespace kov {
 

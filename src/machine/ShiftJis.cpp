@@ -1,9 +1,9 @@
 #include "machine/ShiftJis.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <unordered_map>
+
+#include <iconv.h>
 
 namespace kov {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shift-JIS (with the PC-98 box pieces) <-> Unicode. Inside the program every text is
-// Shift-JIS bytes; the sources hold UTF-8 literals that are converted once with sj().
+// Shift-JIS bytes; the sources hold UTF-8 literals that are converted once with
+// shiftJisBytes().
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,7 +31,7 @@ std::string utf8FromSjis(std::string_view sjis);
 // Append one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
 
-// Shorthand for program texts written as UTF-8 literals.
-inline std::string sj(std::string_view utf8) { return sjisFromUtf8(utf8); }
+// A program text written as a UTF-8 literal, as the Shift-JIS bytes the console takes.
+inline std::string shiftJisBytes(std::string_view utf8) { return sjisFromUtf8(utf8); }
 
 }  // namespace kov

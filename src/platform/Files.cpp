@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+
 #include <locale.h>
 
 namespace kov {

@@ -1,7 +1,8 @@
 #include "platform/ManualClock.h"
-#include "records/Calendar.h"
 
 #include <cmath>
+
+#include "records/Calendar.h"
 
 namespace kov {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Everything the program needs of the machine it runs on.
-#include "platform/Clock.h"
 #include "machine/Console.h"
+#include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Printer.h"

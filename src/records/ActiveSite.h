@@ -16,7 +16,7 @@ struct ActiveSite {
   std::int32_t utOffsetMinutes = 0;  // zone time minus UT, minutes (540 under -t)
   float longitude = 0;  // degrees, east positive
   float latitude = 0;   // degrees, magnitude
-  std::int16_t southern = 0;  // 1 south of the equator: sigma Octantis is the reference star
+  bool southern = false;  // south of the equator: sigma Octantis is the reference star
 };
 
 }  // namespace kov

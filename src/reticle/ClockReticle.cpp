@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "astro/PreciseModel.h"
 #include "machine/Console.h"
 #include "machine/ShiftJis.h"
+#include "astro/PreciseModel.h"
 #include "reticle/FinderMarks.h"
 #include "reticle/Reticle.h"
 #include "reticle/ReticleKinds.h"
@@ -48,7 +48,7 @@ class ClockReticle final : public Reticle {
   }
 
   void drawMarker(Console& console, const ReticleScene& s) override {
-    const bool southern = s.site.southern == 1;
+    const bool southern = s.site.southern;
     Mark m;
     m.reference = true;
     placeOnDial(s.finder.finderHourAngle, s.finder.polarDistanceArcmin, southern, s.finder.poleRefraction,
@@ -59,7 +59,7 @@ class ClockReticle final : public Reticle {
  private:
   // The rings of this decade's first year and of the two decades after it, and this year's.
   void rings(const ReticleScene& s) {
-    const bool southern = s.site.southern == 1;
+    const bool southern = s.site.southern;
     if (year_ == s.year && southern_ == southern && !ringYears_.empty()) return;
     year_ = s.year;
     southern_ = southern;

@@ -116,10 +116,10 @@ void drawDashedCircle(Console& console, float r, int colour) {
 void writeDialNumbers(Console& console, float r, const ColourScheme& scheme) {
   console.setTextColour(scheme.labelColour);
   const float cx = kDialCentreX, cy = kDialCentreY, out = r + 12;
-  labelAt(console, cx - 3, cy + out, sj("0"));
-  labelAt(console, cx + out, cy + 6, sj("3"));
-  labelAt(console, cx - 3, cy - out + 6, sj("6"));
-  labelAt(console, cx - out, cy + 6, sj("9"), true);
+  labelAt(console, cx - 3, cy + out, shiftJisBytes("0"));
+  labelAt(console, cx + out, cy + 6, shiftJisBytes("3"));
+  labelAt(console, cx - 3, cy - out + 6, shiftJisBytes("6"));
+  labelAt(console, cx - out, cy + 6, shiftJisBytes("9"), true);
   console.setTextColour(7);
 }
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "astro/FinderDial.h"
-#include "machine/Graphics.h"
 #include "records/ColourScheme.h"
+#include "machine/Graphics.h"
+#include "astro/FinderDial.h"
 
 namespace kov {
 

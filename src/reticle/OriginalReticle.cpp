@@ -23,7 +23,7 @@ class OriginalReticle final : public Reticle {
     }
     // The calibrated place, refraction included, given to the original's marker as an
     // angle and a radius of its own.
-    const std::size_t h = s.site.southern != 0 ? 1 : 0;
+    const std::size_t h = s.site.southern ? 1 : 0;
     const float a = s.finder.finderAngle * degToRad;
     float x = std::cos(a) * s.finder.markerRadius;
     float y = std::sin(a) * s.finder.markerRadius - s.geometry.unitsPerArcmin[h] * s.finder.poleRefraction;

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string_view>
 
-#include "astro/FinderDial.h"
 #include "records/ActiveSite.h"
 #include "records/ColourScheme.h"
 #include "records/FinderState.h"
 #include "records/Settings.h"
 #include "records/UtcInstant.h"
+#include "astro/FinderDial.h"
 #include "reticle/ReticleDrawing.h"
 #include "reticle/ReticleGeometry.h"
 

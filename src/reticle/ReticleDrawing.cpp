@@ -56,7 +56,7 @@ void drawSouthernArrows(Console& console, const ReticleGeometry& g, int colour) 
   console.gfxLine(e, cy, e - 6, cy + 7, colour);
 }
 
-void drawReticlePage(Console& console, std::int16_t southern, const ReticleGeometry& g, const ColourScheme& scheme) {
+void drawReticlePage(Console& console, bool southern, const ReticleGeometry& g, const ColourScheme& scheme) {
   const float cx = g.centreX, cy = g.centreY;
   console.gfxCircle(cx, cy, 330, scheme.discEdgeColour);
   console.gfxPaint(cx, cy, scheme.discColour, scheme.discEdgeColour);
@@ -66,7 +66,7 @@ void drawReticlePage(Console& console, std::int16_t southern, const ReticleGeome
   console.gfxCircle(cx, cy, g.southRingRadius, scheme.scaleColour);
   console.gfxLine(-80, cy, 480, cy, scheme.scaleColour);
   console.gfxLine(cx, -80, cx, 480, scheme.scaleColour);
-  if (southern != 0) {
+  if (southern) {
     drawSouthernArrows(console, g, scheme.reticleColour);
     for (const auto& axis : g.southScaleTicks) drawTable(console, axis, scheme.scaleColour);
   } else {
@@ -106,17 +106,17 @@ void setReticleView(Console& console) {
   console.gfxSetViewport(0, 0, 399, 399);
 }
 
-void drawReticleLabels(Console& console, std::int16_t southern, const ColourScheme& scheme) {
+void drawReticleLabels(Console& console, bool southern, const ColourScheme& scheme) {
   console.setTextColour(scheme.labelColour);
   for (const Label& label : kLabels) {
-    if (southern != 0) console.setCursor(label.southRow, label.southColumn);
+    if (southern) console.setCursor(label.southRow, label.southColumn);
     else console.setCursor(label.northRow, label.northColumn);
-    console.writeText(sj(label.text));
+    console.writeText(shiftJisBytes(label.text));
   }
   console.setTextColour(7);
 }
 
-void drawReticle(Console& console, std::int16_t southern, const ReticleGeometry& geometry, const ColourScheme& scheme) {
+void drawReticle(Console& console, bool southern, const ReticleGeometry& geometry, const ColourScheme& scheme) {
   for (int page = 0; page <= 1; ++page) {
     console.gfxSelectPages(page, 1 - page);
     setReticleView(console);
@@ -131,7 +131,7 @@ void drawStarMarker(Console& console, MarkerSlots& slots, const FinderState& fin
   if (slot.drawn == 1) {
     console.gfxPutImage(static_cast<float>(slot.saveX) - half, static_cast<float>(slot.saveY) - half, slot.saveImage);
   }
-  const std::size_t h = site.southern != 0 ? 1 : 0;
+  const std::size_t h = site.southern ? 1 : 0;
   const float a = finder.finderAngle * degToRad;
   const float r = finder.markerRadius;
   slot.markX = geometry.centreX + std::cos(a) * r;

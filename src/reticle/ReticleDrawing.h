@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "records/ActiveSite.h"
+#include "records/ColourScheme.h"
 #include "records/FinderState.h"
 #include "records/Settings.h"
-#include "records/ColourScheme.h"
 #include "machine/Graphics.h"
 #include "reticle/ReticleGeometry.h"
 
@@ -25,8 +25,8 @@ using MarkerSlots = std::array<MarkerSlot, 2>;  // one per graphics page
 inline constexpr float markerRadiusFactor = 1.2f;
 
 void setReticleView(Console& console);
-void drawReticleLabels(Console& console, std::int16_t southern, const ColourScheme& scheme);
-void drawReticle(Console& console, std::int16_t southern, const ReticleGeometry& geometry, const ColourScheme& scheme);
+void drawReticleLabels(Console& console, bool southern, const ColourScheme& scheme);
+void drawReticle(Console& console, bool southern, const ReticleGeometry& geometry, const ColourScheme& scheme);
 void drawStarMarker(Console& console, MarkerSlots& slots, const FinderState& finder, const ActiveSite& site,
                     const ReticleGeometry& geometry, const Settings& settings, const ColourScheme& scheme);
 

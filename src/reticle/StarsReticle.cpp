@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "astro/GuideStars.h"
 #include "machine/Console.h"
 #include "machine/ShiftJis.h"
+#include "astro/GuideStars.h"
 #include "reticle/FinderMarks.h"
 #include "reticle/Reticle.h"
 #include "reticle/ReticleKinds.h"
@@ -28,7 +28,7 @@ class StarsReticle final : public Reticle {
   }
 
   void draw(Console& console, const ReticleScene& s) override {
-    const bool southern = s.site.southern == 1;
+    const bool southern = s.site.southern;
     guides_.reduce(southern, s.now);
     const float k = starsUnitsPerArcmin(southern);
     for (int page = 0; page <= 1; ++page) {
@@ -57,7 +57,7 @@ class StarsReticle final : public Reticle {
 
   // The guide stars' dots, then the reference star's (last, so that its marker stays on top).
   void placeMarks(const ReticleScene& s) {
-    const bool southern = s.site.southern == 1;
+    const bool southern = s.site.southern;
     guides_.reduce(southern, s.now);
     const float k = starsUnitsPerArcmin(southern);
     marks_.resize(guides_.count() + 1);
@@ -76,14 +76,14 @@ class StarsReticle final : public Reticle {
 
   // The name of each mark, in the order of marks_ (Shift-JIS).
   std::string nameOf(std::size_t i, bool southern) const {
-    if (marks_[i].reference) return sj(southern ? "σ" : "α");
-    return sj(guideStars(southern)[i].label);
+    if (marks_[i].reference) return shiftJisBytes(southern ? "σ" : "α");
+    return shiftJisBytes(guideStars(southern)[i].label);
   }
 
   // Each name starts just right of its dot (clear of the reference star's ring and cross),
   // or ends just left of it where the right side runs out of the 50 columns over the reticle.
   std::vector<NamePlace> namePlaces(const ReticleScene& s) const {
-    const bool southern = s.site.southern == 1;
+    const bool southern = s.site.southern;
     std::vector<NamePlace> places;
     for (std::size_t i = 0; i < marks_.size(); ++i) {
       const Mark& m = marks_[i];
@@ -111,7 +111,7 @@ class StarsReticle final : public Reticle {
     writeDialNumbers(console, kStarsDialRadius, s.scheme);
     shown_ = namePlaces(s);
     console.setTextColour(s.scheme.labelColour);
-    const bool southern = s.site.southern == 1;
+    const bool southern = s.site.southern;
     for (std::size_t i = 0; i < shown_.size(); ++i) {
       console.setCursor(shown_[i].row, shown_[i].column);
       console.writeText(nameOf(i, southern));

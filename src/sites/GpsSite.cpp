@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "records/ProgramEnd.h"
 #include "machine/Console.h"
 #include "machine/Keyboard.h"
 #include "machine/ShiftJis.h"
-#include "records/ProgramEnd.h"
 #include "sites/CoordinateSite.h"
 
 namespace kov {
@@ -82,7 +82,7 @@ void showReason(Console& console, const std::string& reason) {
   for (int i = 0; i < kReasonRows; ++i) {
     std::string line = static_cast<std::size_t>(i) < lines.size() ? lines[static_cast<std::size_t>(i)] : "";
     line.resize(kReasonWidth, ' ');
-    writeAt(console, kReasonRow + i, kReasonColumn, 7, sj(line));
+    writeAt(console, kReasonRow + i, kReasonColumn, 7, shiftJisBytes(line));
   }
 }
 
@@ -111,9 +111,9 @@ std::optional<GpsService> gpsService(std::string_view option) {
 SiteRecord waitForFixOnScreen(PositionSource& source, Console& console, const TextColours& colours,
                               const Catalogue& catalogue) {
   console.clearScreen();
-  writeAt(console, 10, 20, colours[4], sj(catalogue.tr("ＧＰＳ の測位 ( ３Ｄ ) を待っています.")));
-  writeAt(console, 12, 20, 7, sj(source.where()));
-  writeAt(console, kEndKeyRow, 20, 7, sj(catalogue.tr("[ ESC ] で終了")));
+  writeAt(console, 10, 20, colours[4], shiftJisBytes(catalogue.tr("ＧＰＳ の測位 ( ３Ｄ ) を待っています.")));
+  writeAt(console, 12, 20, 7, shiftJisBytes(source.where()));
+  writeAt(console, kEndKeyRow, 20, 7, shiftJisBytes(catalogue.tr("[ ESC ] で終了")));
   FixWatch watch(source);
   std::string shown;
   for (;;) {

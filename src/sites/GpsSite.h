@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "records/ColourScheme.h"
+#include "records/SiteRecord.h"
 #include "lang/Catalogue.h"
 #include "platform/Position.h"
-#include "records/SiteRecord.h"
 
 namespace kov {
 

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cmath>
 
+#include "machine/Console.h"
+#include "machine/ShiftJis.h"
+#include "platform/Environment.h"
+#include "platform/Zone.h"
 #include "astro/StarPosition.h"
 #include "display/Templates.h"
-#include "machine/Console.h"
-#include "platform/Environment.h"
-#include "machine/ShiftJis.h"
-#include "platform/Zone.h"
 #include "sites/SiteCheck.h"
 #include "sites/SiteNames.h"
 
@@ -115,8 +115,8 @@ void takeUtf8Name(SiteRecord& record, std::string_view field) {
 
 // The latest line that is not used, on row 25 of the progress screen.
 void showRejected(Console& console, const Catalogue& catalogue, int line, const SiteFault& fault) {
-  std::string text = sj(catalogue.tr("地点データの行 ")) + std::to_string(line) + sj(catalogue.tr(" は使えません: ")) +
-                     sj(catalogue.tr(fault.screen));
+  std::string text = shiftJisBytes(catalogue.tr("地点データの行 ")) + std::to_string(line) +
+                     shiftJisBytes(catalogue.tr(" は使えません: ")) + shiftJisBytes(catalogue.tr(fault.screen));
   text.resize(79, ' ');
   console.setCursor(25, 1);
   console.writeText(text);
@@ -131,7 +131,7 @@ bool namesListFile(const std::string& name) {
 }  // namespace
 
 std::string defaultSiteText() {
-  return sj("デフォルト観測地点＝福島の裏磐梯の浄土平の東端です           140.258E 37.720N 1580 +09.00  です.");
+  return shiftJisBytes("デフォルト観測地点＝福島の裏磐梯の浄土平の東端です           140.258E 37.720N 1580 +09.00  です.");
 }
 
 std::string dataDirectoryPrefix(const Environment& env) {
@@ -205,9 +205,9 @@ class Progress {
  public:
   Progress(Console& console, const Catalogue& catalogue) : console_(console) {
     console.setCursor(21, 25);
-    console.writeText(sj(catalogue.tr("観測地点データ読み込み中")));
+    console.writeText(shiftJisBytes(catalogue.tr("観測地点データ読み込み中")));
     console.setCursor(23, 30);
-    console.writeText(sj(catalogue.tr("残り     % です.")));
+    console.writeText(shiftJisBytes(catalogue.tr("残り     % です.")));
   }
   void update(const TextFile& file) {
     const float remaining = remainingPercent(file.bytesConsumed(), file.length());
@@ -393,7 +393,7 @@ bool readSiteItems(TextFile& file, SiteRecord& record) { return readListSiteItem
 void writeDefaultSiteNotice(Console& console, const Catalogue& catalogue, int colour) {
   console.setTextColour(colour);
   console.setCursor(25, 12);
-  console.writeText(sj(catalogue.tr("既定地点(日本)使用中  --site=緯度,経度 で変更")));
+  console.writeText(shiftJisBytes(catalogue.tr("既定地点(日本)使用中  --site=緯度,経度 で変更")));
   console.setTextColour(7);
 }
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "lang/Catalogue.h"
 #include "records/Settings.h"
-#include "platform/Files.h"
 #include "records/SiteRecord.h"
+#include "lang/Catalogue.h"
+#include "platform/Files.h"
 
 namespace kov {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "display/Templates.h"
+#include "records/ProgramEnd.h"
 #include "machine/Console.h"
 #include "machine/Keyboard.h"
-#include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
+#include "display/Templates.h"
 
 namespace kov {
 
@@ -85,7 +85,7 @@ void drawSitePage(SiteTable& table, const SitePage& page, Console& console, cons
   table.selected = static_cast<std::int16_t>(page.cursorRow + page.pageTop);
   const SiteRecord& s = siteAt(table, table.selected);
   writeAt(console, 14, 51, colours[3], paddedName(s.name));
-  const std::string degrees = sj(" ###ﾟ ##' ##\"");
+  const std::string degrees = shiftJisBytes(" ###ﾟ ##' ##\"");
   writeAt(console, 16, 51, 7, s.lonLetter);
   writeFormatted(console, degrees, {s.lonDeg, s.lonMin, s.lonSec});
   console.setCursor(18, 51);
@@ -99,15 +99,15 @@ void selectSite(SiteTable& table, Console& console, const TextColours& colours, 
   const auto tr = [&catalogue](std::string_view msgid) { return catalogue.tr(msgid); };
   SitePage page;
   console.clearScreen();
-  writeAt(console, 12, 45, colours[6], sj(tr("地点のデータ")));
-  writeAt(console, 14, 45, colours[2], sj(tr("名称")));
-  writeAt(console, 16, 45, colours[2], sj(tr("経度")));
-  writeAt(console, 18, 45, colours[2], sj(tr("緯度")));
-  writeAt(console, 20, 45, colours[2], sj(tr("標高")));
-  writeAt(console, 2, 45, colours[4], sj(tr("地点を選択してください.")));
-  writeAt(console, 4, 45, 7, sj("[ ROLL/UP ] [ ROLL/DOWN ]"));
-  writeAt(console, 6, 45, 7, sj(tr("[↑] [↓]    で選択")));
-  writeAt(console, 8, 45, 7, sj(tr("[ RETURN ] で確定")));
+  writeAt(console, 12, 45, colours[6], shiftJisBytes(tr("地点のデータ")));
+  writeAt(console, 14, 45, colours[2], shiftJisBytes(tr("名称")));
+  writeAt(console, 16, 45, colours[2], shiftJisBytes(tr("経度")));
+  writeAt(console, 18, 45, colours[2], shiftJisBytes(tr("緯度")));
+  writeAt(console, 20, 45, colours[2], shiftJisBytes(tr("標高")));
+  writeAt(console, 2, 45, colours[4], shiftJisBytes(tr("地点を選択してください.")));
+  writeAt(console, 4, 45, 7, shiftJisBytes("[ ROLL/UP ] [ ROLL/DOWN ]"));
+  writeAt(console, 6, 45, 7, shiftJisBytes(tr("[↑] [↓]    で選択")));
+  writeAt(console, 8, 45, 7, shiftJisBytes(tr("[ RETURN ] で確定")));
   drawSitePage(table, page, console, colours);
 
   for (;;) {

@@ -2,9 +2,9 @@
 // The site selection screen.
 #include <cstdint>
 
-#include "lang/Catalogue.h"
 #include "records/ColourScheme.h"
 #include "records/SiteRecord.h"
+#include "lang/Catalogue.h"
 
 namespace kov {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "lang/Catalogue.h"
-#include "platform/Position.h"
 #include "records/ColourScheme.h"
 #include "records/SiteRecord.h"
+#include "lang/Catalogue.h"
+#include "platform/Position.h"
 
 namespace kov {
 

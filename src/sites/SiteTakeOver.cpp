@@ -19,7 +19,7 @@ ActiveSite takeOverSite(const SiteRecord& record, const Settings& settings) {
 
   s.latitude = static_cast<float>(record.latDeg) + static_cast<float>(record.latMin) / 60.0f +
                static_cast<float>(record.latSec) / 3600.0f;
-  s.southern = (record.latLetter == "S" || record.latLetter == "s") ? 1 : 0;
+  s.southern = (record.latLetter == "S" || record.latLetter == "s");
   s.longitude = static_cast<float>(record.lonDeg) + static_cast<float>(record.lonMin) / 60.0f +
                 static_cast<float>(record.lonSec) / 3600.0f;
   if (record.positionAsGiven) {
@@ -27,7 +27,7 @@ ActiveSite takeOverSite(const SiteRecord& record, const Settings& settings) {
     s.longitude = record.lonDecimal;
   }
   if (record.lonLetter == "W" || record.lonLetter == "w") s.longitude = s.longitude * -1.0f;
-  if (settings.fixedJst == 1) s.utOffsetMinutes = 9 * 60;
+  if (settings.fixedJst) s.utOffsetMinutes = 9 * 60;
   return s;
 }
 

@@ -1,9 +1,9 @@
 // The alignment's long options: values read, the scale from focal length and pixel size,
 // and the combinations that cannot be used refused with one line.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "control/AlignMode.h"
 #include "control/LongOptions.h"

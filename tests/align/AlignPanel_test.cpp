@@ -1,12 +1,12 @@
 // The alignment screen read back as text and pixels: the steps, the knobs' words and the
 // axis's mark on the side of the pole where the error puts it.
-#include <gtest/gtest.h>
-
 #include <cmath>
 
-#include "display/AlignPanel.h"
+#include <gtest/gtest.h>
+
 #include "lang/Catalogue.h"
 #include "machine/ShiftJis.h"
+#include "display/AlignPanel.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov {
@@ -35,7 +35,7 @@ TEST(AlignPanel, ShowsTheKnobsAndMarksTheAxisWhereItStands) {
   Console console;
   console.requestScreen(3);
   AlignView view;
-  view.siteName = sj("浄土平");
+  view.siteName = shiftJisBytes("浄土平");
   view.step = 3;
   view.frameLine = "frame f2.fits: solved in 1.0 s";
   view.alignment = alignmentWith(4.24, -1.7);  // too high, west of the northern pole
@@ -64,7 +64,7 @@ TEST(AlignPanel, ShowsTheKnobsAndMarksTheAxisWhereItStands) {
 // column as in English, and a Japanese note wrapped between characters.
 TEST(AlignPanel, JapaneseTextsStandWhereTheEnglishDo) {
   AlignView view;
-  view.siteName = sj("浄土平");
+  view.siteName = shiftJisBytes("浄土平");
   view.step = 3;
   view.frameLine = "画像　f2.fits: 解析済み、1.0秒";
   view.noteLine = "まだ解析できた画像がありません。まだ解析できた画像がありません";

@@ -3,9 +3,6 @@
 // from the frames is on the screen and in kov.conf, beside the lines that were there.
 // The frames are synthetic, solved once by solve-field; the camera hands them out when the
 // screen shows the step that wants them.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -18,10 +15,13 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "records/ProgramEnd.h"
+#include "machine/Keyboard.h"
 #include "control/AlignMode.h"
 #include "host/solver/AstrometrySolver.h"
-#include "machine/Keyboard.h"
-#include "records/ProgramEnd.h"
 #include "support/ScriptedPlatform.h"
 #include "support/SyntheticSky.h"
 

@@ -2,12 +2,11 @@
 // the fit and the comparison with the pole, without a solver, for errors from 1' to 5°
 // in every direction, both hemispheres, turns of 30° to 90°, and the Earth turning
 // between the exposures.
-#include <gtest/gtest.h>
-
-#include <ostream>
-
 #include <cmath>
+#include <ostream>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "align/Alignment.h"
 #include "support/SyntheticSky.h"

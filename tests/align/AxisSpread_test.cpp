@@ -1,9 +1,9 @@
 // The axis's spread over quiet frames: the rms about the mean, started again when a knob
 // is turned, and the warning when it is more than the error chased.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "align/AxisSpread.h"
 #include "align/Horizon.h"

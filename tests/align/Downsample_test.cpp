@@ -1,8 +1,8 @@
 // Frames binned for the solver: the factor, the averaging, and the binned frame's solution
 // taken back to the frame's own pixels, distortion included.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "align/Downsample.h"
 #include "align/Wcs.h"

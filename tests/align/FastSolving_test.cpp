@@ -1,9 +1,9 @@
 // The faster ways to a frame's solution, against solve-field's own: frames followed by
 // their stars while the knobs are turned give the axis that a full solution of the same
 // frames gives, and a 24-megapixel frame solved binned still measures the planted error.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "align/AlignSession.h"
 #include "align/Alignment.h"

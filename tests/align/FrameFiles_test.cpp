@@ -1,19 +1,19 @@
 // Frames from PNG and JPEG files through the kept libraries: the grey levels, the rows
 // turned so that the first row is the picture's lowest (as in FITS), and the file's
 // modification time as the instant; a file of another kind is refused with the reason.
-#include <gtest/gtest.h>
-#include <jpeglib.h>
-#include <png.h>
-#include <sys/stat.h>
-#include <utime.h>
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <utime.h>
+#include <zlib.h>
 
 #include "host/camera/ImageFiles.h"
 

@@ -1,10 +1,10 @@
 // The knobs: turns from an error and a knob's figure, their signs and eighths; backlash
 // taken up so that every adjustment ends clockwise; the calibration's steps from the errors
 // of the frames, with the frames on their way at a turn passed over.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "align/Alignment.h"
 #include "align/KnobCalibration.h"

@@ -1,9 +1,9 @@
 // The RA turns through a mount: the place turned and wrapped, the wait for the mount's
 // "done" within the time limit, refusals and failures with their reasons, the turn back to
 // where the first turn began, and the live screen's steps around them.
-#include <gtest/gtest.h>
-
 #include <deque>
+
+#include <gtest/gtest.h>
 
 #include "control/MountTurns.h"
 

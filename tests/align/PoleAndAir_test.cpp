@@ -1,16 +1,16 @@
 // The pole and the air: the same mount measured against the true pole, or with another
 // night's pressure and temperature, moves the altitude error by the refraction those imply
 // at the pole's altitude, as ERFA's refraction constants (eraRefco) give it.
-#include <erfa.h>
-#include <erfam.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <optional>
 #include <vector>
 
-#include "align/Alignment.h"
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+
 #include "astro/PreciseModel.h"
+#include "align/Alignment.h"
 #include "support/SyntheticSky.h"
 
 namespace kov {

@@ -2,15 +2,15 @@
 // header (TAN with SIP) and the star list. What they hold comes from another program:
 // numbers of any length, and sizes that do not match the bytes, are refused or set aside
 // without overflowing anything. And the hot pixels set aside before a solve.
-#include <gtest/gtest.h>
-#include <fitsio.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <fitsio.h>
+#include <gtest/gtest.h>
 
 #include "host/solver/AstrometrySolver.h"
 #include "host/solver/HotPixels.h"

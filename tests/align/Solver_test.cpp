@@ -1,20 +1,19 @@
 // The whole chain on synthetic frames: FITS files with DATE-OBS, read back, solved by
 // solve-field, the axis and its error against the planted one; and the frames that do not
 // solve, each with its reason.
-#include <gtest/gtest.h>
-
-#include <ostream>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "align/AlignSession.h"
 #include "align/Alignment.h"

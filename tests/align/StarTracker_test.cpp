@@ -1,11 +1,11 @@
 // Frames followed between plate solutions: stars found and centroided (hot pixels left
 // out), matched to a solved frame's through a turn and a shift, and the frame's solution
 // fitted to them, against a frame whose true solution is known.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "align/StarTracker.h"
 

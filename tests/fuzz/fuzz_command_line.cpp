@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "control/CommandLine.h"
 #include "records/ProgramEnd.h"
+#include "control/CommandLine.h"
 #include "support/ScriptedPlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,11 +1,11 @@
 // The frame readers (FITS through cfitsio, PNG through libpng, JPEG through libjpeg) on any
 // bytes, as a file of the kind its first bytes say: a frame or a reason, never a crash, a
 // hang or an allocation of what a header merely claims.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include <unistd.h>
 
 #include "host/camera/ImageFiles.h"
 

@@ -1,15 +1,15 @@
 // What kov takes from gpsd's reports, on any bytes: the lines kov chooses, read by gpsd's
 // own client library, give a fix with a finite position and height, a site only in range.
-#include <gps.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <optional>
+#include <string>
 
-#include "host/gps/GpsdReport.h"
+#include <gps.h>
+
 #include "sites/CoordinateSite.h"
+#include "host/gps/GpsdReport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The bytes in two pieces, as they may come from the connection.

@@ -1,15 +1,15 @@
 // The browser view's answer path on any request bytes, sent over loopback to a server that
 // runs for the whole fuzzing: whatever comes, the server answers or closes, stays up, and
 // without the token answers nothing but a refusal.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "host/web/WebView.h"
 

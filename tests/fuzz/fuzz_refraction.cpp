@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "sites/RefractionTable.h"
 #include "records/ProgramEnd.h"
+#include "sites/RefractionTable.h"
 #include "support/ScriptedPlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,13 +1,13 @@
 // The files that the plate solver writes back, on any bytes: the solution's header (a
 // TAN-SIP WCS) and the star list (a FITS table). A solution with finite numbers, or none;
 // a list no longer than the file could hold.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/solver/AstrometrySolver.h"
 

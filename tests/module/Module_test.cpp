@@ -1,9 +1,8 @@
-#include "host/module/Module.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "host/module/Module.h"
 #include "module/TestModule.h"
 
 namespace kov::test {

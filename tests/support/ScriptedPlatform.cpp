@@ -1,12 +1,12 @@
 #include "support/ScriptedPlatform.h"
 
-#include <strings.h>
-
 #include <cmath>
 
-#include "control/Program.h"
+#include <strings.h>
+
 #include "records/ProgramEnd.h"
 #include "machine/ShiftJis.h"
+#include "control/Program.h"
 
 namespace kov::test {
 

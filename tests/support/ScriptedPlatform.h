@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "control/LongOptions.h"
 #include "machine/Console.h"
+#include "machine/FrontEnd.h"
+#include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "machine/FrontEnd.h"
 #include "platform/ManualClock.h"
 #include "platform/Platform.h"
 #include "platform/Printer.h"
+#include "control/LongOptions.h"
 
 namespace kov::test {
 

@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "records/ColourScheme.h"
-#include "display/ScreenSetUp.h"
 #include "machine/ShiftJis.h"
 #include "machine/Tint.h"
+#include "display/ScreenSetUp.h"
 #include "host/terminal/TerminalRenderer.h"
-#include "terminal/TerminalBytes.h"
 #include "support/ScriptedPlatform.h"
+#include "terminal/TerminalBytes.h"
 
 namespace kov {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(TitleScreen, AFrameWithoutChangeSendsNothing) {
   // Rewriting a value with the same characters changes nothing either.
   console.setTextColour(7);
   console.setCursor(16, 25);
-  console.writeText(sj("For"));
+  console.writeText(shiftJisBytes("For"));
   EXPECT_EQ(renderer.render(console, size), "");
 }
 

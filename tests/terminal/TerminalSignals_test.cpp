@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <pthread.h>
-#include <signal.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include "host/terminal/TerminalSignals.h"
 

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "host/terminal/Sixel.h"
 #include "host/terminal/TerminalRenderer.h"
-#include "terminal/TerminalBytes.h"
 #include "host/terminal/TerminalReplies.h"
 #include "support/ScriptedPlatform.h"
+#include "terminal/TerminalBytes.h"
 
 namespace kov {
 namespace {

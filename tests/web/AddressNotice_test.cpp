@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "records/ProgramEnd.h"
+#include "machine/Glyphs.h"
+#include "machine/ShiftJis.h"
 #include "host/web/AddressNotice.h"
 #include "host/web/AddressScreen.h"
 #include "host/web/PageAddress.h"
 #include "host/web/QrCode.h"
-#include "machine/Glyphs.h"
-#include "machine/ShiftJis.h"
-#include "records/ProgramEnd.h"
 #include "support/ScriptedPlatform.h"
 
 namespace kov::web {

@@ -1,3 +1,11 @@
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -7,23 +15,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <condition_variable>
-#include <mutex>
-#include <regex>
-#include <thread>
-
+#include "records/ProgramEnd.h"
 #include "machine/Composition.h"
 #include "machine/Console.h"
-#include "records/ProgramEnd.h"
 #include "host/web/FrameFeed.h"
-#include "host/web/PageControl.h"
 #include "host/web/PageAddress.h"
+#include "host/web/PageControl.h"
 #include "host/web/RequestGuard.h"
-#include "host/web/ServerThreads.h"
 #include "host/web/ServeToken.h"
+#include "host/web/ServerThreads.h"
 #include "host/web/WebFrontEnds.h"
 #include "host/web/WebView.h"
 #include "support/ScriptedPlatform.h"

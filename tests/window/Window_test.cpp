@@ -1,25 +1,25 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <iterator>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
-#include <vector>
-
+#include "records/ProgramEnd.h"
 #include "machine/Composition.h"
 #include "machine/Console.h"
-#include "records/ProgramEnd.h"
+#include "machine/PictureScaler.h"
 #include "machine/ShiftJis.h"
 #include "machine/Tint.h"
 #include "host/window/WindowFrontEnd.h"
-#include "machine/PictureScaler.h"
 #include "host/window/WindowMapping.h"
 
 namespace kov {
@@ -201,7 +201,7 @@ TEST(WindowFrontEnd, OpensTheWindowWithTheScreenAndShowsThePicture) {
   console.setPalette(1, 0x0F0);  // red
   console.gfxLine(0, 300, 639, 300, 1);
   console.setTextColour(6);
-  console.writeText(sj("━"));
+  console.writeText(shiftJisBytes("━"));
   for (int i = 0; i < 3; ++i) window->refresh(console);
 
   // The picture as presented, read back from the window's renderer.
@@ -369,7 +369,7 @@ TEST(WindowFrontEnd, AKeyEndsAHoldAndStaysQueued) {
   Console console(window.get());
   console.requestScreen(3);
   console.setTextColour(6);
-  console.writeText(sj("━"));
+  console.writeText(shiftJisBytes("━"));
   window->hold(console, std::chrono::milliseconds(30));
   EXPECT_EQ(shownDot(openWindow(), 5, 7), (Rgb{255, 255, 0}));  // shown by the hold itself
 

@@ -2,11 +2,11 @@
 // its close button is pressed, with a WM_DELETE_WINDOW message of the WM_PROTOCOLS kind.
 // Exit status 0 when the message was sent, 1 when the window does not take part in that
 // protocol, 2 on a usage or display error.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -2,16 +2,16 @@
 // place a model shows (polar distance and finder hour angle) and the rigorous place of
 // ERFA's one-call reduction (eraAtco13) from the catalogue, over a year of instants
 // (every 7 h 13 min through the year) at one northern and one southern site.
-#include <erfa.h>
-#include <erfam.h>
-
 #include <cmath>
 #include <cstdio>
 
+#include <erfa.h>
+#include <erfam.h>
+
+#include "records/Calendar.h"
 #include "astro/PreciseModel.h"
 #include "astro/StarModel.h"
 #include "astro/TimeScales.h"
-#include "records/Calendar.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ ActiveSite activeSite(const Site& s) {
   ActiveSite a;
   a.longitude = static_cast<float>(s.lonDeg);
   a.latitude = static_cast<float>(std::fabs(s.latDeg));
-  a.southern = s.latDeg < 0 ? 1 : 0;
+  a.southern = s.latDeg < 0;
   a.elevation = static_cast<std::int16_t>(s.height);
   a.utOffsetMinutes = s.utOffset * 60;
   return a;
@@ -45,7 +45,7 @@ void rigorous(const CatalogueStar& c, double utc1, double utc2, const Site& s, d
 // The largest sky distance in arcminutes over the year.
 double worstOverYear(int year, const Site& site, bool precise) {
   const ActiveSite a = activeSite(site);
-  const CatalogueStar& star = kCatalogueStars[a.southern];
+  const CatalogueStar& star = kCatalogueStars[a.southern ? 1 : 0];
   auto model = precise ? makePreciseModel(PreciseConditions{false}) : makeModel1992();
   double worst = 0;
   double start1, start2, end1, end2;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "hardcopy/PrintPreview.h"
 #include "machine/Png.h"
+#include "hardcopy/PrintPreview.h"
 
 namespace {
 

@@ -160,7 +160,7 @@ RunResult runAtInstant(const RunRequest& request, Console& console) {
     const TimeRequest at{CivilTime{request.at.year, request.at.month, request.at.day, request.at.hour,
                                    request.at.minute, request.at.second},
                          request.at.universal};
-    program->clock.startAt(at, program->site.utOffsetMinutes, clock.now());
+    program->setUp.clock.startAt(at, program->values.site.utOffsetMinutes, clock.now());
     runCycles(*program, platform);
   } catch (const Stop&) {
     result.end = RunResult::End::stopped;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "control/Program.h"
-#include "platform/ManualClock.h"
 #include "machine/Console.h"
+#include "machine/FrontEnd.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "machine/FrontEnd.h"
+#include "platform/ManualClock.h"
 #include "platform/Printer.h"
+#include "control/Program.h"
 
 namespace kov::screenshot {
 

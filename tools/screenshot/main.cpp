@@ -1,13 +1,13 @@
 // kov-screenshot: a picture of kov's screen at a fixed instant, the program run whole on
 // an emulated console with a clock set to that instant.
-#include <vector>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
-#include "FixedInstantRun.h"
 #include "machine/Composition.h"
 #include "machine/ShiftJis.h"
+#include "FixedInstantRun.h"
 
 namespace {
 

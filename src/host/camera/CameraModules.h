@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/FrameSource.h"
+#include "platform/Mount.h"
+#include "platform/PlateSolver.h"
 #include "host/camera/IndiCamera.h"
 #include "host/module/Module.h"
 #include "host/mount/IndiMount.h"
 #include "host/solver/AstrometrySolver.h"
-#include "platform/FrameSource.h"
-#include "platform/Mount.h"
-#include "platform/PlateSolver.h"
 
 namespace kov {
 

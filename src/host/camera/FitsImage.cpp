@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/camera/FrameSize.h"
-
 #include "records/Calendar.h"
+#include "host/camera/FrameSize.h"
 
 namespace kov {
 

@@ -1,10 +1,10 @@
 #pragma once
 // A FITS image opened by cfitsio (from a file or from a camera's memory) to grey levels,
 // with its instant from DATE-OBS (and TIME-OBS in the old form).
-#include <fitsio.h>
-
 #include <cstdint>
 #include <string>
+
+#include <fitsio.h>
 
 #include "records/FrameImage.h"
 

@@ -1,15 +1,15 @@
 #include "host/camera/ImageFiles.h"
 
-#include <fitsio.h>
-#include <jpeglib.h>
-#include <png.h>
-#include <sys/stat.h>
-
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+
+#include <fitsio.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
 
 #include "host/camera/FitsImage.h"
 #include "host/camera/FrameSize.h"

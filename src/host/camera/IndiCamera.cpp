@@ -1,5 +1,12 @@
 #include "host/camera/IndiCamera.h"
-#include "host/camera/FitsImage.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
 
 #include <baseclient.h>
 #include <basedevice.h>
@@ -9,13 +16,7 @@
 #include <indipropertynumber.h>
 #include <sys/time.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <stdexcept>
-#include <vector>
+#include "host/camera/FitsImage.h"
 
 
 namespace kov {

@@ -1,14 +1,14 @@
 #include "host/camera/V4l2Camera.h"
 
-#include <fcntl.h>
-#include <libv4l2.h>
-#include <linux/videodev2.h>
-#include <sys/time.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include <fcntl.h>
+#include <libv4l2.h>
+#include <linux/videodev2.h>
+#include <sys/time.h>
 
 namespace kov {
 

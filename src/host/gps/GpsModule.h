@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "host/module/Module.h"
 #include "platform/Position.h"
+#include "host/module/Module.h"
 
 namespace kov {
 

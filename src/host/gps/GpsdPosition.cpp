@@ -2,20 +2,20 @@
 // once and again after a failure, each poll reads what gpsd has sent within its wait.
 // kov reads the connection itself and gives the library's parser the position reports
 // alone (see GpsdReport.h).
-#include <gps.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "host/gps/GpsdReport.h"
+#include <gps.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+
 #include "platform/Position.h"
+#include "host/gps/GpsdReport.h"
 
 namespace kov {
 

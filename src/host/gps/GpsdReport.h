@@ -2,11 +2,11 @@
 // What kov takes from gpsd's reports: the position reports (class TPV) alone go through
 // the client library's parser, and of those a three-dimensional fix with a finite
 // position and height.
-#include <gps.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <gps.h>
 
 #include "platform/Position.h"
 

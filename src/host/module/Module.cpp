@@ -1,12 +1,12 @@
 #include "host/module/Module.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace kov {
 

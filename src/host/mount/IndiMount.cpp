@@ -1,16 +1,16 @@
 #include "host/mount/IndiMount.h"
 
-#include <baseclient.h>
-#include <basedevice.h>
-#include <indiproperty.h>
-#include <indipropertynumber.h>
-#include <indipropertyswitch.h>
-
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+
+#include <baseclient.h>
+#include <basedevice.h>
+#include <indiproperty.h>
+#include <indipropertynumber.h>
+#include <indipropertyswitch.h>
 
 namespace kov {
 

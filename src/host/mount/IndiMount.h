@@ -3,8 +3,8 @@
 // client that reads the mount's equatorial place and sends it slews of its own coordinates.
 #include <memory>
 
-#include "host/camera/IndiCamera.h"
 #include "platform/Mount.h"
+#include "host/camera/IndiCamera.h"
 
 namespace kov {
 

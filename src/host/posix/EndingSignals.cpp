@@ -1,9 +1,9 @@
 #include "host/posix/EndingSignals.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace kov {
 

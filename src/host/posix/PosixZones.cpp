@@ -1,9 +1,9 @@
 // The host's zones: tz-database names through the date library's reading of the system's
 // tzdata, and the machine's own zone through the C library (TZ, /etc/localtime).
-#include <date/tz.h>
-
 #include <ctime>
 #include <stdexcept>
+
+#include <date/tz.h>
 
 #include "platform/Zone.h"
 

@@ -1,19 +1,11 @@
 #include "host/solver/AstrometrySolver.h"
 
-#include <fcntl.h>
-#include <fitsio.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +14,14 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <fitsio.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/solver/HotPixels.h"
 

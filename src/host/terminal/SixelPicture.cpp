@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/terminal/Sixel.h"
 #include "machine/Tint.h"
+#include "host/terminal/Sixel.h"
 
 namespace kov {
 

@@ -3,13 +3,6 @@
 // until input, a signal, or the pacer's next look.
 #include "host/terminal/TerminalFrontEnd.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "machine/Console.h"
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
 #include "records/ProgramEnd.h"
-#include "platform/Pacing.h"
+#include "machine/Console.h"
 #include "machine/ShiftJis.h"
+#include "platform/Pacing.h"
 #include "host/terminal/KeyParser.h"
 #include "host/terminal/TerminalCapabilities.h"
 #include "host/terminal/TerminalRenderer.h"

@@ -1,12 +1,12 @@
 #include "host/terminal/TerminalSignals.h"
 
-#include <signal.h>
-#include <string.h>
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <cerrno>
+
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
 
 namespace kov::terminal {
 

@@ -4,10 +4,10 @@
 // signals, ...) ends the program at the next refresh, after the terminal is given back;
 // SIGWINCH asks for a full redraw; SIGTSTP gives the terminal back before the stop; a crash
 // gives it back before the default action.
+#include <vector>
+
 #include <signal.h>
 #include <termios.h>
-
-#include <vector>
 
 namespace kov::terminal {
 

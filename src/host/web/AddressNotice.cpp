@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "machine/ShiftJis.h"
 #include "records/ProgramEnd.h"
+#include "machine/ShiftJis.h"
 
 namespace kov::web {
 namespace {

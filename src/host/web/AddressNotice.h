@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/web/AddressScreen.h"
 #include "machine/Console.h"
+#include "host/web/AddressScreen.h"
 
 namespace kov::web {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/web/QrCode.h"
 #include "machine/ShiftJis.h"
+#include "host/web/QrCode.h"
 
 namespace kov::web {
 namespace {

@@ -1,12 +1,12 @@
 #include "host/web/Listener.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "records/ProgramEnd.h"
 

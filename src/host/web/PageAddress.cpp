@@ -1,11 +1,11 @@
 #include "host/web/PageAddress.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-
-#include <algorithm>
 
 #include "host/web/QrCode.h"
 #include "host/web/WebView.h"

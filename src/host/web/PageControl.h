@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "host/web/WebView.h"
 #include "lang/Catalogue.h"
 #include "machine/Console.h"
 #include "platform/ScreenKeys.h"
+#include "host/web/WebView.h"
 
 namespace kov::web {
 

@@ -1,9 +1,9 @@
 #include "host/web/QrCode.h"
 
-#include <qrencode.h>
-
 #include <memory>
 #include <string>
+
+#include <qrencode.h>
 
 namespace kov::web {
 

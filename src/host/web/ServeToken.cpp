@@ -1,11 +1,11 @@
 #include "host/web/ServeToken.h"
 
-#include <sys/random.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include <sys/random.h>
 
 #include "records/ProgramEnd.h"
 

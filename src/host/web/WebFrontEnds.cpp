@@ -1,10 +1,5 @@
 #include "host/web/WebFrontEnds.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -14,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include "records/ProgramEnd.h"
+#include "platform/Pacing.h"
 #include "host/web/BoardNotice.h"
 #include "host/web/PageControl.h"
-#include "platform/Pacing.h"
-#include "records/ProgramEnd.h"
 
 namespace kov::web {
 namespace {

@@ -2,9 +2,9 @@
 // The browser view as a front end: beside a local one (terminal or window), or alone.
 #include <memory>
 
+#include "lang/Catalogue.h"
 #include "machine/FrontEnd.h"
 #include "host/web/AddressNotice.h"
-#include "lang/Catalogue.h"
 #include "host/web/WebView.h"
 
 namespace kov::web {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/module/Module.h"
-#include "host/web/WebView.h"
 #include "lang/Catalogue.h"
 #include "machine/FrontEnd.h"
+#include "host/module/Module.h"
+#include "host/web/WebView.h"
 
 namespace kov::web {
 

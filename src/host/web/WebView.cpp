@@ -1,18 +1,8 @@
 #include "host/web/WebView.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <microhttpd.h>
-#include <poll.h>
-#include <fcntl.h>
-#include <sys/eventfd.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -22,6 +12,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "records/ProgramEnd.h"
 #include "host/web/FrameFeed.h"
 #include "host/web/Listener.h"
 #include "host/web/PageControl.h"
@@ -29,7 +30,6 @@
 #include "host/web/ServeToken.h"
 #include "host/web/ServerThreads.h"
 #include "host/web/WebPage.h"
-#include "records/ProgramEnd.h"
 
 namespace kov::web {
 namespace {

@@ -1,14 +1,14 @@
 #include "host/window/DescriptorWaker.h"
 
+#include <cerrno>
+#include <cstdint>
+
 #include <SDL.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 
 namespace kov {
 

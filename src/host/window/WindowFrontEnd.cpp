@@ -1,9 +1,5 @@
 #include "host/window/WindowFrontEnd.h"
 
-#include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -14,12 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "records/ProgramEnd.h"
 #include "machine/Composition.h"
 #include "machine/Console.h"
-#include "platform/Pacing.h"
-#include "records/ProgramEnd.h"
-#include "machine/ShiftJis.h"
 #include "machine/PictureScaler.h"
+#include "machine/ShiftJis.h"
+#include "platform/Pacing.h"
 #include "host/window/DescriptorWaker.h"
 #include "host/window/FullScreen.h"
 #include "host/window/WindowMapping.h"

@@ -1,9 +1,9 @@
 #pragma once
 // What the window front end makes of SDL's keys and of its window's size.
-#include <SDL.h>
-
 #include <cstdint>
 #include <optional>
+
+#include <SDL.h>
 
 namespace kov {
 

@@ -2,11 +2,11 @@
 // The window's picture put straight onto an X11 window. SDL's software renderer waits for
 // the X server after every frame (a round trip); these requests are only sent, so a frame
 // costs no wake-up of its own.
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include <SDL.h>
 
 namespace kov {
 

@@ -1,8 +1,5 @@
 #include "support/SyntheticSky.h"
 
-#include <fitsio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +9,9 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include <fitsio.h>
+#include <unistd.h>
 
 namespace kov::aligntest {
 

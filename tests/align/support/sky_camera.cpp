@@ -9,16 +9,15 @@
 //   KOV_SKY_SITE=LON,LAT,ELEV   the site (default: kov's built-in site)
 //   KOV_SKY_ERROR=ALT,AZ        the planted error, arcminutes as kov reports it (default 0,0)
 //   KOV_SKY_SCALE=ARCSEC        the camera's scale (default 20)
-#include <indiccd.h>
-
-#include <sys/time.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+
+#include <indiccd.h>
+#include <sys/time.h>
 
 #include "support/SyntheticSky.h"
 
