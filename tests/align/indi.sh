@@ -7,6 +7,9 @@ set -euo pipefail
 # the sanitizers that is not counted as a leak of kov's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 kov="$1"
+log=$(mktemp -d)
+server=
+trap '[ -n "$server" ] && { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }; rm -rf "$log"' EXIT
 # The driver keeps its settings in ~/.indi: in the test's own folder, as other runs may
 # go on beside.
 export HOME="$log"
