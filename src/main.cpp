@@ -23,30 +23,20 @@
 #include "host/posix/PosixFileSystem.h"
 #include "host/posix/PosixPrinter.h"
 #include "host/terminal/TerminalFrontEnd.h"
+// The front ends and sources with libraries of their own are modules, opened when used.
 #ifdef KOV_HAVE_WINDOW
-#include "host/window/WindowFrontEnd.h"
+#include "host/window/WindowModule.h"
 #endif
 #ifdef KOV_HAVE_ALIGN
 #include "control/AlignMode.h"
 #include "control/FastSolving.h"
-#include "host/camera/ImageFiles.h"
+#include "host/camera/CameraModules.h"
 #include "host/posix/EndingSignals.h"
-#include "host/solver/AstrometrySolver.h"
-#ifdef KOV_HAVE_V4L2
-#include "host/camera/V4l2Camera.h"
-#endif
-#ifdef KOV_HAVE_INDI
-#include "host/camera/IndiCamera.h"
-#include "host/mount/IndiMount.h"
-#endif
 #endif
 #ifdef KOV_HAVE_WEB
 #include <unistd.h>
 
-#include "host/web/PageAddress.h"
-#include "host/web/ServeToken.h"
-#include "host/web/WebFrontEnds.h"
-#include "host/web/WebView.h"
+#include "host/web/WebModule.h"
 #endif
 
 namespace {
@@ -61,7 +51,13 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const
   const bool display = hasDisplay(env);
   if (!options.forceTerminal && (choice == "window" || (choice.empty() && display))) {
     std::string why;
-    if (auto window = kov::makeWindowFrontEnd(kov::WindowSettings{.night = options.night}, &why)) return window;
+    try {
+      const auto& module = kov::loadModule<kov::WindowModule>(kov::kWindowModule);
+      if (auto window = module.make(kov::WindowSettings{.night = options.night}, &why)) return window;
+    } catch (const kov::ModuleMissing& e) {
+      // Without the window's package, a display is no reason to fail: the terminal serves.
+      why = e.what();
+    }
     if (choice == "window") throw kov::FatalError("KOV_SCREEN=window, but no window can be opened: " + why);
   }
 #else
@@ -76,7 +72,6 @@ std::unique_ptr<kov::FrontEnd> chooseFrontEnd(const kov::Environment& env, const
 // a terminal on standard input nor a display.
 struct Serving {
 #ifdef KOV_HAVE_WEB
-  kov::web::ServeSettings settings;
   std::unique_ptr<kov::web::WebView> view;
   std::string announcement;
   bool alone = false;
@@ -96,22 +91,20 @@ struct Serving {
 
 std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, const kov::Environment& env, Serving& serving) {
 #ifdef KOV_HAVE_WEB
-  serving.settings.address = options.serveAddress;
-  serving.settings.port = options.servePort;
-  serving.settings.night = options.night;
-  serving.settings.token = kov::web::serveToken(env.get("KOV_SERVE_TOKEN"));
-  const auto noticeTime = kov::web::noticeTime(env.get("KOV_SERVE_NOTICE_SECONDS"));
-  serving.view = kov::web::WebView::start(serving.settings);
-  const std::vector<kov::web::InterfaceAddress> interfaces = kov::web::interfaceAddresses();
-  serving.announcement = kov::web::announcement(serving.settings, serving.view->port(), interfaces);
+  const auto& web = kov::loadModule<kov::web::WebModule>(kov::web::kWebModule);
+  kov::web::ServeSettings settings;
+  settings.address = options.serveAddress;
+  settings.port = options.servePort;
+  settings.night = options.night;
+  kov::web::WebStart started = web.start(settings, env.get("KOV_SERVE_TOKEN"), env.get("KOV_SERVE_NOTICE_SECONDS"));
+  serving.view = std::move(started.view);
+  serving.announcement = started.announcement;
   std::fputs(serving.announcement.c_str(), stderr);
-  const std::vector<std::string> pages = kov::web::pageAddresses(serving.settings, serving.view->port(), interfaces);
-  std::fputs(kov::web::scanCodeText(pages.front()).c_str(), stderr);
+  std::fputs(started.scanCode.c_str(), stderr);
   serving.alone = !isatty(STDIN_FILENO) && env.get("KOV_SCREEN").empty() && !hasDisplay(env);
-  if (serving.alone) return kov::web::makeHeadlessFrontEnd(*serving.view);
+  if (serving.alone) return web.headless(*serving.view);
   const kov::Catalogue catalogue = kov::catalogueInForce(options.lang, env);
-  kov::web::AddressNotice notice(kov::web::addressTexts(catalogue), pages, std::chrono::steady_clock::now(), noticeTime);
-  return kov::web::makeMirroredFrontEnd(chooseFrontEnd(env, options), *serving.view, std::move(notice));
+  return web.mirrored(chooseFrontEnd(env, options), *serving.view, catalogue, started);
 #else
   (void)options, (void)env, (void)serving;
   throw kov::UsageError("this kov was built without the browser view (--serve)");
@@ -121,10 +114,10 @@ std::unique_ptr<kov::FrontEnd> serveFrontEnd(const kov::LongOptions& options, co
 #ifdef KOV_HAVE_ALIGN
 // --align: the frames from the files named, or from --camera.
 std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& align) {
-  if (align.camera.empty()) return kov::makeImageFileSource(align.frames);
+  if (align.camera.empty()) return kov::loadModule<kov::FramesModule>(kov::kFramesModule).files(align.frames);
   if (align.camera.rfind("/dev/", 0) == 0) {
 #ifdef KOV_HAVE_V4L2
-    auto camera = kov::openV4l2Camera(align.camera);
+    auto camera = kov::loadModule<kov::V4l2Module>(kov::kV4l2Module).open(align.camera);
     if (align.exposureSeconds && !camera->setExposure(*align.exposureSeconds))
       std::fprintf(stderr, "kov: %s does not take an exposure time\n", align.camera.c_str());
     if (align.gain && !camera->setGain(*align.gain))
@@ -136,10 +129,11 @@ std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& alig
   }
   if (align.camera.rfind("indi", 0) == 0) {
 #ifdef KOV_HAVE_INDI
+    const auto& indi = kov::loadModule<kov::IndiModule>(kov::kIndiModule);
     kov::IndiAddress address;
-    if (!kov::parseIndiAddress(align.camera, address))
+    if (!indi.parse(align.camera, address))
       throw kov::UsageError("--camera: '" + align.camera + "' is not indi[:HOST[:PORT]][/DEVICE]");
-    auto camera = kov::openIndiCamera(address, align.exposureSeconds.value_or(2.0));
+    auto camera = indi.open(address, align.exposureSeconds.value_or(2.0), 15);
     if (align.gain && !camera->setGain(*align.gain))
       std::fprintf(stderr, "kov: the INDI camera does not take a gain\n");
     return camera;
@@ -154,10 +148,11 @@ std::unique_ptr<kov::FrameSource> alignFrameSource(const kov::AlignOptions& alig
 std::unique_ptr<kov::Mount> alignMount(const kov::AlignOptions& align) {
   if (align.mount.empty()) return nullptr;
 #ifdef KOV_HAVE_INDI
+  const auto& indi = kov::loadModule<kov::IndiModule>(kov::kIndiModule);
   kov::IndiAddress address;
-  if (!kov::parseIndiAddress(align.mount, address))
+  if (!indi.parse(align.mount, address))
     throw kov::UsageError("--mount: '" + align.mount + "' is not indi[:HOST[:PORT]][/DEVICE]");
-  return kov::openIndiMount(address);
+  return indi.openMount(address, 15);
 #else
   throw kov::UsageError("this kov was built without INDI mounts (Debian package libindi-dev)");
 #endif
@@ -220,7 +215,13 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
     std::fprintf(stderr, "kov: %s\n", e.what());
     return 1;
   }
-  alignment.solver = std::make_unique<kov::DownsampledSolver>(kov::makeAstrometrySolver());
+  try {
+    const auto& frames = kov::loadModule<kov::FramesModule>(kov::kFramesModule);
+    alignment.solver = std::make_unique<kov::DownsampledSolver>(frames.solver({}));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kov: %s\n", e.what());
+    return 1;
+  }
   alignment.ends = std::make_unique<kov::EndingSignals>([&alignment] {
     alignment.frames->interrupt();
     alignment.solver->interrupt();
@@ -231,6 +232,11 @@ std::optional<int> prepareAlignment(std::vector<std::string>& args, kov::LongOpt
   std::fprintf(stderr, "kov: this kov was built without the alignment mode (needs libcfitsio-dev and libjpeg62-turbo-dev)\n");
   return 2;
 #endif
+}
+
+// The notes for standard error, after the screen is given back.
+void reportNotes(const kov::EndNotes& notes) {
+  for (const std::string& note : notes.notes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
 }
 
 // The read-out has no screen at all: the console is never shown.
@@ -259,25 +265,25 @@ int readOut(kov::Platform& platform, const std::vector<std::string>& args, const
                        first = false;
                      },
                      [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }});
-  for (const std::string& note : platform.console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
+  reportNotes(platform.console.endOfRun());
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 // What the program wrote last with line ends stays on the normal screen: after its own
 // ends (0) and its refusal of a bad value (2), not after a signal.
-int reportEnd(const kov::ProgramEnd& end, const kov::Console& console, const Serving& serving) {
+int reportEnd(const kov::ProgramEnd& end, const kov::EndNotes& notes, const Serving& serving) {
   if (end.leaveTranscript && (end.status == 0 || end.status == 2))
-    for (const std::string& line : console.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
+    for (const std::string& line : notes.transcript()) std::printf("%s\n", kov::utf8FromSjis(line).c_str());
   std::fflush(stdout);
-  for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
+  reportNotes(notes);
   serving.announceAfterTheEnd();
   return end.status;
 }
 
 // The notes first: a site file that cannot be used is named before the site that is not
 // there.
-int reportFailure(const std::exception& e, const kov::Console& console, int status) {
-  for (const std::string& note : console.endNotes()) std::fprintf(stderr, "kov: %s\n", note.c_str());
+int reportFailure(const std::exception& e, const kov::EndNotes& notes, int status) {
+  reportNotes(notes);
   std::fprintf(stderr, "kov: %s\n", e.what());
   return status;
 }
@@ -310,7 +316,8 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = takeOptions(args, options)) return *status;
   Alignment alignment;
   if (const std::optional<int> status = prepareAlignment(args, options, alignment)) return *status;
-  kov::Console console;
+  kov::EndNotes notes;
+  kov::Console console(nullptr, &notes);
   std::unique_ptr<kov::FrontEnd> frontEnd;
   Serving serving;
   // Whichever way the run ends: the screen given back, the browser view stopped.
@@ -322,12 +329,12 @@ int main(int argc, char** argv) {
     return run(args, options, alignment, console, frontEnd, serving);
   } catch (const kov::ProgramEnd& end) {
     giveBack();
-    return reportEnd(end, console, serving);
+    return reportEnd(end, notes, serving);
   } catch (const kov::UsageError& e) {
     giveBack();
-    return reportFailure(e, console, 2);
+    return reportFailure(e, notes, 2);
   } catch (const std::exception& e) {
     giveBack();
-    return reportFailure(e, console, 1);
+    return reportFailure(e, notes, 1);
   }
 }

@@ -36,6 +36,21 @@ TEST(Console, TranscriptHoldsTheLinesSinceTheLastClearing) {
   EXPECT_EQ(sp.console.transcript(), (std::vector<std::string>{" KOV.EXE  ver. 1.41", ""}));
 }
 
+// The lines and notes go to the sink the console was given, which outlives it: a clearing
+// of the screen starts the transcript again and keeps the notes.
+TEST(Console, WritesWhatStaysAfterTheEndIntoItsSink) {
+  EndNotes notes;
+  {
+    Console console(nullptr, &notes);
+    console.writeLine("old");
+    console.noteForTheEnd("lg.dat:3: no longitude; the line is not used");
+    console.clearScreen();
+    console.writeLine("new");
+  }
+  EXPECT_EQ(notes.transcript(), std::vector<std::string>{"new"});
+  EXPECT_EQ(notes.notes(), std::vector<std::string>{"lg.dat:3: no longitude; the line is not used"});
+}
+
 TEST(Console, TrapRunsAtTheNextOperationAndIsHeldOffWhileItRuns) {
   ScriptedPlatform sp;
   int runs = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -254,6 +255,86 @@ TEST(ReadOut, WhatTheOptionScannerWritesComesApart) {
   ScriptedPlatform clean;
   clean.console.setFrontEnd(nullptr);
   EXPECT_TRUE(runReadOut(clean.platform, "-n", o).messages.empty());
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// A table long enough to go out in several pieces, with the finder's fields that are
+// appended to each row: every row has the header's fields, and a row far into the table
+// is the one-instant read-out at its instant.
+TEST(ReadOut, ALongTableKeepsEveryRowWhole) {
+  for (const bool json : {false, true}) {
+    ScriptedPlatform sp;
+    LongOptions o;
+    o.table = TableRequest{{{2026, 12, 21, 18, 0, 0}, false}, {{2026, 12, 22, 0, 0, 0}, false}, 1};
+    o.once = true;
+    o.json = json;
+    o.reticle = "clock";
+    o.reticleGiven = true;
+    const std::string out = readOut(sp, "", o);
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 361u + (json ? 0 : 1));
+    const auto fields = [](const std::string& line) { return std::count(line.begin(), line.end(), ','); };
+    for (const std::string& line : lines) ASSERT_EQ(fields(line), fields(lines.front())) << line;
+    ScriptedPlatform one;
+    LongOptions at = onceAt({2026, 12, 21, 23, 0, 0});
+    at.site.reset();
+    at.json = true;
+    at.reticle = "clock";
+    at.reticleGiven = true;
+    if (json) {
+      EXPECT_EQ(lines[300] + "\n", readOut(one, "", at));
+    } else {
+      EXPECT_NE(lines[301].find(",2026-12-21T23:00:00+09:00,"), std::string::npos) << lines[301];
+    }
+  }
+}
+
+// Texts that JSON must escape and CSV must quote.
+TEST(ReadOut, TextsAreEscapedAndQuoted) {
+  struct {
+    const char* text;
+    const char* json;
+    const char* csv;
+  } cases[] = {
+      {"plain", "\"plain\"", "plain"},
+      {"a,b", "\"a,b\"", "\"a,b\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\"", "\"say \"\"hi\"\"\""},
+      {"back\\slash", "\"back\\\\slash\"", "back\\slash"},
+      {"tab\there\n", "\"tab\\u0009here\\u000a\"", "\"tab\there\n\""},
+      {"", "\"\"", ""},
+  };
+  for (const auto& c : cases) {
+    const ReadOutRecord record = {{"site", std::string(c.text), false}, {"n", 1.5, true}};
+    EXPECT_EQ(asJson(record), std::string("{\"site\": ") + c.json + ", \"n\": 1.5}\n") << c.text;
+    EXPECT_EQ(asCsvRow(record), std::string(c.csv) + ",1.5\n") << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kov::test
+
+namespace kov::test {
+namespace {
+
+// The numbers' texts kept from the row before are those of the row's own numbers.
+TEST(ReadOut, NumbersKeptFromRowToRowAreTheRowsOwn) {
+  NumberTexts numbers;
+  const double values[] = {1.5, 1.5, 2.25, 0.0, -0.0, 0.1, 0.1f};
+  for (const double v : values) {
+    const ReadOutRecord record = {{"n", v, true}, {"m", 7.0, true}};
+    std::string row, json;
+    appendCsvRow(row, record, &numbers);
+    appendJson(json, record, &numbers);
+    EXPECT_EQ(row, asCsvRow(record)) << v;
+    EXPECT_EQ(json, asJson(record)) << v;
+  }
 }
 
 }  // namespace

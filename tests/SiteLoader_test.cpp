@@ -570,9 +570,13 @@ TEST_F(ExampleData, EveryFileLoadsWithoutFallingBack) {
 TEST_F(ExampleData, SpotChecks) {
   load("WORLD.OBS");
   ASSERT_TRUE(find("Siding_Spring"));
-  EXPECT_EQ(summary(*find("Siding_Spring")), "E 149 3 57 S 31 16 23 1165 10");
+  EXPECT_EQ(summary(*find("Siding_Spring")), "E 149 3 57 S 31 16 23 1165 0");
+  // Places that keep summer time have their zone's name, the others a fixed offset.
+  EXPECT_EQ(find("Siding_Spring")->zoneName, "Australia/Sydney");
+  EXPECT_EQ(find("La_Silla")->zoneName, "America/Santiago");
+  EXPECT_EQ(find("New_York")->zoneName, "America/New_York");
   EXPECT_EQ(find("Mauna_Kea")->utOffsetMinutes, -10 * 60);
-  EXPECT_EQ(find("La_Silla")->utOffsetMinutes, -4 * 60);
+  EXPECT_TRUE(find("Mauna_Kea")->zoneName.empty());
   EXPECT_EQ(find("Greenwich")->lonLetter, "W");
 
   load("JAPAN.OBS");

@@ -29,10 +29,8 @@ std::string azimuthAdvice(double e, bool southern) {
 std::string largerTurnAdvice(const Alignment& a, double targetArcmin) {
   if (!a.measured || !(a.uncertaintyArcmin > targetArcmin)) return "";
   char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "the axis is known to ±%.2f′ only, more than %.2f′: turn the RA axis further between the positions "
-                "(now %.0f°; 60° to 90° is best)",
-                a.uncertaintyArcmin, targetArcmin, a.largestTurnDeg);
+  std::snprintf(buf, sizeof buf, "the axis is known to ±%.2f′ only: turn the RA axis further (now %.0f°; 60° to 90° is best)",
+                a.uncertaintyArcmin, a.largestTurnDeg);
   return buf;
 }
 
@@ -122,7 +120,7 @@ Alignment measureAlignment(const AlignSite& site, const std::vector<SolvedFrame>
   }
   describeAxis(site, fit.axis, referenceUnixSeconds != 0 ? referenceUnixSeconds : latest, refraction, out);
   out.measured = true;
-  if (const std::string advice = largerTurnAdvice(out); !advice.empty()) out.warnings.push_back(advice);
+  if (const std::string advice = largerTurnAdvice(out, site.wantedArcmin); !advice.empty()) out.warnings.push_back(advice);
   return out;
 }
 

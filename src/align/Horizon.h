@@ -29,6 +29,8 @@ struct AlignSite {
   // The pole the axis is measured against: the place where the refracted sky turns about
   // (the observed place of the CIP), or the CIP's place without refraction.
   bool truePole = false;
+  // The accuracy wanted, arc minutes: a fit less certain than this asks for a larger turn.
+  double wantedArcmin = 1.0;  // as kUncertaintyTargetArcmin (Alignment.h) without a target
 };
 
 // Seconds since 1970-01-01 0 h UTC (POSIX time) as UTC Julian date parts for ERFA.

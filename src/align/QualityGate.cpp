@@ -102,10 +102,7 @@ Quality judgeFit(const AxisFit& fit, const std::vector<SolvedFrame>& frames, con
   double poleAz = 0, poleAlt = 0;
   azAltOf(pole, poleAz, poleAlt);
   if (poleAlt < kLowestPoleAltitudeDeg)
-    q.warnings.push_back(printed(
-        "the pole stands %.1f° above the horizon: the refraction there changes with the air, so the altitude "
-        "error is less certain",
-        poleAlt));
+    q.warnings.push_back(printed("the pole is only %.1f° high: its refraction varies with the air", poleAlt));
   return q;
 }
 

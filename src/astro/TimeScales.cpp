@@ -16,11 +16,18 @@ namespace {
 constexpr std::array<int, 13> kMonthTable = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr std::int64_t kMjdBefore1992 = 48621;  // 1991-12-31
 
-constexpr float kMjdOrigin = -40000.0f;
-constexpr double kSiderealGainPerDay = 0.06570982167;
+// The 1992 model's sidereal time at 0 h UT, in hours: a straight line in the MJD from
+// MJD 40000 (1968-05-24), the form and constants of the IAU 1982 mean sidereal time
+// (Aoki et al. 1982) taken at that origin.
+constexpr float kMjdOrigin = -40000.0f;           // days: the MJD counted from MJD 40000
+constexpr double kSiderealGainPerDay = 0.06570982167;  // hours a UT day: 24 h x (1.002737909 - 1)
+// Hours at 0 h UT on MJD 40000: 16.11030556 h (16:06:37.1; the IAU 1982 formula gives
+// 16:06:37.10), plus 24 h, so that the line stays positive for years back to 1966.
 constexpr double kSiderealAtOrigin = 40.11030556;
+// Degrees of sidereal rotation in an hour of UT: 15 degrees x 1.00273790925, the ratio
+// of a mean solar day to a sidereal day.
 constexpr double kSiderealDegPerUtHour = 15.04106863875;
-constexpr double kLstOffset = 360.0;
+constexpr double kLstOffset = 360.0;  // degrees: one turn added, so the sum is positive before it is reduced
 
 bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -213,6 +214,8 @@ align::AlignSite alignSiteOf(const ActiveSite& site, const LongOptions& options)
   s.pressureHpa = options.pressureHpa;
   s.temperatureC = options.temperatureC;
   s.truePole = options.align.truePole;
+  // With a target, the axis must be known to better than the target itself.
+  if (const auto target = options.align.target()) s.wantedArcmin = std::min(*target, s.wantedArcmin);
   return s;
 }
 
@@ -485,8 +488,8 @@ void showSession(AlignView& view, const align::AlignSession& session, const Knob
                                     : std::string(catalogue.tr("1枚目の画像を待っています"));
   // The session's own notes are catalogue texts; a solver's reason stays as it came.
   view.noteLine = !session.note().empty() ? std::string(catalogue.tr(session.note())) : endNote;
-  // What to know of the measurement (a low pole, few stars matched) where nothing else is said.
-  if (view.noteLine.empty() && view.alignment && !view.alignment->warnings.empty())
+  // What to know of the measurement (a low pole, a turn too small) comes before the end of the files.
+  if (session.note().empty() && view.alignment && !view.alignment->warnings.empty())
     view.noteLine = view.alignment->warnings.front();
   if (mount && !mount->note().empty())
     view.noteLine = mount->noteIsText() ? std::string(catalogue.tr(mount->note())) : mount->note();

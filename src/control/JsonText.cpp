@@ -1,25 +1,33 @@
 #include "control/JsonText.h"
 
-#include <cstdio>
-
 namespace kov {
 
 std::string jsonString(std::string_view s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
+  std::string out;
+  appendJsonString(out, s);
+  return out;
+}
+
+void appendJsonString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  const char* plain = s.data();  // the start of the run of characters that need no escape
+  const char* const end = s.data() + s.size();
+  for (const char* c = plain; c != end; ++c) {
+    const auto u = static_cast<unsigned char>(*c);
+    if (u >= 0x20 && u != '"' && u != '\\') continue;
+    out.append(plain, c);
+    plain = c + 1;
+    if (u == '"' || u == '\\') {
+      const char escape[] = {'\\', static_cast<char>(u)};
+      out.append(escape, sizeof escape);
     } else {
-      out += c;
+      const char escape[] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 15]};
+      out.append(escape, sizeof escape);
     }
   }
-  return out + "\"";
+  out.append(plain, end);
+  out += '"';
 }
 
 }  // namespace kov

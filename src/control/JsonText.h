@@ -6,5 +6,7 @@
 namespace kov {
 
 std::string jsonString(std::string_view s);
+// The same, appended to `out`.
+void appendJsonString(std::string& out, std::string_view s);
 
 }  // namespace kov

@@ -28,14 +28,37 @@ ReadOutRecord readOutAt(Program& program, std::int64_t zoneSeconds, int hundredt
 // the UT date differs from that of the last one, as on the screen.
 ReadOutRecord readOutNext(Program& program, std::int64_t zoneSeconds, int hundredths);
 
-// A zone time as ISO 8601 with its offset from UT ("2026-03-29T15:36:19+01:00"), so that an
-// hour that a change of clocks repeats is never ambiguous.
-std::string isoZoneTime(std::int64_t zoneSeconds, std::int32_t offsetMinutes);
+// The texts of the numbers of the row before, by field, for a run of rows: most of a
+// table's numbers (the site's, the offset, the MJD) stay the same from row to row.
+class NumberTexts {
+ public:
+  void append(std::string& out, std::size_t field, double value);
 
+ private:
+  struct Text {
+    double value = 0;
+    bool made = false;
+    std::uint8_t length = 0;
+    char text[32];
+  };
+  std::vector<Text> texts_;
+};
+
+// The record's texts appended to `out`: name: value lines, one line of JSON, the CSV
+// header and row; `numbers`: the texts of the row before, kept for the next.
+void appendLines(std::string& out, const ReadOutRecord& record);
+void appendJson(std::string& out, const ReadOutRecord& record, NumberTexts* numbers = nullptr);
+void appendCsvHeader(std::string& out, const ReadOutRecord& record);
+void appendCsvRow(std::string& out, const ReadOutRecord& record, NumberTexts* numbers = nullptr);
+// The same as strings of their own.
 std::string asLines(const ReadOutRecord& record);
 std::string asJson(const ReadOutRecord& record);  // one line
 std::string csvHeader(const ReadOutRecord& record);
 std::string asCsvRow(const ReadOutRecord& record);
+
+// A zone time as ISO 8601 with its offset from UT ("2026-03-29T15:36:19+01:00"), so that an
+// hour that a change of clocks repeats is never ambiguous.
+std::string isoZoneTime(std::int64_t zoneSeconds, std::int32_t offsetMinutes);
 
 struct ReadOutText {
   std::string values;                 // for standard output

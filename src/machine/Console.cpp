@@ -48,7 +48,7 @@ void Console::clearScreen() {
   ++gfx_.generation;
   text_.cursorRow = 1;
   text_.cursorColumn = 1;
-  transcript_.clear();
+  notes_.clearTranscript();
   pendingLine_.clear();
 }
 
@@ -118,7 +118,7 @@ void Console::writeText(std::string_view s) {
 
 void Console::writeLine(std::string_view s) {
   writeText(s);
-  transcript_.push_back(pendingLine_);
+  notes_.addLine(pendingLine_);
   pendingLine_.clear();
   advanceLine();
 }

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "machine/EndNotes.h"
 #include "machine/Graphics.h"
 #include "machine/Keyboard.h"
 #include "machine/TextCell.h"
@@ -28,7 +30,11 @@ struct TextSurface {
 
 class Console {
  public:
-  explicit Console(FrontEnd* frontEnd = nullptr) : frontEnd_(frontEnd) {}
+  // `notes`: where the transcript and the notes for the end go (main's, reported after
+  // the end); without one, the console's own, for a console that nothing reports.
+  explicit Console(FrontEnd* frontEnd = nullptr, EndNotes* notes = nullptr)
+      : frontEnd_(frontEnd), ownNotes_(notes ? nullptr : std::make_unique<EndNotes>()),
+        notes_(notes ? *notes : *ownNotes_) {}
   void setFrontEnd(FrontEnd* frontEnd) { frontEnd_ = frontEnd; }
   FrontEnd* frontEnd() const { return frontEnd_; }
 
@@ -96,14 +102,15 @@ class Console {
   // Whether keys can come from the front end (no front end: the program is not watched,
   // and nothing is withheld from it).
   bool takesKeys() const;
-  // Lines written with writeLine since the last clearing: what an orderly end leaves
-  // on the normal screen (usage screen, option errors, closing banner).
-  const std::vector<std::string>& transcript() const { return transcript_; }
-  // Lines (UTF-8) for standard error once the screen is given back, whatever the end:
-  // what a person must be told but the screen only showed for a moment.
-  void noteForTheEnd(std::string line) { endNotes_.push_back(std::move(line)); }
-  const std::vector<std::string>& endNotes() const { return endNotes_; }
-  void clearEndNotes() { endNotes_.clear(); }
+  // The sink of what stays after the end (machine/EndNotes.h), and its parts as the
+  // program's layers use them.
+  EndNotes& endOfRun() const { return notes_; }
+  // Lines written with writeLine since the last clearing.
+  const std::vector<std::string>& transcript() const { return notes_.transcript(); }
+  // A line (UTF-8) for standard error once the screen is given back.
+  void noteForTheEnd(std::string line) { notes_.add(std::move(line)); }
+  const std::vector<std::string>& endNotes() const { return notes_.notes(); }
+  void clearEndNotes() { notes_.clearNotes(); }
 
   // Serves a pending trap key; called at the start of every operation.
   void boundary();
@@ -124,8 +131,8 @@ class Console {
   GraphicsState gfx_;
   KeyboardState keys_;
   bool screenOpen_ = false;
-  std::vector<std::string> transcript_;
-  std::vector<std::string> endNotes_;
+  std::unique_ptr<EndNotes> ownNotes_;
+  EndNotes& notes_;
   std::string pendingLine_;
 
   std::uint8_t trapShift_ = 0, trapScan_ = 0;

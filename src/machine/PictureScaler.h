@@ -33,6 +33,9 @@ class PictureScaler {
     std::vector<std::uint32_t> weights;  // overlap with source from, from + 1, ...
   };
   static std::vector<Tap> taps(int sourceSize, int outputSize);
+  void changedColumns(const std::vector<std::uint8_t>& rgb, int fromRow, int toRow, int& x0, int& x1) const;
+  void scaleAcross(const std::vector<std::uint8_t>& rgb, int fromRow, int toRow, int left, int right);
+  void scaleDown(int first, int last, int left, int right);
 
   int width_ = 0, height_ = 0;
   std::vector<Tap> columns_, rows_;

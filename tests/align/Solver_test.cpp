@@ -161,7 +161,7 @@ TEST(QualityGate, WarnsOfALowPole) {
   EXPECT_NEAR(a.error.altitudeArcmin, -3, 0.1);
   EXPECT_NEAR(a.error.azimuthArcmin, 4, 0.1);
   ASSERT_EQ(a.warnings.size(), 1u);
-  EXPECT_NE(a.warnings[0].find("the pole stands 9."), std::string::npos) << a.warnings[0];
+  EXPECT_NE(a.warnings[0].find("the pole is only 9."), std::string::npos) << a.warnings[0];
 }
 
 // Few stars (about 40 a frame) among 250 hot pixels: without the hot pixels set aside

@@ -82,6 +82,13 @@ for name in quito 'New York' 'new_york'; do
   KOV="$SRC/data" run -fworld.obs "--site=$name" --once
   if [ $RC -eq 0 ] && [ -n "$(value site)" ]; then ok "--site='$name'"; else bad "--site='$name' ($RC [$ERR])"; fi
 done
+# The example sites that keep summer time follow their zone.
+for site in New_York:2026-07-15:-240 New_York:2026-01-15:-300 Cerro_Tololo:2026-12-15:-180 Paris:2026-07-15:120; do
+  IFS=: read -r name day minutes <<<"$site"
+  KOV="$SRC/data" run -fworld.obs "--site=$name" --at="$day 12:00" --once
+  if [ $RC -eq 0 ] && [ "$(value utOffsetMinutes)" = "$minutes" ]; then ok "$name on $day: UT offset $minutes"
+  else bad "$name on $day ($RC [$(value utOffsetMinutes)] [$ERR])"; fi
+done
 run --site=Quito --once
 if [ $RC -eq 2 ] && grep -q "only the built-in default site" <<<"$ERR"; then ok "no file: only the built-in site, said"; else bad "no file ($RC [$ERR])"; fi
 run -fNOFILE --once

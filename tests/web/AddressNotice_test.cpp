@@ -8,6 +8,8 @@
 #include "host/web/AddressScreen.h"
 #include "host/web/PageAddress.h"
 #include "host/web/QrCode.h"
+#include "machine/Glyphs.h"
+#include "machine/ShiftJis.h"
 #include "records/ProgramEnd.h"
 #include "support/ScriptedPlatform.h"
 
@@ -54,8 +56,10 @@ TEST(AddressNotice, TheWholeAddressStandsOverTheLastRowsForTheTimeGiven) {
   };
   const Case cases[] = {
       {"http://127.0.0.1:8025/?token=abcdefghijklmnop", 1},
-      {"http://192.168.1.12:8025/?token=" + kToken, 2},
+      {"http://192.168.1.12:8025/?token=" + kToken, 1},
+      {"http://255.255.255.255:65535/?token=" + kToken, 1},
       {"http://[2001:db8:1234:5678:9abc:def0:1234:5678]:8025/?token=" + kToken, 2},
+      {"http://127.0.0.1:8025/?token=" + std::string(60, 'b'), 2},
   };
   const Clock::time_point start = Clock::now();
   for (const Case& c : cases) {
@@ -77,6 +81,7 @@ TEST(AddressNotice, TheWholeAddressStandsOverTheLastRowsForTheTimeGiven) {
     EXPECT_EQ(during.rows[23] == before[23], c.rows == 1) << c.page;
     if (c.rows == 2) EXPECT_EQ(during.rows[24].rfind("  ?token=", 0), 0u) << "broken before the token";
     EXPECT_EQ(rows.find('$'), std::string::npos) << "no placeholder";
+    EXPECT_NE(rows.find("(F2)"), std::string::npos) << "the key that shows more";
     EXPECT_EQ(test::textRows(program), before) << "the program's rows are put back";
 
     const Shown after = showWith(notice, program, start + 3s);
@@ -194,6 +199,14 @@ TEST(QrCode, AddressesOfEveryKindGetACodeThatFitsTheScreen) {
   EXPECT_EQ(scanCodeText(std::string(8000, 'a')), "");
   const std::unique_ptr<Console> none = addressScreen({std::string(3000, 'a')}, 0, {});
   EXPECT_EQ(test::screenText(*none).find("\u2584"), std::string::npos) << "the address alone where no code holds it";
+}
+
+// The code's cells show in the terminal (as U+2584) and in the window and the sixel
+// picture (the character generator's pattern): the lower half of the cell in ink.
+TEST(QrCode, TheLowerHalfBlockIsDrawnByEveryFrontEnd) {
+  EXPECT_EQ(unicodeOfHalfWidth(kLowerHalfBlock), U'\u2584');
+  const CharacterPattern pattern = readCharacterPattern(0x8000 | kLowerHalfBlock);
+  for (int r = 0; r < 16; ++r) EXPECT_EQ(pattern.rows[r][0], r < 8 ? 0x00 : 0xFF) << "row " << r;
 }
 
 }  // namespace

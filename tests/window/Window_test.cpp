@@ -95,6 +95,16 @@ TEST(WindowMapping, PictureFillsTheOutputWithItsAspectKept) {
   }
 }
 
+// The first window: the largest whole multiple of the picture that the desktop's usable
+// area holds with a title bar above it.
+TEST(WindowMapping, FirstWindowIsTheLargestWholeMultipleThatFits) {
+  const struct {
+    int w, h, scale;
+  } cases[] = {{1280, 1024, 2}, {1280, 800, 1},  {1920, 1080, 2}, {1920, 1200, 2}, {2560, 1440, 3},
+               {3840, 2160, 5}, {1366, 768, 1},  {1279, 1024, 1}, {600, 300, 1},   {0, 0, 1}};
+  for (const auto& c : cases) EXPECT_EQ(firstWindowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
 TEST(WindowMapping, KeysOfTheWindowItself) {
   EXPECT_EQ(windowKey(SDLK_F9, KMOD_NONE), WindowKey::toggleNight);
   EXPECT_EQ(windowKey(SDLK_F11, KMOD_NONE), WindowKey::toggleFullScreen);

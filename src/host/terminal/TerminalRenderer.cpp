@@ -7,7 +7,6 @@
 #include "machine/Composition.h"
 #include "machine/ShiftJis.h"
 #include "machine/Tint.h"
-#include "host/terminal/Sixel.h"
 
 namespace kov {
 
@@ -337,30 +336,35 @@ void TerminalRenderer::decideCell(int row, int column) {
     if (dotBlocks[static_cast<std::size_t>(b)] & fgColours) cell.dots |= kDotBit[b];
 }
 
-void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
-  const GfxPage& page = g.pages[static_cast<std::size_t>(g.displayPage & 1)];
-  const bool paletteChanged = g.colourMode != analysedColourMode_ || g.palette != analysedPalette_;
-  if (paletteChanged) {
-    for (int c = 0; c < 16; ++c) {
-      const Rgb day = shownColour(g, c);
-      shown_[c] = rgbColour(options_.night ? nightColour(day) : day);
-    }
-    // Drawing colours that are shown alike count as one colour.
-    for (int c = 0; c < 16; ++c) {
-      firstOfShown_[c] = c;
-      for (int d = 0; d < c; ++d)
-        if (shown_[d] == shown_[c]) {
-          firstOfShown_[c] = d;
-          break;
-        }
-    }
-    analysedColourMode_ = g.colourMode;
-    analysedPalette_ = g.palette;
+// The shown colour of each drawing colour, and which drawing colours are shown alike.
+// True when the palette or the colour mode changed since the last analysis.
+inline bool TerminalRenderer::analysePalette(const GraphicsState& g) {
+  if (g.colourMode == analysedColourMode_ && g.palette == analysedPalette_) return false;
+  for (int c = 0; c < 16; ++c) {
+    const Rgb day = shownColour(g, c);
+    shown_[c] = rgbColour(options_.night ? nightColour(day) : day);
   }
+  // Drawing colours that are shown alike count as one colour.
+  for (int c = 0; c < 16; ++c) {
+    firstOfShown_[c] = c;
+    for (int d = 0; d < c; ++d)
+      if (shown_[d] == shown_[c]) {
+        firstOfShown_[c] = d;
+        break;
+      }
+  }
+  analysedColourMode_ = g.colourMode;
+  analysedPalette_ = g.palette;
+  return true;
+}
+
+// The cells whose pixels changed since the last analysis, with their neighbours (the line
+// pixels of a cell depend on the pixels next to it), marked in `recount`; the page's
+// pixels are kept for the next time. True when any cell changed.
+inline bool TerminalRenderer::findChangedCells(const GfxPage& page, CellMarks& recount) {
   const bool firstTime = analysedPixels_.size() != page.size();
   if (firstTime) analysedPixels_.assign(page.size(), 0xFF);
-  bool countsChanged = firstTime;
-  std::array<std::array<bool, kTextColumns>, kTextRows> recount{};
+  bool changed = firstTime;
   const std::size_t bandBytes = static_cast<std::size_t>(kGfxWidth) * kCellHeight;
   for (int row = 0; row < kTextRows; ++row) {
     const std::uint8_t* now = page.data() + row * bandBytes;
@@ -373,35 +377,45 @@ void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
         same = std::memcmp(now + at, before + at, kCellWidth) == 0;
       }
       if (same) continue;
-      // The line pixels of a cell depend on the pixels next to it: its neighbours too.
       // The picture's columns need no graphics cells: the picture shows them.
       for (int r = std::max(row - 1, 0); r <= std::min(row + 1, kTextRows - 1); ++r)
         for (int c = std::max(column - 1, 0); c <= std::min(column + 1, kTextColumns - 1); ++c)
           recount[r][c] = !(options_.sixel && c < kSixelColumns);
-      countsChanged = true;
+      changed = true;
     }
     std::memcpy(before, now, bandBytes);
   }
+  return changed;
+}
+
+// The shown colours ranked by their share of the page, rarest first, and which of them
+// fill a large part of it.
+inline std::array<int, 16> TerminalRenderer::rankColours() {
+  std::array<int, 16> rarity{};
+  long byShown[16] = {};
+  for (int c = 0; c < 16; ++c) byShown[firstOfShown_[c]] += pageTotals_[c];
+  for (int c = 0; c < 16; ++c) {
+    int rank = 0;
+    for (int d = 0; d < 16; ++d)
+      if (byShown[d] < byShown[c] || (byShown[d] == byShown[c] && d < c)) ++rank;
+    rarity[c] = rank;
+    const bool filled = byShown[c] >= kFilledShare;
+    if (filled != filled_[c]) rarity_[c] = -1;  // every cell is decided again
+    filled_[c] = filled;
+  }
+  return rarity;
+}
+
+void TerminalRenderer::analyseGraphics(const GraphicsState& g) {
+  const GfxPage& page = g.pages[static_cast<std::size_t>(g.displayPage & 1)];
+  const bool paletteChanged = analysePalette(g);
+  CellMarks recount{};
+  const bool countsChanged = findChangedCells(page, recount);
   for (int row = 0; row < kTextRows; ++row)
     for (int column = 0; column < kTextColumns; ++column)
       if (recount[row][column]) countCell(page, row, column);
-  // Rank the shown colours by their share of the page, rarest first.
-  std::array<int, 16> rarity{};
-  if (countsChanged || paletteChanged) {
-    long byShown[16] = {};
-    for (int c = 0; c < 16; ++c) byShown[firstOfShown_[c]] += pageTotals_[c];
-    for (int c = 0; c < 16; ++c) {
-      int rank = 0;
-      for (int d = 0; d < 16; ++d)
-        if (byShown[d] < byShown[c] || (byShown[d] == byShown[c] && d < c)) ++rank;
-      rarity[c] = rank;
-      const bool filled = byShown[c] >= kFilledShare;
-      if (filled != filled_[c]) rarity_[c] = -1;  // every cell is decided again
-      filled_[c] = filled;
-    }
-  } else {
-    rarity = rarity_;
-  }
+  const std::array<int, 16> rarity = countsChanged || paletteChanged ? rankColours() : rarity_;
+  // A new ranking decides every cell again; otherwise only the cells counted again.
   const bool all = paletteChanged || rarity != rarity_;
   rarity_ = rarity;
   for (int row = 0; row < kTextRows; ++row)
@@ -422,7 +436,7 @@ void TerminalRenderer::compose(const TextSurface& text, const RowFlags& rows) {
     for (int c = 0; c < kTextColumns; ++c) {
       const TextCell& t = text.cells[r][c];
       ShownCell& s = grid[r][c];
-      if (options_.sixel && c < kSixelColumns && r < sixelRows_ && !textAsCells_[r][c]) {
+      if (options_.sixel && c < kSixelColumns && r < sixelRows_ && !sixel_.textAsCells()[r][c]) {
         s = ShownCell{0, kAnyColour, kAnyColour, 0};
         continue;
       }
@@ -517,159 +531,15 @@ void TerminalRenderer::emitFrame(const RowFlags& rows, std::string& out) {
 
 // --- the sixel picture ------------------------------------------------------------------
 
-// The sixel picture shows the composed screen (graphics and text, as the window shows it)
-// over the left columns: the rings stay round at one scale for both directions, fitted
-// into the cells it covers and centred there; what the picture leaves free of those
-// cells is painted black, so no cell shows the terminal's own background. Only the part
-// that changed since the last frame is sent, as a patch of whole cells.
+// The sixel picture over the left columns (host/terminal/SixelPicture.h): only the part
+// that changed since the last frame is sent; the text cells over it are sent again after it.
 void TerminalRenderer::sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out) {
-  const bool leftCells = takeTextOutOfPicture(text);
-  composer_.update(pictureText_, g, true, options_.night ? Tint::night : Tint::day);
-  const bool whole = !sentValid_ || leftCells || sixelPixels_.size() != static_cast<std::size_t>(sixelSourceWidth() * sixelSourceHeight());
-  PixelArea changed;
-  if (!indexChangedPixels(composer_.picture(), whole, changed)) return;
-  const SixelPlacement place = placeSixel();
-  const CellArea cells = whole ? CellArea{0, sixelRows_ - 1, 0, kSixelColumns - 1} : cellsCovering(changed, place);
-  scaleSixelPatch(cells, place);
-  moveTo(out, cells.top + 1, cells.left + 1);
-  appendSixel(out, sixelScaled_.data(), sixelWidth_, sixelHeight_, sixelColours_);
-  resend_ = textAsCells_;
-}
-
-// Text over the picture's rows that runs on past its columns (a long site name) stays out
-// of the picture and is shown as cells, in line with the rest of it; so is the text of the
-// rows below the picture. True when a cell that showed such text is picture again.
-bool TerminalRenderer::takeTextOutOfPicture(const TextSurface& text) {
-  CellFlags asCells{};
-  bool leftCells = false;
-  for (int r = 0; r < kTextRows; ++r) {
-    if (r >= sixelRows_) {
-      std::fill(std::begin(pictureText_.cells[r]), std::end(pictureText_.cells[r]), TextCell{});
-      continue;
-    }
-    std::memcpy(pictureText_.cells[r], text.cells[r], sizeof text.cells[r]);
-    for (int c = kSixelColumns; c > 0 && !text.cells[r][c].transparent() && !text.cells[r][c - 1].transparent(); --c) {
-      asCells[r][c - 1] = true;
-      pictureText_.cells[r][c - 1] = TextCell{};
-    }
-    for (int c = 0; c < kSixelColumns; ++c) leftCells = leftCells || (textAsCells_[r][c] && !asCells[r][c]);
-  }
-  textAsCells_ = asCells;
-  return leftCells;
-}
-
-// The picture's colours as at most 16 registers, kept from frame to frame: a colour found
-// first takes a free register, any further one the nearest of those in use (register 0 is
-// black, the margin's colour). Every pixel that changed gets its register; `changed` is
-// where they are. False when nothing changed.
-bool TerminalRenderer::indexChangedPixels(const std::vector<std::uint8_t>& rgb, bool whole, PixelArea& changed) {
-  const int sourceWidth = sixelSourceWidth(), sourceHeight = sixelSourceHeight();
-  if (whole) {
-    sixelColours_ = {};
-    sixelUsed_ = 1;
-    sixelPixels_.assign(static_cast<std::size_t>(sourceWidth * sourceHeight), 0);
-    sixelRgb_.assign(rgb.size(), 0);
-  }
-  auto registerOf = [&](Rgb c) {
-    for (int i = 0; i < sixelUsed_; ++i)
-      if (sixelColours_[i].r == c.r && sixelColours_[i].g == c.g && sixelColours_[i].b == c.b) return i;
-    if (sixelUsed_ < 16) {
-      sixelColours_[sixelUsed_] = c;
-      return sixelUsed_++;
-    }
-    int best = 0;
-    for (int i = 1; i < 16; ++i)
-      if (distance(c, sixelColours_[i].r, sixelColours_[i].g, sixelColours_[i].b) <
-          distance(c, sixelColours_[best].r, sixelColours_[best].g, sixelColours_[best].b))
-        best = i;
-    return best;
-  };
-  changed = PixelArea{sourceHeight, -1, sourceWidth, -1};
-  const std::size_t rowBytes = static_cast<std::size_t>(kScreenWidth) * 3;
-  const std::size_t span = static_cast<std::size_t>(sourceWidth) * 3;
-  for (int y = 0; y < sourceHeight; ++y) {
-    const std::uint8_t* now = &rgb[static_cast<std::size_t>(y) * rowBytes];
-    std::uint8_t* was = &sixelRgb_[static_cast<std::size_t>(y) * rowBytes];
-    if (!whole && std::memcmp(now, was, span) == 0) continue;
-    int x0 = 0, x1 = sourceWidth - 1;
-    if (!whole) {
-      while (std::memcmp(now + x0 * 3, was + x0 * 3, 3) == 0) ++x0;
-      while (std::memcmp(now + x1 * 3, was + x1 * 3, 3) == 0) --x1;
-    }
-    std::uint8_t* indices = &sixelPixels_[static_cast<std::size_t>(y * sourceWidth)];
-    Rgb last{0, 0, 0};
-    int lastRegister = -1;
-    for (int x = x0; x <= x1; ++x) {
-      const Rgb c{now[x * 3], now[x * 3 + 1], now[x * 3 + 2]};
-      if (lastRegister < 0 || c.r != last.r || c.g != last.g || c.b != last.b) {
-        last = c;
-        lastRegister = registerOf(c);
-      }
-      indices[x] = static_cast<std::uint8_t>(lastRegister);
-    }
-    std::memcpy(was, now, span);
-    changed.top = std::min(changed.top, y);
-    changed.bottom = y;
-    changed.left = std::min(changed.left, x0);
-    changed.right = std::max(changed.right, x1);
-  }
-  return changed.bottom >= 0;
-}
-
-// Where the picture stands in its cells, in the terminal's pixels: one scale for both
-// directions, the smaller of the two that fit, centred.
-TerminalRenderer::SixelPlacement TerminalRenderer::placeSixel() const {
-  const int cw = options_.cellWidth, ch = options_.cellHeight;
-  const int sourceWidth = sixelSourceWidth(), sourceHeight = sixelSourceHeight();
-  const int areaWidth = kSixelColumns * cw, areaHeight = sixelRows_ * ch;
-  const bool byWidth = static_cast<long>(cw) * kCellHeight <= static_cast<long>(ch) * kCellWidth;
-  SixelPlacement p;
-  p.width = byWidth ? areaWidth : sourceWidth * ch / kCellHeight;
-  p.height = byWidth ? sourceHeight * cw / kCellWidth : areaHeight;
-  p.offsetX = (areaWidth - p.width) / 2;
-  p.offsetY = (areaHeight - p.height) / 2;
-  return p;
-}
-
-// The cells that changed source pixels fall in (one terminal pixel more each side).
-TerminalRenderer::CellArea TerminalRenderer::cellsCovering(const PixelArea& changed, const SixelPlacement& p) const {
-  const int cw = options_.cellWidth, ch = options_.cellHeight;
-  const int sourceWidth = sixelSourceWidth(), sourceHeight = sixelSourceHeight();
-  const int tx0 = p.offsetX + changed.left * p.width / sourceWidth - 1;
-  const int tx1 = p.offsetX + (changed.right + 1) * p.width / sourceWidth;
-  const int ty0 = p.offsetY + changed.top * p.height / sourceHeight - 1;
-  const int ty1 = p.offsetY + (changed.bottom + 1) * p.height / sourceHeight;
-  return CellArea{std::clamp(ty0 / ch, 0, sixelRows_ - 1), std::clamp(ty1 / ch, 0, sixelRows_ - 1),
-                  std::clamp(tx0 / cw, 0, kSixelColumns - 1), std::clamp(tx1 / cw, 0, kSixelColumns - 1)};
-}
-
-// The registers of the terminal's pixels of those cells, nearest source pixel first;
-// black outside the picture.
-void TerminalRenderer::scaleSixelPatch(const CellArea& cells, const SixelPlacement& p) {
-  const int cw = options_.cellWidth, ch = options_.cellHeight;
-  const int sourceWidth = sixelSourceWidth(), sourceHeight = sixelSourceHeight();
-  const int width = (cells.right - cells.left + 1) * cw, height = (cells.bottom - cells.top + 1) * ch;
-  sixelScaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  std::vector<int> sourceX(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) {
-    const int px = cells.left * cw + x - p.offsetX;
-    sourceX[static_cast<std::size_t>(x)] = px < 0 || px >= p.width ? -1 : px * sourceWidth / p.width;
-  }
-  for (int y = 0; y < height; ++y) {
-    const int py = cells.top * ch + y - p.offsetY;
-    std::uint8_t* to = &sixelScaled_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-    if (py < 0 || py >= p.height) {
-      std::fill(to, to + width, std::uint8_t{0});
-      continue;
-    }
-    const std::uint8_t* from = &sixelPixels_[static_cast<std::size_t>(py * sourceHeight / p.height * sourceWidth)];
-    for (int x = 0; x < width; ++x) {
-      const int sx = sourceX[static_cast<std::size_t>(x)];
-      to[x] = sx < 0 ? 0 : from[sx];
-    }
-  }
-  sixelWidth_ = width;
-  sixelHeight_ = height;
+  const auto cells = sixel_.update(text, g, {options_.cellWidth, options_.cellHeight, options_.night}, sixelRows_,
+                                   !sentValid_);
+  if (!cells) return;
+  moveTo(out, cells->top + 1, cells->left + 1);
+  sixel_.appendPatch(out);
+  resend_ = sixel_.textAsCells();
 }
 
 void TerminalRenderer::smallTerminalMessage(TerminalSize size, std::string& out) const {

@@ -8,6 +8,7 @@
 
 #include "machine/Composition.h"
 #include "machine/Console.h"
+#include "host/terminal/SixelPicture.h"
 #include "host/terminal/TerminalCapabilities.h"
 
 namespace kov {
@@ -35,11 +36,6 @@ struct ScreenOrigin {
   int row = 0, column = 0;
 };
 ScreenOrigin screenOrigin(TerminalSize size);
-
-// The sixel picture covers the reticle: the left columns of every row (but the last, when
-// the screen stands on the terminal's last row).
-constexpr int kSixelColumns = 50;
-constexpr int kSixelRows = kTextRows;
 
 // What one terminal cell shows.
 struct ShownCell {
@@ -70,11 +66,7 @@ class TerminalRenderer {
   Rgb sentRgb(std::uint32_t colour) const;
   static std::uint32_t encoded(Rgb c);
   // The last sixel picture sent, for tests: its colour registers by pixel, row by row.
-  const std::vector<std::uint8_t>& lastSixel(int& width, int& height) const {
-    width = sixelWidth_;
-    height = sixelHeight_;
-    return sixelScaled_;
-  }
+  const std::vector<std::uint8_t>& lastSixel(int& width, int& height) const { return sixel_.lastPatch(width, height); }
 
  private:
   struct GfxCell {
@@ -90,30 +82,17 @@ class TerminalRenderer {
   };
   using Grid = std::array<std::array<ShownCell, kTextColumns>, kTextRows>;
 
+  using CellMarks = std::array<std::array<bool, kTextColumns>, kTextRows>;
   void analyseGraphics(const GraphicsState& g);
+  bool analysePalette(const GraphicsState& g);
+  bool findChangedCells(const GfxPage& page, CellMarks& recount);
+  std::array<int, 16> rankColours();
   void countCell(const GfxPage& page, int row, int column);
   void decideCell(int row, int column);
   using RowFlags = std::array<bool, kTextRows>;
   void compose(const TextSurface& text, const RowFlags& rows);
   void emitFrame(const RowFlags& rows, std::string& out);
-  // The sixel picture, in named steps (see the .cpp).
-  struct PixelArea {
-    int top = 0, bottom = -1, left = 0, right = -1;  // source pixels, inclusive
-  };
-  struct CellArea {
-    int top = 0, bottom = 0, left = 0, right = 0;  // 0-based cells, inclusive
-  };
-  struct SixelPlacement {
-    int width = 0, height = 0, offsetX = 0, offsetY = 0;  // terminal pixels
-  };
   void sendSixelPatch(const TextSurface& text, const GraphicsState& g, std::string& out);
-  bool takeTextOutOfPicture(const TextSurface& text);
-  bool indexChangedPixels(const std::vector<std::uint8_t>& rgb, bool whole, PixelArea& changed);
-  SixelPlacement placeSixel() const;
-  CellArea cellsCovering(const PixelArea& changed, const SixelPlacement& p) const;
-  void scaleSixelPatch(const CellArea& cells, const SixelPlacement& p);
-  int sixelSourceWidth() const { return kSixelColumns * 8; }
-  int sixelSourceHeight() const { return sixelRows_ * 16; }
   void smallTerminalMessage(TerminalSize size, std::string& out) const;
   const TextSurface& foldLastRow(const TextSurface& text);
   std::uint32_t shownTextColour(int n) const;
@@ -148,22 +127,11 @@ class TerminalRenderer {
   std::array<std::uint32_t, 16> shown_{};  // encoded shown colour of each drawing colour
   std::array<int, 16> firstOfShown_{};     // the lowest drawing colour shown alike
 
-  // The sixel picture: the composed screen, its colour registers by pixel and the
-  // colours it was last sent with; the rows of the screen it covers.
-  ScreenComposer composer_;
+  // The sixel picture and the rows of the screen it covers; the cells to send again over
+  // the picture just sent.
+  SixelPicture sixel_;
   int sixelRows_ = kSixelRows;
-  // Text over the picture's columns that runs on past them (a long site name): shown as
-  // cells, in line with the rest of it, and left out of the picture.
-  using CellFlags = std::array<std::array<bool, kTextColumns>, kTextRows>;
-  CellFlags textAsCells_{};
-  CellFlags resend_{};  // cells to send again over the picture just sent
-  TextSurface pictureText_;
-  std::vector<std::uint8_t> sixelPixels_;
-  std::array<Rgb, 16> sixelColours_{};
-  int sixelUsed_ = 1;
-  std::vector<std::uint8_t> sixelRgb_;  // the composed screen as last sent
-  std::vector<std::uint8_t> sixelScaled_;
-  int sixelWidth_ = 0, sixelHeight_ = 0;
+  std::array<std::array<bool, kTextColumns>, kTextRows> resend_{};
 };
 
 }  // namespace kov

@@ -26,12 +26,15 @@ void rowOf(const std::string& utf8, TextCell (&row)[kTextColumns]) {
   for (int c = 0; c < kTextColumns; ++c) row[c] = scratch.readTextCell(kTextRows, c + 1);
 }
 
-// The notice's texts: one row where the whole address and the key fit, else two, the
-// address broken before its token where the parts fit, else where wrappedAddress breaks
-// it; what two rows cannot hold ends in "..." (the address screen has it whole).
+// The notice's texts: one row where the whole address and the key fit, with the label
+// where it fits too (an address of IPv4 with a token of 32 characters always does without
+// it, so that a terminal of 24 rows, which shows row 25 over row 24, shows it whole); else
+// two, the address broken before its token where the parts fit, else where wrappedAddress
+// breaks it; what two rows cannot hold ends in "..." (the address screen has it whole).
 std::vector<std::string> noticeLines(const std::string& label, const std::string& page) {
   const std::string head = " " + label + ": ", tail = "  (F2)";
   if (cells(head + page + tail) <= kRoom) return {head + page + tail};
+  if (cells(" " + page + tail) <= kRoom) return {" " + page + tail};
   const std::size_t first = kRoom - cells(head), second = kRoom - 2 - tail.size();
   const std::size_t query = page.find('?');
   std::size_t cut = wrappedAddress(page, first).front().size();

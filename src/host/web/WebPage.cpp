@@ -206,7 +206,6 @@ body.night #say{color:#c00}
     var sayText = [clockNotice, keyNotice, turn].filter(Boolean).join(" \u2014 ");
     say.textContent = sayText;
     say.style.display = sayText ? "block" : "none";
-    var pw = found.x1 - found.x0 + 1, r, p, colLeft, colWidth, top;
     noteLines = [];
     // The whole picture where it shows its texts at least at their own size; else, on the
     // reticle screen, its parts apart.
@@ -221,53 +220,62 @@ body.night #say{color:#c00}
       place(screen, f, 640, 400, (W - 640 * f.s) / 2,
             Math.max(0, Math.min((H - 400 * f.s) / 2, H - below - sayHeight(W) - 400 * f.s)));
       stack(0, parseFloat(screen.style.top) + 400 * f.s, W);
+    } else if (layout === "tall") {
+      fitTall(W, H);
     } else {
-      if (layout === "tall") {
-        colLeft = 0;
-        colWidth = W;
-        bar.style.width = W + "px";
-        r = W / 400;
-        var under = H - bar.offsetHeight - sayHeight(W) - 2;
-        p = panelScale(W, under - 384 * r, 3);
-        if (found.height * p + notesHeight(W, p) > under - 384 * r)  // no room: a smaller reticle
-          r = Math.max(0.5, (under - found.height * p - notesHeight(W, p)) / 384);
-        var fr = sharpen(r);
-        place(reticle, fr, 400, 384, (W - 400 * fr.s) / 2, 0);
-        top = 384 * fr.s;
-      } else {
-        // Sideways the height binds: the reticle gives up width until the column beside
-        // it holds the panel, its notices and the buttons at a readable size.
-        for (r = H / 384; ; r *= 0.95) {
-          colWidth = W - 400 * r;
-          bar.style.width = colWidth + "px";
-          var room = H - bar.offsetHeight - sayHeight(colWidth) - 2;
-          p = panelScale(colWidth - 8, room, 3);
-          if (r <= 0.5 || (pw * p <= colWidth && found.height * p + notesHeight(colWidth, p) <= room)) break;
-        }
-        var fr2 = sharpen(r);
-        place(reticle, fr2, 400, 384, 0, (H - 384 * fr2.s) / 2);
-        colLeft = 400 * fr2.s;
-        colWidth = W - colLeft;
-        bar.style.width = colWidth + "px";
-        top = 0;
-      }
-      var fp = sharpen(p, MIN);
-      panel.width = pw;
-      panel.height = found.height;
-      place(panel, fp, pw, found.height, colLeft + (colWidth - pw * fp.s) / 2, top);
-      top += found.height * fp.s;
-      var per = Math.max(8, Math.floor(colWidth / (8 * fp.s))), ls = noteLines = lines(per);
-      if (ls.length) {
-        notes.width = Math.max.apply(null, ls.map(function (l) { return l.length; })) * 8;
-        notes.height = ls.length * 16;
-        place(notes, fp, notes.width, notes.height, colLeft + (colWidth - notes.width * fp.s) / 2, top);
-        top += notes.height * fp.s;
-      }
-      stack(colLeft, top, colWidth);
+      fitSide(W, H);
     }
     full.style.left = layout === "whole" ? "auto" : "";
     full.style.right = layout === "whole" ? button.offsetWidth + 10 + "px" : "";
     copy();
+  }
+
+  // Upright: the reticle across the width, unless even the smallest panel then leaves no
+  // room; the panel, its notices and the buttons below.
+  function fitTall(W, H) {
+    bar.style.width = W + "px";
+    var r = W / 400, under = H - bar.offsetHeight - sayHeight(W) - 2;
+    var p = panelScale(W, under - 384 * r, 3);
+    if (found.height * p + notesHeight(W, p) > under - 384 * r)
+      r = Math.max(0.5, (under - found.height * p - notesHeight(W, p)) / 384);
+    var fr = sharpen(r);
+    place(reticle, fr, 400, 384, (W - 400 * fr.s) / 2, 0);
+    column(0, W, 384 * fr.s, p);
+  }
+
+  // Sideways the height binds: the reticle gives up width until the column beside it holds
+  // the panel, its notices and the buttons at a readable size.
+  function fitSide(W, H) {
+    var pw = found.x1 - found.x0 + 1, r, p;
+    for (r = H / 384; ; r *= 0.95) {
+      var width = W - 400 * r;
+      bar.style.width = width + "px";
+      var room = H - bar.offsetHeight - sayHeight(width) - 2;
+      p = panelScale(width - 8, room, 3);
+      if (r <= 0.5 || (pw * p <= width && found.height * p + notesHeight(width, p) <= room)) break;
+    }
+    var fr = sharpen(r);
+    place(reticle, fr, 400, 384, 0, (H - 384 * fr.s) / 2);
+    bar.style.width = W - 400 * fr.s + "px";
+    column(400 * fr.s, W - 400 * fr.s, 0, p);
+  }
+
+  // The panel at size p from `top` in the column, its notices below it, then the page's
+  // notice and the buttons.
+  function column(left, width, top, p) {
+    var pw = found.x1 - found.x0 + 1, fp = sharpen(p, MIN);
+    panel.width = pw;
+    panel.height = found.height;
+    place(panel, fp, pw, found.height, left + (width - pw * fp.s) / 2, top);
+    top += found.height * fp.s;
+    noteLines = lines(Math.max(8, Math.floor(width / (8 * fp.s))));
+    if (noteLines.length) {
+      notes.width = Math.max.apply(null, noteLines.map(function (l) { return l.length; })) * 8;
+      notes.height = noteLines.length * 16;
+      place(notes, fp, notes.width, notes.height, left + (width - notes.width * fp.s) / 2, top);
+      top += notes.height * fp.s;
+    }
+    stack(left, top, width);
   }
 
   function sayHeight(width) {

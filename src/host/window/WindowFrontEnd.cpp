@@ -150,12 +150,11 @@ class WindowFrontEnd : public FrontEnd {
   }
 
  private:
-  // The largest whole scale whose window fits the desktop, leaving room for its frame.
+  // The largest whole scale whose window fits the desktop (WindowMapping.h).
   static int initialScale() {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int scale = std::min((usable.w - 16) / kScreenWidth, (usable.h - 64) / kScreenHeight);
-    return std::max(scale, 1);
+    return firstWindowScale(usable.w, usable.h);
   }
 
 

@@ -88,6 +88,11 @@ int wholeScale(const SDL_Rect& placement) {
   return scale >= 1 && placement.w == scale * kScreenWidth && placement.h == scale * kScreenHeight ? scale : 0;
 }
 
+int firstWindowScale(int usableWidth, int usableHeight) {
+  constexpr int kTitleBarRoom = 64;  // pixels kept above the picture for the frame's title bar
+  return std::max(std::min(usableWidth / kScreenWidth, (usableHeight - kTitleBarRoom) / kScreenHeight), 1);
+}
+
 WindowKey windowKey(SDL_Keycode key, Uint16 modifiers) {
   if (key == SDLK_F9) return WindowKey::toggleNight;
   if (key == SDLK_F11) return WindowKey::toggleFullScreen;

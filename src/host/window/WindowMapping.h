@@ -23,6 +23,13 @@ SDL_Rect screenPlacement(int outputWidth, int outputHeight);
 // not a whole multiple of the picture.
 int wholeScale(const SDL_Rect& placement);
 
+// The whole scale of the first window on a desktop whose usable area (without its panels)
+// is this size: the largest whose picture is no wider than that area and leaves room for
+// a title bar above it; at least 1. A window as wide as the desktop is usual (the frame's
+// sides are a few pixels at most, and a window manager keeps them on the screen), so
+// 1280 x 800 is the window of a 1280 x 1024 desktop.
+int firstWindowScale(int usableWidth, int usableHeight);
+
 // What a key press does in the window itself rather than in the program.
 enum class WindowKey { none, toggleNight, toggleFullScreen };
 WindowKey windowKey(SDL_Keycode key, Uint16 modifiers);
