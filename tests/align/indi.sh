@@ -7,16 +7,16 @@ set -euo pipefail
 # the sanitizers that is not counted as a leak of kov's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 kov="$1"
-port=$((20000 + RANDOM % 20000))
 log=$(mktemp -d)
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$log"' EXIT
-# The local socket is abstract and named: one of its own, as other servers may run beside.
-indiserver -p "$port" -u "/tmp/kov-indi-$port-$$" indi_simulator_ccd >"$log/server.txt" 2>&1 &
-server=$!
-for _ in $(seq 50); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.1
-done
+server=
+trap '[ -n "$server" ] && { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }; rm -rf "$log"' EXIT
+# The driver keeps its settings in ~/.indi: in the test's own folder, as other runs may
+# go on beside.
+export HOME="$log"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/indi_server.sh"
+start_indiserver "$log/server.txt" indi_simulator_ccd
+server=$SERVER
+port=$PORT
 status=0
 "$kov" --align --once --json --camera="indi:127.0.0.1:$port" --exposure=0.5 --camera-scale=20 \
   >"$log/out.json" 2>"$log/err.txt" || status=$?

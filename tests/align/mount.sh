@@ -14,18 +14,10 @@ trap '[ -n "$server" ] && { kill "$server" 2>/dev/null || true; wait "$server" 2
 # The drivers keep their settings in ~/.indi: in the test's own folder.
 export HOME="$work"
 export KOV_SKY_ERROR="12.5,-7.25"
-port=
-for _ in $(seq 20); do
-  port=$((20000 + RANDOM % 20000))
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
-done
-# The local socket is abstract and named: one of its own, as other servers may run beside.
-indiserver -p "$port" -u "/tmp/kov-indi-$port-$$" indi_simulator_telescope "$camera" >"$work/server.txt" 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.1
-done
+. "$(dirname "${BASH_SOURCE[0]}")/../support/indi_server.sh"
+start_indiserver "$work/server.txt" indi_simulator_telescope "$camera"
+server=$SERVER
+port=$PORT
 mount="indi:127.0.0.1:$port/Telescope Simulator"
 prop() { indi_getprop -p "$port" -t 5 -1 "Telescope Simulator.$1"; }
 

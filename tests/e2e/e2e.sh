@@ -27,7 +27,7 @@ RUN
 }
 wait_exit() {
   local i
-  for i in $(seq 1 50); do [ -f "$WORK/status" ] && return 0; sleep 0.1; done
+  for i in $(seq 1 300); do [ -f "$WORK/status" ] && return 0; sleep 0.1; done
   return 1
 }
 status() { cat "$WORK/status" 2>/dev/null; }
@@ -69,7 +69,7 @@ need wait_for "MJD" 15
 pid=$(kov_pid)
 t kill-server
 gone=0
-for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || { gone=1; break; }; sleep 0.1; done
+for i in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || { gone=1; break; }; sleep 0.1; done
 if [ -n "$pid" ] && [ $gone -eq 1 ]; then ok "closed terminal ends kov"; else echo "pid=$pid state: $(cat /proc/$pid/stat 2>/dev/null)"; bad "closed terminal ends kov"; kill -9 "$pid" 2>/dev/null; fi
 
 # 5. A terminal too small, then large enough again.

@@ -47,10 +47,10 @@ done
 labels() { sed 's/[0-9 ]//g' | grep -v '^$'; }
 # A whole screen: the values follow the labels within a refresh.
 settled() { wait_for "$1" 10 && sleep 0.5; }
-# Waits up to 5 seconds (a loaded machine draws late) until the labels read as $1.
+# Waits up to 30 seconds (a loaded machine draws late) until the labels read as $1.
 labels_become() {
   local i
-  for i in $(seq 1 50); do
+  for i in $(seq 1 300); do
     [ "$(screen | labels)" = "$1" ] && return 0
     sleep 0.1
   done
@@ -85,7 +85,7 @@ else
   bad "English graphic panel"
 fi
 end_kov
-if wait_for "KOV.EXE  ver. 1.41" 5; then ok "closing banner"; else bad "closing banner"; fi
+if wait_for "KOV.EXE  ver. 1.41" 30; then ok "closing banner"; else bad "closing banner"; fi
 rm -f "$WORK/japan.obs"
 
 # The row-25 notices: the built-in site and a hardcopy written to a file.
@@ -98,7 +98,7 @@ rm -f "$WORK"/kov-*
 
 # The usage screen and the option message stay on the terminal, in English.
 start "LANG=en_GB.UTF-8" "-h"
-if wait_exit && wait_for "-sSIZE    size of the pole star." 5 && grep -qx "exit=0" "$WORK/status"; then
+if wait_exit && wait_for "-sSIZE    size of the pole star." 30 && grep -qx "exit=0" "$WORK/status"; then
   ok "English usage screen, status 0"
 else
   bad "English usage screen"
@@ -106,15 +106,15 @@ fi
 start "LANG=en_GB.UTF-8" "-n -x"
 need wait_for "Site name" 10
 end_kov
-if wait_for "Bad option: rest ignored." 5; then ok "English bad-option message after the end"; else bad "bad-option message"; fi
+if wait_for "Bad option: rest ignored." 30; then ok "English bad-option message after the end"; else bad "bad-option message"; fi
 start "LANG=en_GB.UTF-8" "-s99"
-if wait_exit && wait_for "-s : the value of SIZE is wrong." 5 && grep -qx "exit=2" "$WORK/status"; then
+if wait_exit && wait_for "-s : the value of SIZE is wrong." 30 && grep -qx "exit=2" "$WORK/status"; then
   ok "English -s message, status 2"
 else
   bad "English -s message"
 fi
 start "LANG=en_GB.UTF-8" "--lang=fr"
-if wait_exit && wait_for "--lang: 'fr' is neither 'ja' nor 'en'" 5 && grep -qx "exit=2" "$WORK/status"; then
+if wait_exit && wait_for "--lang: 'fr' is neither 'ja' nor 'en'" 30 && grep -qx "exit=2" "$WORK/status"; then
   ok "--lang=fr refused, status 2"
 else
   bad "--lang=fr refused"
