@@ -272,8 +272,9 @@ class MhdWebView : public WebView, public KeyOffers {
     const int s = ::socket(bound.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return;
     if (::connect(s, reinterpret_cast<sockaddr*>(&bound), size) == 0) {
-      // Until the server's thread has taken it: its first call to us is at once.
-      for (int i = 0; i < 100 && !called_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Until the server's thread has taken it: its first call to us comes at once, or later
+      // on a busy machine (5 s at most).
+      for (int i = 0; i < 5000 && !called_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::close(s);
   }
