@@ -120,6 +120,16 @@ TEST(SolverFiles, StarListOfMoreRowsThanItsBytesIsRefused) {
   patch.close();
   EXPECT_FALSE(readStarList(path, x, y, why));
   EXPECT_TRUE(x.empty());
+  // A column count past the standard's 999 (here one that overflows the room the library
+  // would set aside for the columns): refused before the library reads the table.
+  const std::size_t fields = bytes.find("TFIELDS =", 2880);
+  ASSERT_NE(fields, std::string::npos);
+  std::fstream again(path, std::ios::in | std::ios::out | std::ios::binary);
+  again.seekp(static_cast<std::streamoff>(fields + 10));
+  again << "9223372036854775807";
+  again.close();
+  EXPECT_FALSE(readStarList(path, x, y, why));
+  EXPECT_NE(why.find("more than 999 columns"), std::string::npos) << why;
 }
 
 TEST(SolverFiles, TheDistortionOrderFollowsTheMatchedStars) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -550,9 +551,38 @@ bool readWcsHeader(const std::string& path, Wcs& wcs, std::string& why) {
   return true;
 }
 
+namespace {
+
+// A FITS table has at most 999 columns (the FITS standard's bound on TFIELDS). The library
+// sets aside room for every column a header declares before it reads any, so a card that
+// declares more is refused before the file goes to it. Header cards are 80 bytes, each at a
+// multiple of 80 from the file's start.
+bool declaresTooManyColumns(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  constexpr std::size_t kCardBytes = 80;
+  constexpr long kMostColumns = 999;
+  char card[kCardBytes];
+  while (in.read(card, kCardBytes)) {
+    if (std::memcmp(card, "TFIELDS =", 9) != 0) continue;
+    const char* first = card + 10;
+    const char* last = card + 30;  // a fixed-format integer stands in bytes 11 to 30
+    while (first < last && *first == ' ') ++first;
+    long columns = 0;
+    const auto read = std::from_chars(first, last, columns);
+    if (read.ec != std::errc() || columns < 0 || columns > kMostColumns) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool readStarList(const std::string& path, std::vector<double>& xs, std::vector<double>& ys, std::string& why) {
   xs.clear();
   ys.clear();
+  if (declaresTooManyColumns(path)) {
+    why = "the star list in " + path + " declares more than 999 columns";
+    return false;
+  }
   fitsfile* file = nullptr;
   int status = 0, hduType = 0;
   if (fits_open_diskfile(&file, path.c_str(), READONLY, &status) != 0 || fits_movabs_hdu(file, 2, &hduType, &status) != 0) {
