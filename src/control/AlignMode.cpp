@@ -540,7 +540,7 @@ void runAlignScreen(Platform& platform, std::string_view commandTail, const Long
   view.automatic = automatic;
   bool changed = true;
   std::string endNote;
-  offerKeys(platform, alignScreenKeys(p.setUp.catalogue));
+  offerKeys(platform, alignScreenKeys(p.setUp.catalogue, !automatic));
   for (;;) {
     bool ended = false;
     std::string why;

@@ -18,10 +18,13 @@ ScreenKeys clockScreenKeys(const Catalogue& catalogue) {
   return {"clock", {night(catalogue), key("ctrl-p", catalogue, "画面を印刷"), end("esc", catalogue), end("q", catalogue)}};
 }
 
-ScreenKeys alignScreenKeys(const Catalogue& catalogue) {
-  return {"align",
-          {key("return", catalogue, "位置を記録する"), key("r", catalogue, "やり直す"), night(catalogue), end("esc", catalogue),
-           end("q", catalogue)}};
+// With a camera K measures the knobs, so the page offers it too.
+ScreenKeys alignScreenKeys(const Catalogue& catalogue, bool knobs) {
+  ScreenKeys keys{"align",
+                  {key("return", catalogue, "位置を記録する"), key("r", catalogue, "やり直す"), night(catalogue),
+                   end("esc", catalogue), end("q", catalogue)}};
+  if (knobs) keys.keys.insert(keys.keys.begin() + 2, key("k", catalogue, "ねじ1回転を測る"));
+  return keys;
 }
 
 ScreenKeys siteScreenKeys(const Catalogue& catalogue) {

@@ -11,7 +11,7 @@ namespace kov {
 // The clock (both cycles): night colours, the hardcopy, the end.
 ScreenKeys clockScreenKeys(const Catalogue& catalogue);
 // The camera loop: take the position, start again, night colours, the end.
-ScreenKeys alignScreenKeys(const Catalogue& catalogue);
+ScreenKeys alignScreenKeys(const Catalogue& catalogue, bool knobs = false);
 // The selection of a site from the site files.
 ScreenKeys siteScreenKeys(const Catalogue& catalogue);
 // The wait for a GPS fix.
