@@ -38,6 +38,8 @@ TEST(ConfigFileWriter, KeepsEveryOtherLineAndSetsTheOptionWhereItWas) {
   // A file without a line end at its end, and an empty one.
   EXPECT_EQ(withConfigOptions("precise", {{"azimuth-knob", "7"}}), "precise\nazimuth-knob=7\n");
   EXPECT_EQ(withConfigOptions("", {{"azimuth-knob", "7"}}), "azimuth-knob=7\n");
+  // A line written with blanks around its = is the same option, as the reader takes it.
+  EXPECT_EQ(withConfigOptions("altitude-knob = 10\n", {{"altitude-knob", "-9"}}), "altitude-knob=-9\n");
 }
 
 class Scratch {

@@ -35,6 +35,12 @@ std::string optionOfLine(std::string_view line, const std::string& home) {
 
 }  // namespace
 
+std::string_view configOptionName(std::string_view line) {
+  const std::string_view t = trimmed(line);
+  if (t.empty() || t.front() == '#') return {};
+  return trimmed(t.substr(0, t.find('=')));
+}
+
 std::string configFilePath(const Environment& env) {
   const std::string xdg = env.get("XDG_CONFIG_HOME");
   // A relative XDG_CONFIG_HOME is to be ignored, as the base-directory rules say.

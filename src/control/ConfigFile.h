@@ -14,6 +14,9 @@ namespace kov {
 
 // $XDG_CONFIG_HOME/kov/kov.conf, else $HOME/.config/kov/kov.conf; empty when neither is set.
 std::string configFilePath(const Environment& env);
+// The option's name that a line of the file gives, as the reader takes it ("site" for
+// " site = Paris"); empty for a blank or comment line.
+std::string_view configOptionName(std::string_view line);
 // The file's lines as long-option arguments ("--site=Paris"): a byte-order mark at the
 // start is passed over, blanks around the name and the value are dropped, and "~/" at
 // the start of file= is `home`'s folder. Each line must be a long option that the

@@ -18,19 +18,6 @@ namespace kov {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-// The option a line gives, as the reader takes it; empty for a blank or comment line.
-std::string_view optionOf(std::string_view line) {
-  const std::string_view t = trimmed(line);
-  if (t.empty() || t.front() == '#') return {};
-  return t.substr(0, t.find('='));
-}
-
 std::string reason(const std::string& path, const char* what) {
   return path + ": " + what + " (" + std::strerror(errno) + ")";
 }
@@ -58,7 +45,7 @@ std::string withConfigOptions(std::string_view text, const std::vector<ConfigOpt
     const std::string line = name + "=" + value;
     bool replaced = false;
     for (auto it = lines.rbegin(); it != lines.rend() && !replaced; ++it) {
-      if (optionOf(*it) != name) continue;
+      if (configOptionName(*it) != name) continue;
       const bool crlf = !it->empty() && it->back() == '\r';
       *it = line + (crlf ? "\r" : "");
       replaced = true;
