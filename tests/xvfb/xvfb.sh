@@ -22,7 +22,13 @@ start_xvfb() {
     XVFB_PID=$!
     for _ in $(seq 1 50); do
       if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
-      if xwininfo -root -display ":$n" >/dev/null 2>&1; then export DISPLAY=":$n"; return 0; fi
+      # The display answers, and it is ours: an Xvfb started beside us on the same number
+      # loses the lock and ends, and the winner's answers must not be taken for ours.
+      if xwininfo -root -display ":$n" >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null &&
+         [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
       sleep 0.1
     done
     kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
