@@ -17,6 +17,7 @@
 #include <sys/time.h>
 
 #include "host/camera/FitsImage.h"
+#include "host/camera/IndiConnection.h"
 
 
 namespace kov {
@@ -41,19 +42,8 @@ class IndiCamera final : public FrameSource, private INDI::BaseClient {
  public:
   IndiCamera(const IndiAddress& address, double exposureSeconds, double timeoutSeconds)
       : address_(address), exposure_(exposureSeconds), timeout_(timeoutSeconds) {
-    setServer(address.host.c_str(), static_cast<unsigned int>(address.port));
-    if (!address.device.empty()) watchDevice(address.device.c_str());
-    if (!connectServer())
-      throw std::runtime_error("no INDI server at " + address.host + ":" + std::to_string(address.port) +
-                               " (start one, e.g. indiserver indi_simulator_ccd)");
-    std::unique_lock lock(mutex_);
-    const bool ready = changed_.wait_for(lock, std::chrono::duration<double>(timeout_), [this] { return !camera_.empty(); });
-    if (!ready) {
-      lock.unlock();
-      disconnectServer();
-      throw std::runtime_error("the INDI server at " + address.host + ":" + std::to_string(address.port) + " has " +
-                               (address.device.empty() ? "no camera" : "no device named " + address.device));
-    }
+    connectAndFind(*this, address, {"", "indi_simulator_ccd", "no camera", "no device named"}, mutex_, changed_,
+                   timeout_, [this] { return !camera_.empty(); });
   }
   ~IndiCamera() override { disconnectServer(); }
 

@@ -12,6 +12,8 @@
 #include <indipropertynumber.h>
 #include <indipropertyswitch.h>
 
+#include "host/camera/IndiConnection.h"
+
 namespace kov {
 
 namespace {
@@ -33,20 +35,8 @@ double separationDeg(const MountPlace& a, const MountPlace& b) {
 class IndiMount final : public Mount, private INDI::BaseClient {
  public:
   IndiMount(const IndiAddress& address, double timeoutSeconds) : address_(address) {
-    setServer(address.host.c_str(), static_cast<unsigned int>(address.port));
-    if (!address.device.empty()) watchDevice(address.device.c_str());
-    if (!connectServer())
-      throw std::runtime_error("no INDI server at " + address.host + ":" + std::to_string(address.port) +
-                               " for the mount (start one, e.g. indiserver indi_simulator_telescope)");
-    std::unique_lock lock(mutex_);
-    const bool ready = changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
-                                         [this] { return !mount_.empty() && havePlace_; });
-    if (!ready) {
-      lock.unlock();
-      disconnectServer();
-      throw std::runtime_error("the INDI server at " + address.host + ":" + std::to_string(address.port) + " has " +
-                               (address.device.empty() ? "no mount" : "no mount named " + address.device));
-    }
+    connectAndFind(*this, address, {" for the mount", "indi_simulator_telescope", "no mount", "no mount named"}, mutex_,
+                   changed_, timeoutSeconds, [this] { return !mount_.empty() && havePlace_; });
   }
   ~IndiMount() override { disconnectServer(); }
 
